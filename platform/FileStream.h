@@ -1,0 +1,54 @@
+// TFileStream: a file opened for reading or created for writing, raising an
+// fm::Exception on every failure; and the all-or-nothing file write used to save
+// reports.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/Exception.h"
+
+namespace fm {
+
+enum class FileMode {
+  fmOpenRead,  // an existing regular file, read only
+  fmCreate,    // created or truncated, write only
+};
+
+class TFileStream {
+ public:
+  // Raises EFOpenError (read) or EFCreateError (create) naming the file and the
+  // reason. In read mode only regular files open: a directory, a FIFO or a device
+  // is refused, so reading never blocks on something that is not a file.
+  TFileStream(const std::string& path, FileMode mode);
+  ~TFileStream();
+
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  // Size of the file when it was opened, in bytes.
+  std::uint64_t Size() const { return size_; }
+
+  // Reads up to count bytes; returns the number read, 0 at the end of the file.
+  // Raises EReadError on an I/O error.
+  std::size_t Read(void* buffer, std::size_t count);
+
+  // Writes all count bytes or raises EWriteError.
+  void WriteBuffer(const void* buffer, std::size_t count);
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+// Writes data to path so that path either keeps its old content or holds exactly
+// the new bytes: the bytes go to a temporary file in the same folder, which is
+// flushed and renamed over path only when complete. On failure the temporary file
+// is removed and EFCreateError or EWriteError names the file and the reason.
+void WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
+
+}  // namespace fm

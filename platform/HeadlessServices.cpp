@@ -1,0 +1,44 @@
+// Headless user services.
+#include "platform/HeadlessServices.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+extern char** environ;
+
+namespace fm {
+
+void HeadlessServices::ShowMessage(const std::string& text) { messages_ << text << std::endl; }
+
+bool HeadlessServices::ExecuteSaveDialog(TSaveDialog& dialog) {
+  if (!output.empty()) {
+    dialog.FileName = output;
+  } else if (!dialog.DefaultExt.empty()) {
+    dialog.FileName += "." + dialog.DefaultExt;
+  }
+  return true;
+}
+
+void HeadlessServices::OpenDocument(const std::string& path) {
+  if (open_documents && !LaunchDocumentOpener(path)) {
+    messages_ << "Cannot start xdg-open for \"" << path << "\"" << std::endl;
+  }
+}
+
+bool LaunchDocumentOpener(const std::string& path) {
+  std::string program = "xdg-open";
+  std::string argument = path;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  // Reap the opener in the background so it leaves no zombie behind.
+  std::thread([pid] {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+}  // namespace fm

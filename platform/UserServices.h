@@ -1,0 +1,33 @@
+// What the program asks of the user and the desktop: a message box, the save
+// dialog, and opening a document in the user's viewer. GUI: Qt dialogs
+// (platform/qt). Command line: HeadlessServices. Tests: their own scripted ones.
+#pragma once
+
+#include <string>
+
+namespace fm {
+
+// The settings of a save dialog, as a form holds them. On a successful Execute,
+// FileName holds the chosen path.
+struct TSaveDialog {
+  std::string FileName;    // proposed name in, chosen path out (UTF-8)
+  std::string DefaultExt;  // appended, with a dot, to a chosen name without one
+  std::string Filter;      // "Description (*.EXT)|*.EXT"
+};
+
+class UserServices {
+ public:
+  virtual ~UserServices() = default;
+
+  // Shows text (UTF-8) with one OK button and returns when the user closed it.
+  virtual void ShowMessage(const std::string& text) = 0;
+
+  // Shows the save dialog. Returns true with dialog.FileName set to the chosen
+  // path, or false when the user cancelled (dialog left as it was).
+  virtual bool ExecuteSaveDialog(TSaveDialog& dialog) = 0;
+
+  // Hands the file to the user's default viewer; returns at once.
+  virtual void OpenDocument(const std::string& path) = 0;
+};
+
+}  // namespace fm

@@ -1,0 +1,34 @@
+// TsiLang: a two-language text table looked up by key ("IDS_" and a number).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace fm {
+
+struct TsiLangEntry {
+  const char* key;
+  const char* language1;  // UTF-8
+  const char* language2;  // UTF-8
+};
+
+class TsiLang {
+ public:
+  // entries must outlive the table (a compiled-in array).
+  TsiLang(std::span<const TsiLangEntry> entries, int active_language)
+      : entries_(entries), active_language_(active_language) {}
+
+  // The text of key in the active language; a key the table lacks gives the key
+  // itself, so a missing entry shows on the page instead of vanishing.
+  std::string GetTextOrDefault(std::string_view key) const;
+
+  int ActiveLanguage() const { return active_language_; }
+  void SetActiveLanguage(int language) { active_language_ = language; }
+
+ private:
+  std::span<const TsiLangEntry> entries_;
+  int active_language_;
+};
+
+}  // namespace fm

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds, tests and runs with.
+# The one place that installs packages: idempotent, it asks apt only for what is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake g++ make pkg-config ninja-build
+  libhpdf-dev libhidapi-dev zlib1g-dev qt6-base-dev nlohmann-json3-dev
+  fonts-liberation2
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  poppler-utils qpdf xvfb xauth
+  # fuzzing and sanitizers
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

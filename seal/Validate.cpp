@@ -1,0 +1,93 @@
+// Streaming validation of a sealed report.
+#include "seal/Validate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/FileStream.h"
+#include "seal/Seal.h"
+
+namespace fm {
+
+ReportValidator::ReportValidator() : placeholder_(seal_placeholder()) {}
+
+void ReportValidator::Feed(const unsigned char* data, std::size_t size) {
+  switch (phase_) {
+    case Phase::kPassing:
+      crc_.Update(data, size);
+      return;
+    case Phase::kNoSeal:
+      return;
+    case Phase::kCollecting: {
+      const std::size_t take = std::min(size, kSealLength - found_seal_.size());
+      found_seal_.append(reinterpret_cast<const char*>(data), take);
+      if (found_seal_.size() == kSealLength) {
+        // The writer computed its CRC with the placeholder where the seal stands.
+        crc_.Update(placeholder_.data(), placeholder_.size());
+        phase_ = Phase::kPassing;
+        crc_.Update(data + take, size - take);
+      }
+      return;
+    }
+    case Phase::kSearching:
+      break;
+  }
+
+  // Search the bytes held back from the last piece together with this one. The
+  // search phase ends at the first zero byte, early in any PDF.
+  std::string window = std::move(pending_);
+  pending_.clear();
+  window.append(reinterpret_cast<const char*>(data), size);
+  const std::size_t zero = window.find('\0');
+  const std::size_t limit = zero == std::string::npos ? window.size() : zero;
+  const std::size_t at = std::string_view(window.data(), limit).find(kSealKey);
+  if (at != std::string::npos) {
+    crc_.Update(window.data(), at);
+    phase_ = Phase::kCollecting;
+    Feed(reinterpret_cast<const unsigned char*>(window.data()) + at, window.size() - at);
+    return;
+  }
+  if (zero != std::string::npos) {
+    phase_ = Phase::kNoSeal;  // no seal before the first zero byte: invalid
+    return;
+  }
+  // A key may begin in the last 8 bytes and end in the next piece.
+  const std::size_t keep = std::min(window.size(), kSealKey.size() - 1);
+  crc_.Update(window.data(), window.size() - keep);
+  pending_.assign(window, window.size() - keep, keep);
+}
+
+bool ReportValidator::Finish() {
+  if (phase_ != Phase::kPassing) return false;
+  return found_seal_ == seal_text(crc_.Value());
+}
+
+bool ValidateReportBytes(const void* data, std::size_t size) {
+  ReportValidator validator;
+  validator.Feed(static_cast<const unsigned char*>(data), size);
+  return validator.Finish();
+}
+
+bool ValidateReportFile(const std::string& path) {
+  try {
+    TFileStream file(path, FileMode::fmOpenRead);
+    // Read exactly the size the file had when it was opened: a file that grows
+    // meanwhile cannot keep us reading, one that shrinks is invalid.
+    std::uint64_t left = file.Size();
+    std::vector<unsigned char> chunk(64 * 1024);
+    ReportValidator validator;
+    while (left > 0) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
+      const std::size_t got = file.Read(chunk.data(), want);
+      if (got == 0) return false;
+      validator.Feed(chunk.data(), got);
+      left -= got;
+    }
+    return validator.Finish();
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+}  // namespace fm
