@@ -1,6 +1,7 @@
 // TsiLang: a two-language text table looked up by key ("IDS_" and a number).
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,5 +31,13 @@ class TsiLang {
   std::span<const TsiLangEntry> entries_;
   int active_language_;
 };
+
+}  // namespace fm
+
+namespace fm {
+
+// pattern with %1, %2, ... replaced by the arguments in order (a text table entry
+// with blanks to fill in).
+std::string Substitute(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 }  // namespace fm

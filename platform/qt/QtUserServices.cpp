@@ -1,6 +1,7 @@
 // Qt dialogs standing in for the platform's simple message box and save dialog.
 #include "platform/qt/QtUserServices.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,0 +1,14 @@
+// The GUI program's start-up, shared by frostmark (the real indicator) and
+// frostmark-demo (the simulated one).
+#pragma once
+
+namespace fm {
+
+class HidApi;
+
+// Creates the application, the two forms (the main window starts the worker),
+// runs the window loop until the worker's end closes the main window, and
+// returns 0. Without a bus (hid null) no indicator is ever found.
+int RunGui(int argc, char** argv, HidApi* hid);
+
+}  // namespace fm

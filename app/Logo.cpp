@@ -1,0 +1,14 @@
+// The hidden logo form.
+#include "app/Logo.h"
+
+namespace fm {
+
+TLogoFrm::TLogoFrm(QWidget* owner)
+    : QWidget(owner, Qt::FramelessWindowHint),
+      Image1(LoadLogoPicture()),
+      SaveDialog1(MakeReportSaveDialog()) {
+  setWindowTitle(QStringLiteral("Glacierwind"));
+  setFixedSize(Image1.Width(), Image1.Height());
+}
+
+}  // namespace fm

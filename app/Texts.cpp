@@ -1,0 +1,64 @@
+// The text table's data. Trailing blanks belong to the texts: several are
+// prefixes to which the report appends a value.
+#include "app/Texts.h"
+
+namespace fm {
+namespace {
+
+constexpr TsiLangEntry kTexts[] = {
+    // key       Russian (language 1)                     English (language 2, active)
+    {"IDS_0", "Ошибка устройства!", "Device error!"},
+    {"IDS_1", "Устройство не читается!", "Communicate error!"},
+    {"IDS_2", "Перед запуском подключите устройство или откройте отчет программой для валидации.",
+     "Plug in the device before run or drag and drop the report for validation."},
+    {"IDS_3", "Валидация пройдена успешно!", "Validation successfull!"},
+    {"IDS_4", "Ошибка валидации отчета!", "The report is invalid!"},
+    {"IDS_5", "ниже", "below"},
+    {"IDS_6", "выше", "above"},
+    {"IDS_7", "от ", " "},
+    {"IDS_8", "до ", "to "},
+    {"IDS_9", "Устройство не было запущено.", "The device was not started."},
+    {"IDS_12", "НОРМА", "OK"},
+    {"IDS_13", "НАРУШЕНИЕ", "VIOLATION"},
+    {"IDS_14", "Кумулятивный", "Cumulative"},
+    {"IDS_15", "Сбрасываемый", "Resettable"},
+    {"IDS_16", "Без ограничений", "Unlimited"},
+    {"IDS_17", "Отсутствует", "Not set"},
+    {"IDS_18", "час.", "hrs."},
+    {"IDS_19", "мин.", "min."},
+    // The vendor's contact lines: a fictional company.
+    {"IDS_26", "ООО «Гласьервинд Инструментс»", "Glacierwind Instruments Ltd."},
+    {"IDS_27", "ул. Инеевая, д. 14, офис 3", "14 Hoarfrost Lane, Unit 3"},
+    {"IDS_28", "Нортбридж NB4 7QX, Великобритания", "Northbridge NB4 7QX, United Kingdom"},
+    {"IDS_29", "Тел.: +44 20 7946 0321", "Tel.: +44 20 7946 0321"},
+    {"IDS_30", "www.example.com", "www.example.com"},
+    {"IDS_32", "Аппаратное исполнение: ", "Hardware: "},
+    {"IDS_33", "Серийный номер: ", "Serial: "},
+    {"IDS_35", "Номер отчета: ", "Report No: "},
+    {"IDS_36", "Индикатор: ", "Indicator: "},
+    {"IDS_37", "№", "No"},
+    {"IDS_38", "Конфигурация", "Configuration"},
+    {"IDS_39", "Состояние", "Status"},
+    {"IDS_40", "Температура", "Temperature"},
+    {"IDS_41", "Тип счетчика", "Counter type"},
+    {"IDS_42", "Разрешенное время", "Allowed time"},
+    {"IDS_55", "Общая информация", "General info"},
+    {"IDS_56", "Часовой пояс: ", "Time zone: "},
+    {"IDS_57", "Начало записи: ", "First Reading: "},
+    {"IDS_58", "Конец записи: ", "Last Reading: "},
+    {"IDS_60", "Длительность: ", "Elapsed Time: "},
+    {"IDS_61", "Настройки измерений", "Measurement settings"},
+    {"IDS_62", "НОРМАЛЬНАЯ ЗОНА", "NORMAL ZONE"},
+    {"IDS_64", "Задержка старта: ", "Start delay: "},
+    {"IDS_66", "Интервал измерений: ", "Logging Rate: "},
+    {"IDS_69", "Время нарушения: ", "Violation fixed: "},
+    {"IDS_70", "°C", "degC"},
+    // Saving failed: %1 is the file, %2 the reason.
+    {"IDS_71", "Не удалось сохранить отчет в файл %1: %2", "The report could not be saved to %1: %2"},
+};
+
+}  // namespace
+
+std::span<const TsiLangEntry> WorkerFrmTexts() { return kTexts; }
+
+}  // namespace fm

@@ -1,0 +1,40 @@
+// The worker's flow: one job per run, then one result message at most.
+#include "app/Worker.h"
+
+#include "seal/Validate.h"
+
+namespace fm {
+
+std::string ResultMessage(const TsiLang& texts, std::int32_t result_code) {
+  // The codes index this list from 1.
+  static constexpr const char* kKeys[] = {"IDS_0", "IDS_1", "IDS_2", "IDS_3", "IDS_4", "IDS_9"};
+  if (result_code < 1 || result_code > 6) return {};
+  return texts.GetTextOrDefault(kKeys[result_code - 1]);
+}
+
+TWorker::TWorker(WorkerEnvironment& environment) : TThread(environment.window), env_(environment) {}
+
+TWorker::~TWorker() {
+  // Join before the members (the device among them) go away.
+  Terminate();
+  WaitFor();
+}
+
+void TWorker::Execute() {
+  if (!env_.param1.empty()) {
+    Synchronize([this] { ValidateReport(); });
+    result_code = valid ? kResultValid : kResultInvalid;
+  } else {
+    DeviceJob();
+  }
+  Synchronize([this] { ShowResultMessage(); });
+}
+
+void TWorker::ValidateReport() { valid = ValidateReportFile(env_.param1); }
+
+void TWorker::ShowResultMessage() {
+  const std::string message = ResultMessage(*env_.texts, result_code);
+  if (!message.empty()) env_.user->ShowMessage(message);
+}
+
+}  // namespace fm

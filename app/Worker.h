@@ -1,0 +1,82 @@
+// TWorker: the thread that decides and runs the program's one job (validate the
+// report named on the command line, or read the indicator and make a report),
+// and leaves a result code that becomes at most one message.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Bitmap.h"
+#include "platform/LocaleClock.h"
+#include "platform/Thread.h"
+#include "platform/UserServices.h"
+#include "platform/siLang.h"
+
+namespace fm {
+
+class HidApi;
+class TDevice;
+
+// Result codes of a run.
+enum ResultCode : std::int32_t {
+  kResultReport = 0,           // a device job reached the report job: no message
+  kResultDeviceError = 1,      // the configuration or the counters could not be read
+  kResultCommunicate = 2,      // the preamble or the information block failed
+  kResultNoDevice = 3,         // no argument and no indicator found
+  kResultValid = 4,            // validation: the seal matched
+  kResultInvalid = 5,          // validation: no seal or a wrong one
+  kResultNotStarted = 6,       // the indicator was never started
+};
+
+// The text of a result code in the active language; empty for 0.
+std::string ResultMessage(const TsiLang& texts, std::int32_t result_code);
+
+// What the worker works with, provided by the front end. Everything but hid and
+// param1 is used on the window thread only, inside the worker's window-thread
+// jobs, so the front end may complete it (logo, save_dialog) after the worker
+// started, as long as it does so on the window thread before the loop runs.
+struct WorkerEnvironment {
+  std::string param1;                // the first command-line argument, or empty
+  WindowThread* window = nullptr;    // where window-thread jobs run
+  const TsiLang* texts = nullptr;    // siLang_WorkerFrm
+  UserServices* user = nullptr;      // message box, save dialog, viewer
+  LocaleClock* clock = nullptr;      // the user's locale and the clock
+  HidApi* hid = nullptr;             // the indicator's bus (real or simulated)
+  const TBitmap* logo = nullptr;     // LogoFrm's Image1
+  TSaveDialog* save_dialog = nullptr;  // LogoFrm's SaveDialog1
+};
+
+class TWorker final : public TThread {
+ public:
+  // Does not start the thread: the creator calls Start().
+  explicit TWorker(WorkerEnvironment& environment);
+  ~TWorker() override;
+
+  bool valid = false;
+  std::int32_t result_code = 0;
+  // The device object of a device job, while DeviceJob owns it; the report job
+  // reads its blocks through here.
+  TDevice* device = nullptr;
+
+  // The path the report was saved to in this run, empty when none was saved.
+  const std::string& SavedReportPath() const { return saved_report_path_; }
+
+ protected:
+  void Execute() override;
+
+ private:
+  // Reads the indicator; leaves result_code and, when all went well, runs the
+  // report job.
+  void DeviceJob();
+
+  // Window-thread jobs.
+  void ValidateReport();
+  void ComposeReport();
+  void ShowResultMessage();
+
+  WorkerEnvironment& env_;
+  std::string saved_report_path_;
+};
+
+}  // namespace fm
