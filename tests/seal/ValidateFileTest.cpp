@@ -1,0 +1,55 @@
+// Validation of files on disk: the verdict for real files and for things that
+// are not reports at all.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "seal/SealTestDocument.h"
+#include "seal/Validate.h"
+
+namespace fm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ValidateFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("frostmark-validate-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
+    const fs::path path = dir_ / fs::u8path(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ValidateFile, SealedFileIsValidAndTheSameFileAlteredIsNot) {
+  auto bytes = test::MakeSealedDocument();
+  EXPECT_TRUE(ValidateReportFile(Write("report.pdf", bytes)));
+  EXPECT_TRUE(ValidateReportFile(Write("отчёт ab1c-07.pdf", bytes)));  // non-ASCII name
+  bytes[bytes.size() - 5] ^= 1;
+  EXPECT_FALSE(ValidateReportFile(Write("altered.pdf", bytes)));
+}
+
+TEST_F(ValidateFile, WhatIsNotARegularReadableFileIsInvalid) {
+  EXPECT_FALSE(ValidateReportFile((dir_ / "missing.pdf").string()));
+  EXPECT_FALSE(ValidateReportFile(Write("empty.pdf", {})));
+  EXPECT_FALSE(ValidateReportFile(dir_.string()));  // a directory
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(ValidateReportFile(fifo));  // must not wait for a writer
+  EXPECT_FALSE(ValidateReportFile("/dev/zero"));
+}
+
+}  // namespace
+}  // namespace fm
