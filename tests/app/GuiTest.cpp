@@ -1,0 +1,82 @@
+// The GUI under Qt's offscreen platform: the window, its ring, the message box,
+// and the program ending by itself once the box is dismissed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "app/Logo.h"
+#include "app/Main.h"
+#include "app/Texts.h"
+#include "platform/qt/QtUserServices.h"
+#include "platform/qt/QtWindowThread.h"
+
+namespace fm {
+namespace {
+
+TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
+  int argc = 1;
+  char name[] = "frostmark";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+
+  QtWindowThread window;
+  QtUserServices user;
+  const TsiLang texts(WorkerFrmTexts(), kEnglish);
+  WorkerEnvironment environment;
+  environment.param1 = "/nonexistent/report.pdf";
+  environment.window = &window;
+  environment.texts = &texts;
+  environment.user = &user;
+
+  QString shown;
+  int ring_steps_seen = 0;
+  int last_step = -1;
+  // Watch the ring turn, then answer the message box like a user.
+  QTimer watcher;
+  watcher.setInterval(20);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+    }
+  });
+
+  TWorkerFrm form(environment);
+  TLogoFrm logo;
+  environment.logo = &logo.Image1;
+  environment.save_dialog = &logo.SaveDialog1;
+  QTimer ring_probe;
+  ring_probe.setInterval(30);
+  QObject::connect(&ring_probe, &QTimer::timeout, [&] {
+    if (form.RingStep() != last_step) {
+      last_step = form.RingStep();
+      ++ring_steps_seen;
+    }
+  });
+
+  EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(form.size(), QSize(76, 76));
+  EXPECT_EQ(form.windowTitle(), "Frostmark-MU");
+  EXPECT_FALSE(logo.isVisible());
+  EXPECT_EQ(logo.Image1.Width(), 90);
+  EXPECT_EQ(logo.SaveDialog1.DefaultExt, "pdf");
+  EXPECT_EQ(logo.SaveDialog1.Filter, "Adobe PDF (*.PDF)|*.PDF");
+
+  form.show();
+  // The worker blocks in its first hand-over until the loop runs; hold the
+  // message back a moment so the ring can be seen turning.
+  QTimer::singleShot(350, [&] { watcher.start(); });
+  ring_probe.start();
+  // A safety net: a hung program fails the test instead of the whole run.
+  QTimer::singleShot(10000, [&] { QApplication::exit(99); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(shown, "The report is invalid!");
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_GE(ring_steps_seen, 2);
+  EXPECT_EQ(form.Worker().result_code, 5);
+}
+
+}  // namespace
+}  // namespace fm

@@ -1,0 +1,107 @@
+// The worker's choice of job and its result messages, without a display.
+#include "app/Worker.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/LogoPicture.h"
+#include "app/Texts.h"
+#include "platform/MainLoop.h"
+#include "seal/SealTestDocument.h"
+#include "support/ScriptedServices.h"
+
+namespace fm {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ResultMessage, EveryCodeInBothLanguages) {
+  TsiLang texts(WorkerFrmTexts(), kEnglish);
+  const std::pair<int, const char*> english[] = {
+      {0, ""},
+      {1, "Device error!"},
+      {2, "Communicate error!"},
+      {3, "Plug in the device before run or drag and drop the report for validation."},
+      {4, "Validation successfull!"},
+      {5, "The report is invalid!"},
+      {6, "The device was not started."},
+      {7, ""},
+  };
+  for (const auto& [code, text] : english) EXPECT_EQ(ResultMessage(texts, code), text) << code;
+  texts.SetActiveLanguage(kRussian);
+  EXPECT_EQ(ResultMessage(texts, 1), "Ошибка устройства!");
+  EXPECT_EQ(ResultMessage(texts, 6), "Устройство не было запущено.");
+}
+
+TEST(Texts, EveryKeyHasBothLanguages) {
+  for (const TsiLangEntry& entry : WorkerFrmTexts()) {
+    EXPECT_NE(std::string(entry.language1), "") << entry.key;
+    EXPECT_NE(std::string(entry.language2), "") << entry.key;
+  }
+  const TsiLang texts(WorkerFrmTexts(), kEnglish);
+  EXPECT_EQ(texts.GetTextOrDefault("IDS_7"), " ");  // one blank, not empty
+  EXPECT_EQ(texts.GetTextOrDefault("IDS_70"), "degC");
+}
+
+// Runs one worker to its end on a headless window thread.
+struct WorkerRun {
+  explicit WorkerRun(std::string param1) {
+    environment.param1 = std::move(param1);
+    environment.window = &loop;
+    environment.texts = &texts;
+    environment.user = &user;
+    environment.logo = &logo;
+    environment.save_dialog = &save_dialog;
+    TWorker worker(environment);
+    worker.OnTerminate = [this] { loop.Quit(); };
+    worker.Start();
+    loop.Run();
+    worker.WaitFor();
+    result_code = worker.result_code;
+    EXPECT_FALSE(worker.FatalException());
+  }
+
+  MainLoop loop;
+  TsiLang texts{WorkerFrmTexts(), kEnglish};
+  test::ScriptedServices user;
+  TBitmap logo = LoadLogoPicture();
+  TSaveDialog save_dialog = MakeReportSaveDialog();
+  WorkerEnvironment environment;
+  int result_code = -1;
+};
+
+TEST(Worker, AnyFirstArgumentValidatesThatFile) {
+  const fs::path dir = fs::temp_directory_path() / ("frostmark-worker-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto sealed = test::MakeSealedDocument();
+  std::ofstream(dir / "good.pdf", std::ios::binary)
+      .write(reinterpret_cast<const char*>(sealed.data()), static_cast<std::streamsize>(sealed.size()));
+  std::ofstream(dir / "notes.txt") << "not a report";
+
+  // No bus is given: the validation job must not need one.
+  WorkerRun good((dir / "good.pdf").string());
+  EXPECT_EQ(good.result_code, kResultValid);
+  EXPECT_EQ(good.user.messages, std::vector<std::string>{"Validation successfull!"});
+
+  WorkerRun bad((dir / "notes.txt").string());
+  EXPECT_EQ(bad.result_code, kResultInvalid);
+  EXPECT_EQ(bad.user.messages, std::vector<std::string>{"The report is invalid!"});
+
+  WorkerRun missing((dir / "missing.pdf").string());
+  EXPECT_EQ(missing.result_code, kResultInvalid);
+  fs::remove_all(dir);
+}
+
+TEST(Worker, AnEmptyFirstArgumentRunsTheDeviceJob) {
+  WorkerRun run("");
+  EXPECT_EQ(run.result_code, kResultNoDevice);
+  EXPECT_EQ(run.user.messages,
+            std::vector<std::string>{"Plug in the device before run or drag and drop the report for validation."});
+  EXPECT_TRUE(run.user.proposed_names.empty());
+}
+
+}  // namespace
+}  // namespace fm

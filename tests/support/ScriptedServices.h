@@ -1,0 +1,41 @@
+// User services for tests: messages are recorded, the save dialog answers as the
+// test scripted it, opened documents are recorded instead of opened.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/UserServices.h"
+
+namespace fm::test {
+
+class ScriptedServices final : public UserServices {
+ public:
+  // The answers of the save dialog, one per Execute in order; nullopt cancels.
+  // Without an answer left the dialog cancels.
+  std::vector<std::optional<std::string>> save_answers;
+
+  std::vector<std::string> messages;
+  std::vector<std::string> proposed_names;  // FileName at each Execute
+  std::vector<std::string> opened;
+
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+
+  bool ExecuteSaveDialog(TSaveDialog& dialog) override {
+    proposed_names.push_back(dialog.FileName);
+    if (save_answers.size() <= answered_ || !save_answers[answered_]) {
+      ++answered_;
+      return false;
+    }
+    dialog.FileName = *save_answers[answered_++];
+    return true;
+  }
+
+  void OpenDocument(const std::string& path) override { opened.push_back(path); }
+
+ private:
+  std::size_t answered_ = 0;
+};
+
+}  // namespace fm::test
