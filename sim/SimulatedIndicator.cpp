@@ -1,0 +1,176 @@
+// The simulated indicator. All state sits behind one mutex: the worker
+// enumerates while the transport thread talks, and tests read the traffic.
+#include "sim/SimulatedIndicator.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace fm {
+
+class SimulatedIndicator::Handle final : public HidDevice {
+ public:
+  explicit Handle(std::size_t device) : index(device) {}
+  const std::size_t index;
+};
+
+namespace {
+
+constexpr std::size_t kReport = 64;
+
+}  // namespace
+
+SimulatedIndicator::SimulatedIndicator(Scenario scenario) {
+  for (ScenarioDevice& spec : scenario.devices) {
+    State& state = devices_.emplace_back();
+    state.spec = std::move(spec);
+    state.gone = state.spec.unplug_after_writes == 0u;
+  }
+}
+
+SimulatedIndicator::~SimulatedIndicator() { assert(open_devices_ == 0); }
+
+int SimulatedIndicator::Init() { return 0; }
+
+int SimulatedIndicator::Exit() { return 0; }
+
+std::vector<HidDeviceEntry> SimulatedIndicator::Enumerate(std::uint16_t vendor_id,
+                                                          std::uint16_t product_id) {
+  std::lock_guard lock(mutex_);
+  std::vector<HidDeviceEntry> entries;
+  if (vendor_id != kIndicatorVendorId || product_id != kIndicatorProductId) return entries;
+  for (std::size_t i = 0; i < devices_.size(); ++i) {
+    entries.push_back({"sim:" + std::to_string(i), vendor_id, product_id,
+                       devices_[i].spec.serial_number});
+  }
+  return entries;
+}
+
+HidDevice* SimulatedIndicator::Open(std::uint16_t vendor_id, std::uint16_t product_id,
+                                    const wchar_t* serial, HidOpenError* error) {
+  std::lock_guard lock(mutex_);
+  HidOpenError reason = HidOpenError::kNotFound;
+  HidDevice* device = nullptr;
+  if (vendor_id == kIndicatorVendorId && product_id == kIndicatorProductId) {
+    for (std::size_t i = 0; i < devices_.size(); ++i) {
+      const std::optional<std::wstring>& own = devices_[i].spec.serial_number;
+      if (serial != nullptr && (!own || *own != serial)) continue;
+      if (devices_[i].spec.open_fails) {
+        reason = HidOpenError::kFailed;
+      } else {
+        reason = HidOpenError::kNone;
+        device = new Handle(i);
+        ++open_devices_;
+      }
+      break;
+    }
+  }
+  if (error != nullptr) *error = reason;
+  return device;
+}
+
+int SimulatedIndicator::SetNonblocking(HidDevice& /*device*/, int nonblock) {
+  // Reads here always honour their time limit; only blocking mode is simulated.
+  return nonblock == 0 ? 0 : -1;
+}
+
+int SimulatedIndicator::Write(HidDevice& device, const std::uint8_t* data, std::size_t length) {
+  std::lock_guard lock(mutex_);
+  const std::size_t index = static_cast<Handle&>(device).index;
+  State& state = devices_[index];
+  // The indicator takes only whole 64-byte output reports.
+  if (state.gone || length != kReport) return -1;
+  Report& report = traffic_.emplace_back(Report{index, true, {}});
+  std::memcpy(report.bytes.data(), data, kReport);
+  if (data[1] >= 1) QueueReply(state, data[2]);
+  if (state.spec.unplug_after_writes == ++state.writes) {
+    state.gone = true;
+    state.replies.clear();
+  }
+  changed_.notify_all();
+  return static_cast<int>(kReport);
+}
+
+void SimulatedIndicator::QueueReply(State& state, std::uint8_t command) {
+  if (state.spec.silent.contains(command)) return;
+  const std::uint8_t* block = nullptr;
+  std::size_t size = 0;
+  switch (command) {
+    case 0x07:
+      return;  // the preamble has no reply
+    case 0x00:
+      block = state.spec.info.data();
+      size = state.spec.info.size();
+      break;
+    case 0x1C:
+      block = state.spec.config.data();
+      size = state.spec.config.size();
+      break;
+    case 0x20:
+      block = state.spec.counters.data();
+      size = state.spec.counters.size();
+      break;
+    default:
+      return;  // unknown commands get no answer
+  }
+  if (state.replies.empty()) {
+    state.next_reply_at = Clock::now() + std::chrono::milliseconds(state.spec.reply_delay_ms);
+  }
+  for (std::size_t offset = 0; offset < size; offset += state.spec.reply_chunk) {
+    const std::size_t n = std::min<std::size_t>(state.spec.reply_chunk, size - offset);
+    std::array<std::uint8_t, kReport>& report = state.replies.emplace_back();
+    report.fill(0);
+    report[0] = 0x3F;
+    report[1] = static_cast<std::uint8_t>(n);
+    std::memcpy(report.data() + 2, block + offset, n);
+  }
+}
+
+int SimulatedIndicator::ReadTimeout(HidDevice& device, std::uint8_t* data, std::size_t length,
+                                    int milliseconds) {
+  std::unique_lock lock(mutex_);
+  const std::size_t index = static_cast<Handle&>(device).index;
+  State& state = devices_[index];
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    if (state.gone) return -1;
+    const auto now = Clock::now();
+    // A reply is due when one is queued and its delay has passed.
+    if (!state.replies.empty() && now >= state.next_reply_at) break;
+    auto wake = state.replies.empty() ? Clock::time_point::max() : state.next_reply_at;
+    if (milliseconds >= 0) {
+      if (now >= deadline) return 0;
+      wake = std::min(wake, deadline);
+    }
+    if (wake == Clock::time_point::max()) {
+      changed_.wait(lock);
+    } else {
+      changed_.wait_until(lock, wake);
+    }
+  }
+  Report& report = traffic_.emplace_back(Report{index, false, state.replies.front()});
+  state.replies.pop_front();
+  state.next_reply_at = Clock::now() + std::chrono::milliseconds(state.spec.reply_delay_ms);
+  const std::size_t n = std::min(length, kReport);
+  std::memcpy(data, report.bytes.data(), n);
+  return static_cast<int>(n);
+}
+
+void SimulatedIndicator::Close(HidDevice* device) {
+  if (device == nullptr) return;
+  std::lock_guard lock(mutex_);
+  --open_devices_;
+  delete device;
+}
+
+std::vector<SimulatedIndicator::Report> SimulatedIndicator::Traffic() const {
+  std::lock_guard lock(mutex_);
+  return traffic_;
+}
+
+int SimulatedIndicator::OpenDevices() const {
+  std::lock_guard lock(mutex_);
+  return open_devices_;
+}
+
+}  // namespace fm
