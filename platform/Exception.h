@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace fm {
 
@@ -11,10 +12,22 @@ class Exception : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class EFOpenError : public Exception { using Exception::Exception; };
-class EFCreateError : public Exception { using Exception::Exception; };
-class EReadError : public Exception { using Exception::Exception; };
-class EWriteError : public Exception { using Exception::Exception; };
+// A file that could not be opened, created, read or written: the message names
+// the file and the reason, Reason() gives the reason alone.
+class EStreamError : public Exception {
+ public:
+  EStreamError(const std::string& message, std::string reason)
+      : Exception(message), reason_(std::move(reason)) {}
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
+class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
+class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
+class EReadError : public EStreamError { using EStreamError::EStreamError; };
+class EWriteError : public EStreamError { using EStreamError::EStreamError; };
 class EResNotFound : public Exception { using Exception::Exception; };
 
 }  // namespace fm

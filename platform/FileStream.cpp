@@ -15,6 +15,11 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+template <typename Error>
+[[noreturn]] void Raise(const char* what, const std::string& path, const std::string& reason) {
+  throw Error(std::string(what) + " \"" + path + "\". " + reason, reason);
+}
+
 // The process's file mode mask, read without changing it (umask() would set it,
 // for a moment, for every thread).
 mode_t CurrentUmask() {
@@ -40,18 +45,18 @@ TFileStream::TFileStream(const std::string& path, FileMode mode) : path_(path) {
     // O_NONBLOCK keeps open() from waiting for a FIFO's writer; it is cleared
     // again once the file is known to be regular.
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) throw EFOpenError("Cannot open file \"" + path + "\". " + Reason(errno));
+    if (fd_ < 0) Raise<EFOpenError>("Cannot open file", path, Reason(errno));
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd_);
       fd_ = -1;
-      throw EFOpenError("Cannot open file \"" + path + "\". Not a regular file");
+      Raise<EFOpenError>("Cannot open file", path, "Not a regular file");
     }
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     size_ = static_cast<std::uint64_t>(st.st_size);
   } else {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw EFCreateError("Cannot create file \"" + path + "\". " + Reason(errno));
+    if (fd_ < 0) Raise<EFCreateError>("Cannot create file", path, Reason(errno));
   }
 }
 
@@ -63,7 +68,7 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
   for (;;) {
     const ssize_t n = ::read(fd_, buffer, count);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) throw EReadError("Cannot read file \"" + path_ + "\". " + Reason(errno));
+    if (errno != EINTR) Raise<EReadError>("Cannot read file", path_, Reason(errno));
   }
 }
 
@@ -73,7 +78,7 @@ void TFileStream::WriteBuffer(const void* buffer, std::size_t count) {
     const ssize_t n = ::write(fd_, p, count);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw EWriteError("Cannot write file \"" + path_ + "\". " + Reason(errno));
+      Raise<EWriteError>("Cannot write file", path_, Reason(errno));
     }
     p += n;
     count -= static_cast<std::size_t>(n);
@@ -84,27 +89,24 @@ void WriteFileAtomically(const std::string& path, const void* data, std::size_t 
   const auto slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) throw EFCreateError("Cannot create file \"" + path + "\". No file name");
+  if (base.empty()) Raise<EFCreateError>("Cannot create file", path, "No file name");
 
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    throw EFCreateError("Cannot create file \"" + path + "\". " + Reason(EISDIR));
+    Raise<EFCreateError>("Cannot create file", path, Reason(EISDIR));
   }
 
   std::string temp = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\". " + Reason(errno));
+  if (fd < 0) Raise<EFCreateError>("Cannot create file", path, Reason(errno));
   temp.assign(name.data());
 
-  auto fail = [&](int error, bool create) {
+  auto fail = [&](int error) {
     ::close(fd);
     ::unlink(temp.c_str());
-    const std::string message =
-        (create ? "Cannot create file \"" : "Cannot write file \"") + path + "\". " + Reason(error);
-    if (create) throw EFCreateError(message);
-    throw EWriteError(message);
+    Raise<EWriteError>("Cannot write file", path, Reason(error));
   };
 
   const auto* p = static_cast<const unsigned char*>(data);
@@ -113,23 +115,23 @@ void WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     const ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno, false);
+      fail(errno);
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
   // mkstemp creates 0600; a saved report gets the permissions of a new file.
   ::fchmod(fd, 0666 & ~CurrentUmask());
-  if (::fsync(fd) != 0) fail(errno, false);
+  if (::fsync(fd) != 0) fail(errno);
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());
-    throw EWriteError("Cannot write file \"" + path + "\". " + Reason(error));
+    Raise<EWriteError>("Cannot write file", path, Reason(error));
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());
-    throw EFCreateError("Cannot create file \"" + path + "\". " + Reason(error));
+    Raise<EFCreateError>("Cannot create file", path, Reason(error));
   }
 }
 
