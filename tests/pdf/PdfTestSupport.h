@@ -1,0 +1,67 @@
+// Helpers for the tests of the drawing layer, the table engine and the zone
+// table: documents with the program's faces, what reached a page (its content
+// stream as operators), scratch files and the poppler/qpdf command-line tools.
+#pragma once
+
+#include <hpdf.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/Pdfreport.h"
+
+namespace fm::test {
+
+// The bytes of one of the faces compiled into the program ("REGULAR_FONT", ...).
+std::vector<unsigned char> EmbeddedFace(const std::string& name);
+
+// A report with the program's three faces, or with another regular face, and
+// one page whose current font is the regular face at 10 pt.
+std::unique_ptr<TpdfReport> NewReportWithPage();
+std::unique_ptr<TpdfReport> NewReportWithPage(const std::vector<unsigned char>& regular);
+
+// One content-stream operator with its operands as written (numbers, names,
+// (strings) and [arrays]).
+struct PdfOp {
+  std::string name;
+  std::vector<std::string> args;
+  double Num(std::size_t i) const { return std::stod(args.at(i)); }
+};
+
+// The first page's content stream, decompressed, of the document as saved now;
+// the document can be drawn on and saved again afterwards.
+std::string PageContent(HPDF_Doc doc);
+std::vector<PdfOp> ParseContent(const std::string& content);
+std::vector<PdfOp> PageOps(HPDF_Doc doc);
+// The operators of ops named name, in order.
+std::vector<PdfOp> OpsNamed(const std::vector<PdfOp>& ops, const std::string& name);
+
+// A folder of its own for the files one test makes; removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  // Writes bytes to the file name in this folder and returns its path.
+  std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs a shell command; its standard output, and its exit status in *status.
+std::string RunCommand(const std::string& command, int* status = nullptr);
+
+// A word as pdftotext -bbox places it: points, y measured down from the top.
+struct WordBox {
+  std::string word;
+  double x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+};
+std::vector<WordBox> WordBoxes(const std::string& pdf_path);
+// The box of the one word equal to word; fails the test when there is none.
+WordBox FindWord(const std::vector<WordBox>& boxes, const std::string& word);
+
+}  // namespace fm::test
