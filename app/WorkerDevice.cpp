@@ -1,12 +1,56 @@
 // The device job of the worker: find the indicator, read its blocks, hand the
 // report job to the window thread.
+#include <memory>
+#include <vector>
+
 #include "app/Worker.h"
+#include "device/Device.h"
+#include "device/HidApi.h"
 
 namespace fm {
 
 void TWorker::DeviceJob() {
-  // The indicator's bus is not wired in yet: no indicator can be found.
-  result_code = kResultNoDevice;
+  if (env_.hid == nullptr) {
+    result_code = kResultNoDevice;
+    return;
+  }
+  struct Session {
+    HidApi& hid;
+    explicit Session(HidApi& bus) : hid(bus) { hid.Init(); }
+    ~Session() { hid.Exit(); }
+  } session(*env_.hid);
+  HidApi& hid = session.hid;
+  const std::vector<HidDeviceEntry> entries =
+      hid.Enumerate(kIndicatorVendorId, kIndicatorProductId);
+  if (entries.empty()) {
+    result_code = kResultNoDevice;
+  } else {
+    // device points at the object only while it exists, also when the report
+    // job throws.
+    struct Forget {
+      TDevice*& device;
+      ~Forget() { device = nullptr; }
+    } forget{device};
+    const auto owned = std::make_unique<TDevice>(hid, entries.front(), env_.window);
+    device = owned.get();
+    switch (ReadIndicator(*owned)) {
+      case ReadOutcome::kCommunicateError:
+        result_code = kResultCommunicate;
+        break;
+      case ReadOutcome::kDeviceError:
+        result_code = kResultDeviceError;
+        break;
+      case ReadOutcome::kComplete:
+        if (!WasStarted(*owned->info)) {
+          result_code = kResultNotStarted;
+        } else {
+          Synchronize([this] { ComposeReport(); });
+        }
+        break;
+    }
+    // Leaving this block destroys the device object and so ends its transport,
+    // before the result message is shown.
+  }
 }
 
 void TWorker::ComposeReport() {}

@@ -1,0 +1,113 @@
+// The worker's device job against the simulated indicator: which device it
+// reads, when it stops, and the result it leaves.
+#include <gtest/gtest.h>
+
+#include "app/Texts.h"
+#include "app/Worker.h"
+#include "device/HidApi.h"
+#include "platform/MainLoop.h"
+#include "sim/SimulatedIndicator.h"
+
+namespace fm {
+namespace {
+
+// Records each message with the number of devices still open at that moment.
+class Messages final : public UserServices {
+ public:
+  explicit Messages(const SimulatedIndicator& bus) : sim(bus) {}
+  void ShowMessage(const std::string& text) override {
+    shown.push_back(text);
+    open_at_message = sim.OpenDevices();
+  }
+  bool ExecuteSaveDialog(TSaveDialog&) override { return false; }
+  void OpenDocument(const std::string&) override {}
+
+  const SimulatedIndicator& sim;
+  std::vector<std::string> shown;
+  int open_at_message = -1;
+};
+
+struct JobResult {
+  int result_code = -1;
+  std::vector<std::string> messages;
+  int open_at_message = -1;
+  std::vector<SimulatedIndicator::Report> traffic;
+};
+
+JobResult DeviceJob(const std::string& scenario) {
+  SimulatedIndicator sim(ParseScenario(scenario));
+  MainLoop loop;
+  const TsiLang texts(WorkerFrmTexts(), kEnglish);
+  Messages user(sim);
+  TSaveDialog save_dialog;
+  WorkerEnvironment environment;
+  environment.window = &loop;
+  environment.texts = &texts;
+  environment.user = &user;
+  environment.hid = &sim;
+  environment.save_dialog = &save_dialog;
+  JobResult run;
+  {
+    TWorker worker(environment);
+    worker.OnTerminate = [&loop] { loop.Quit(); };
+    worker.Start();
+    loop.Run();
+    worker.WaitFor();
+    EXPECT_FALSE(worker.FatalException());
+    EXPECT_EQ(worker.device, nullptr);
+    run.result_code = worker.result_code;
+  }
+  run.messages = user.shown;
+  run.open_at_message = user.open_at_message;
+  run.traffic = sim.Traffic();
+  return run;
+}
+
+std::string Device(const std::string& keys) { return R"({"devices": [{)" + keys + "}]}"; }
+
+TEST(WorkerDeviceJob, ResultCodes) {
+  const std::string started =
+      R"("info": {"start_time": 1791186120, "first_reading_time": 1791186120})";
+  struct Case {
+    std::string scenario;
+    int result_code;
+    const char* message;
+    std::size_t writes;
+  };
+  const Case cases[] = {
+      {R"({"devices": []})", 3,
+       "Plug in the device before run or drag and drop the report for validation.", 0},
+      {Device(started), 0, nullptr, 4},
+      {Device(R"("info": {"start_time": 1791186120, "first_reading_time": 1791186119})"), 6,
+       "The device was not started.", 4},
+      {Device(started + R"(, "unplug_after_writes": 1)"), 2, "Communicate error!", 1},
+      {Device(started + R"(, "unplug_after_writes": 2)"), 2, "Communicate error!", 2},
+      {Device(started + R"(, "unplug_after_writes": 3)"), 1, "Device error!", 3},
+      {Device(started + R"(, "unplug_after_writes": 4)"), 1, "Device error!", 4},
+  };
+  for (const Case& c : cases) {
+    const JobResult run = DeviceJob(c.scenario);
+    EXPECT_EQ(run.result_code, c.result_code) << c.scenario;
+    if (c.message == nullptr) {
+      EXPECT_TRUE(run.messages.empty()) << c.scenario;
+    } else {
+      EXPECT_EQ(run.messages, std::vector<std::string>{c.message}) << c.scenario;
+      EXPECT_EQ(run.open_at_message, 0) << "device still open at the message: " << c.scenario;
+    }
+    std::size_t writes = 0;
+    for (const auto& report : run.traffic) writes += report.written ? 1 : 0;
+    EXPECT_EQ(writes, c.writes) << c.scenario;
+  }
+}
+
+TEST(WorkerDeviceJob, ReadsOnlyTheFirstOfTwoDevices) {
+  const JobResult run = DeviceJob(R"({"devices": [
+    {"serial_number": "FM0002", "info": {"run_number": 2}},
+    {"serial_number": "FM0001", "info": {"run_number": 1}}]})");
+  EXPECT_EQ(run.result_code, 0);
+  ASSERT_EQ(run.traffic.size(), 4u + 3u);
+  for (const auto& report : run.traffic) EXPECT_EQ(report.device, 0u);
+}
+
+}  // namespace
+}  // namespace fm
