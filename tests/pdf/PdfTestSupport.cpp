@@ -21,14 +21,24 @@ std::vector<unsigned char> EmbeddedFace(const std::string& name) {
   return {stream.Memory(), stream.Memory() + stream.Size()};
 }
 
+namespace {
+
+std::unique_ptr<TpdfReport> NewReportWith(const std::vector<unsigned char>& regular) {
+  const auto bold = EmbeddedFace("BOLD_FONT");
+  const auto italic = EmbeddedFace("ITALIC_FONT");
+  return std::make_unique<TpdfReport>(
+      regular.data(), static_cast<unsigned>(regular.size()), bold.data(),
+      static_cast<unsigned>(bold.size()), italic.data(), static_cast<unsigned>(italic.size()));
+}
+
+}  // namespace
+
+std::unique_ptr<TpdfReport> NewReport() { return NewReportWith(EmbeddedFace("REGULAR_FONT")); }
+
 std::unique_ptr<TpdfReport> NewReportWithPage() { return NewReportWithPage(EmbeddedFace("REGULAR_FONT")); }
 
 std::unique_ptr<TpdfReport> NewReportWithPage(const std::vector<unsigned char>& regular) {
-  const auto bold = EmbeddedFace("BOLD_FONT");
-  const auto italic = EmbeddedFace("ITALIC_FONT");
-  auto report = std::make_unique<TpdfReport>(
-      regular.data(), static_cast<unsigned>(regular.size()), bold.data(),
-      static_cast<unsigned>(bold.size()), italic.data(), static_cast<unsigned>(italic.size()));
+  auto report = NewReportWith(regular);
   report->pages.push_back(HPDF_AddPage(report->doc));
   HPDF_Page_SetFontAndSize(report->pages.back(),
                            HPDF_GetFont(report->doc, report->regular_font, "CP1251"), 10);

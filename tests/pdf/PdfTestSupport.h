@@ -17,8 +17,10 @@ namespace fm::test {
 // The bytes of one of the faces compiled into the program ("REGULAR_FONT", ...).
 std::vector<unsigned char> EmbeddedFace(const std::string& name);
 
-// A report with the program's three faces, or with another regular face, and
-// one page whose current font is the regular face at 10 pt.
+// A report with the program's three faces and no page.
+std::unique_ptr<TpdfReport> NewReport();
+// The same, or with another regular face, and one page whose current font is
+// the regular face at 10 pt.
 std::unique_ptr<TpdfReport> NewReportWithPage();
 std::unique_ptr<TpdfReport> NewReportWithPage(const std::vector<unsigned char>& regular);
 

@@ -160,19 +160,17 @@ TEST(Pdfreport, ADocumentWithARaisedErrorSavesToNothing) {
 }
 
 TEST(Pdfreport, PrimitivesBeforeThePageDrawNothing) {
-  const auto regular = test::EmbeddedFace("REGULAR_FONT");
-  TpdfReport report(regular.data(), unsigned(regular.size()), regular.data(), unsigned(regular.size()),
-                    regular.data(), unsigned(regular.size()));
-  report.DrawLine(1, 2, 3, 4, 1);
-  report.PutText(10, 10, "x", TA_RIGHT, true);
-  report.PutLines(10, 10, {"a", "b"}, TA_LEFT, 0);
-  report.PutLabelValues(10, 10, {"h", "a", "b"}, nullptr, 10, 0);
-  report.PutBadge(10, 10, "x", 0, 1);
-  DrawDashedRule(&report, 10, 10);
-  DrawSectionCaptions(&report, 10, 10, {"a"});
-  DrawLogo(&report, 10, 10, 20);
-  SetLeadingFromFontBox(&report);
-  EXPECT_FALSE(SaveToMemory(report.doc).empty());
+  auto report = test::NewReport();
+  report->DrawLine(1, 2, 3, 4, 1);
+  report->PutText(10, 10, "x", TA_RIGHT, true);
+  report->PutLines(10, 10, {"a", "b"}, TA_LEFT, 0);
+  report->PutLabelValues(10, 10, {"h", "a", "b"}, nullptr, 10, 0);
+  report->PutBadge(10, 10, "x", 0, 1);
+  DrawDashedRule(report.get(), 10, 10);
+  DrawSectionCaptions(report.get(), 10, 10, {"a"});
+  DrawLogo(report.get(), 10, 10, 20);
+  SetLeadingFromFontBox(report.get());
+  EXPECT_FALSE(SaveToMemory(report->doc).empty());
 }
 
 TEST_F(PdfreportTest, PutTextPlacesTheStartTheMiddleOrTheEndOfTheTextAtX) {
