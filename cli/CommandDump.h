@@ -1,0 +1,28 @@
+// frostmark-cli dump: the indicator's three blocks, decoded, as text or JSON.
+#pragma once
+
+#include <ostream>
+
+#include "platform/LocaleClock.h"
+#include "platform/siLang.h"
+
+namespace fm {
+class HidApi;
+}
+
+namespace fm::cli {
+
+struct DumpOptions {
+  bool json = false;  // one JSON object instead of text
+};
+
+// Finds the indicator on hid and reads it as the report job would, then prints
+// every interpreted field on out: identity, times in UTC and in clock's local
+// time, the settings, each zone in use with its limit, counter type,
+// allowances, counters and verdict, and the raw blocks as hex. A failure prints
+// the result message on err. Returns 0 when dumped (also for an indicator that
+// was never started), else the result code (1, 2, 3).
+int RunDump(HidApi& hid, const DumpOptions& options, const TsiLang& texts,
+            const LocaleClock& clock, std::ostream& out, std::ostream& err);
+
+}  // namespace fm::cli
