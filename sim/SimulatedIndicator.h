@@ -2,6 +2,12 @@
 // devices of a scenario, takes their 64-byte output reports, answers the four
 // commands with the scenario's blocks and plays each device's misbehaviour. It
 // records every report that went through, for tests.
+//
+// Timing as the scenario says: the first input report of a reply is due
+// reply_delay_ms after the command, each further one reply_delay_ms after the
+// one before. A device unplugged by unplug_after_writes fails every write and
+// read from then on (a reply still queued is lost), but stays listed and opens:
+// a scenario unplugs devices only in the middle of their traffic.
 #pragma once
 
 #include <array>
