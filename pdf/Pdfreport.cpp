@@ -31,8 +31,8 @@ double UnderlineThickness(HPDF_Page page) {
 }  // namespace
 
 TpdfReport::TpdfReport(const unsigned char* regular, unsigned regular_size,
-                       const unsigned char* bold, unsigned bold_size,
-                       const unsigned char* italic, unsigned italic_size) {
+                       const unsigned char* bold, unsigned bold_size, const unsigned char* italic,
+                       unsigned italic_size) {
   doc = HPDF_New(nullptr, nullptr);
   HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
   regular_font = LoadTTFontFromMemory(doc, regular, regular_size, true);
@@ -86,13 +86,13 @@ void TpdfReport::PutLines(float x, float y, std::vector<std::string> lines, Text
   }
 }
 
-void TpdfReport::PutLabelValues(float x, float y, std::vector<std::string> lines,
-                                HPDF_Font font, float size, float spacing) {
+void TpdfReport::PutLabelValues(float x, float y, std::vector<std::string> lines, HPDF_Font font,
+                                float size, float spacing) {
   if (lines.empty()) return;
   HPDF_Page page = CurrentPage();
   const std::size_t rows = (lines.size() + 1) / 2;
-  const double step = spacing != 0 ? spacing / static_cast<double>(rows)
-                                   : PtToMm(HPDF_Page_GetTextLeading(page));
+  const double step =
+      spacing != 0 ? spacing / static_cast<double>(rows) : PtToMm(HPDF_Page_GetTextLeading(page));
   double at = y;
   std::size_t next = 0;
   if (lines.size() % 2 == 1) {
@@ -118,11 +118,21 @@ void TpdfReport::PutBadge(float x, float y, const std::string& text, int kind, f
   HPDF_Page page = CurrentPage();
   HPDF_Page_GSave(page);
   switch (kind) {
-    case 0: HPDF_Page_SetRGBFill(page, kLightTone, 1, kLightTone); break;
-    case 1: HPDF_Page_SetRGBFill(page, 1, kLightTone, kLightTone); break;
-    case 2: HPDF_Page_SetGrayFill(page, 1); break;
-    case 3: HPDF_Page_SetGrayFill(page, kLightTone); break;
-    default: HPDF_Page_SetGrayFill(page, 0); break;
+    case 0:
+      HPDF_Page_SetRGBFill(page, kLightTone, 1, kLightTone);
+      break;
+    case 1:
+      HPDF_Page_SetRGBFill(page, 1, kLightTone, kLightTone);
+      break;
+    case 2:
+      HPDF_Page_SetGrayFill(page, 1);
+      break;
+    case 3:
+      HPDF_Page_SetGrayFill(page, kLightTone);
+      break;
+    default:
+      HPDF_Page_SetGrayFill(page, 0);
+      break;
   }
   HPDF_Page_SetLineWidth(page, Real(UnderlineThickness(page)));
   const double cap = HPDF_Font_GetCapHeight(HPDF_Page_GetCurrentFont(page));

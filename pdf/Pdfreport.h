@@ -43,8 +43,8 @@ class TpdfReport {
   // x, values in the current font starting there. An odd count makes the first
   // line a heading in font at size, centred on x. The rows are spacing / rows
   // apart, or one text leading apart when spacing is 0.
-  void PutLabelValues(float x, float y, std::vector<std::string> lines, HPDF_Font font,
-                      float size, float spacing);
+  void PutLabelValues(float x, float y, std::vector<std::string> lines, HPDF_Font font, float size,
+                      float spacing);
   // The text in a filled, framed box reaching pad beyond the text and its cap
   // height. kind 0 light green, 1 light red, 2 white, 3 light grey, 4 black with
   // white text; any other kind draws nothing.

@@ -48,7 +48,7 @@ struct PdfTableCell {
   PdfTableTextCallback content_callback;
   PdfTableStyleCallback content_style_callback;
   PdfTableCanvasCallback canvas_callback;
-  PdfTextStyle style;  // own content style when font is not null; align unused
+  PdfTextStyle style;    // own content style when font is not null; align unused
   PdfTableCell* parent;  // the anchor of the span covering this cell, or null
 };
 
@@ -140,12 +140,12 @@ int PdfTable_SetLabels(PdfTable* table, const char* const* labels);
 int PdfTable_SetContents(PdfTable* table, const char* const* contents);
 int PdfTable_SetTitle(PdfTable* table, const char* title);
 
-int PdfTable_SetTitleStyle(PdfTable* table, const char* font, float size, float r, float g,
-                           float b, float bg_r, float bg_g, float bg_b);
+int PdfTable_SetTitleStyle(PdfTable* table, const char* font, float size, float r, float g, float b,
+                           float bg_r, float bg_g, float bg_b);
 int PdfTable_SetHeaderStyle(PdfTable* table, const char* font, float size, float r, float g,
                             float b, float bg_r, float bg_g, float bg_b);
-int PdfTable_SetLabelStyle(PdfTable* table, const char* font, float size, float r, float g,
-                           float b, float bg_r, float bg_g, float bg_b);
+int PdfTable_SetLabelStyle(PdfTable* table, const char* font, float size, float r, float g, float b,
+                           float bg_r, float bg_g, float bg_b);
 int PdfTable_SetContentStyle(PdfTable* table, const char* font, float size, float r, float g,
                              float b, float bg_r, float bg_g, float bg_b);
 int PdfTable_SetTitleAlign(PdfTable* table, int align);
@@ -171,9 +171,8 @@ int PdfTable_SetCellContentStyleCallback(PdfTable* table, unsigned row, unsigned
 int PdfTable_SetCellCanvasCallback(PdfTable* table, unsigned row, unsigned col,
                                    PdfTableCanvasCallback callback);
 // The cell's own content style (font referenced); covered cells accept one too.
-int PdfTable_SetCellStyle(PdfTable* table, unsigned row, unsigned col, const char* font,
-                          float size, float r, float g, float b, float bg_r, float bg_g,
-                          float bg_b);
+int PdfTable_SetCellStyle(PdfTable* table, unsigned row, unsigned col, const char* font, float size,
+                          float r, float g, float b, float bg_r, float bg_g, float bg_b);
 
 // Sets dash pattern style 0 (solid) to 7 on the page of the table's last stroke;
 // -8 for any other style.

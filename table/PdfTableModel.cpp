@@ -30,7 +30,7 @@ int ReplaceText(char** slot, const char* text) {
   bool failed = false;
   char* copy = CopyText(text, &failed);
   if (failed) return Fail(PDFTABLE_ERR_MEMORY);
-  delete[] *slot;
+  delete[] * slot;
   *slot = copy;
   return 0;
 }
@@ -43,7 +43,8 @@ PdfTableCell& CellAt(PdfTable* table, unsigned row, unsigned col) {
 // covered cells are refused) -1 set.
 int CheckCell(PdfTable* table, unsigned row, unsigned col, bool refuse_covered) {
   if (table == nullptr) return Fail(PDFTABLE_ERR_NULL_TABLE);
-  if (row >= table->rows || col >= table->cols) return Fail(PDFTABLE_ERR_OUTSIDE, int(row), int(col));
+  if (row >= table->rows || col >= table->cols)
+    return Fail(PDFTABLE_ERR_OUTSIDE, int(row), int(col));
   if (refuse_covered && CellAt(table, row, col).parent != nullptr) {
     return Fail(PDFTABLE_ERR_SPANNED, int(row), int(col));
   }
@@ -204,8 +205,8 @@ int PdfTable_SetTitle(PdfTable* table, const char* title) {
   return ReplaceText(&table->title, title);
 }
 
-int PdfTable_SetTitleStyle(PdfTable* table, const char* font, float size, float r, float g,
-                           float b, float bg_r, float bg_g, float bg_b) {
+int PdfTable_SetTitleStyle(PdfTable* table, const char* font, float size, float r, float g, float b,
+                           float bg_r, float bg_g, float bg_b) {
   if (table == nullptr) return Fail(PDFTABLE_ERR_NULL_TABLE);
   SetStyle(&table->title_style, font, size, r, g, b, bg_r, bg_g, bg_b);
   return 0;
@@ -218,8 +219,8 @@ int PdfTable_SetHeaderStyle(PdfTable* table, const char* font, float size, float
   return 0;
 }
 
-int PdfTable_SetLabelStyle(PdfTable* table, const char* font, float size, float r, float g,
-                           float b, float bg_r, float bg_g, float bg_b) {
+int PdfTable_SetLabelStyle(PdfTable* table, const char* font, float size, float r, float g, float b,
+                           float bg_r, float bg_g, float bg_b) {
   if (table == nullptr) return Fail(PDFTABLE_ERR_NULL_TABLE);
   SetStyle(&table->label_style, font, size, r, g, b, bg_r, bg_g, bg_b);
   return 0;
@@ -332,17 +333,16 @@ int PdfTable_SetCellCanvasCallback(PdfTable* table, unsigned row, unsigned col,
   return 0;
 }
 
-int PdfTable_SetCellStyle(PdfTable* table, unsigned row, unsigned col, const char* font,
-                          float size, float r, float g, float b, float bg_r, float bg_g,
-                          float bg_b) {
+int PdfTable_SetCellStyle(PdfTable* table, unsigned row, unsigned col, const char* font, float size,
+                          float r, float g, float b, float bg_r, float bg_g, float bg_b) {
   if (CheckCell(table, row, col, false) != 0) return -1;
   SetStyle(&CellAt(table, row, col).style, font, size, r, g, b, bg_r, bg_g, bg_b);
   return 0;
 }
 
 int PdfTable_SetLineDash(PdfTable* table, int style) {
-  static const HPDF_UINT16 kPatterns[][4] = {
-      {}, {1, 1}, {2, 3}, {2, 5}, {3, 3}, {6, 3}, {7, 5}, {7, 3, 3, 3}};
+  static const HPDF_UINT16 kPatterns[][4] = {{},     {1, 1}, {2, 3}, {2, 5},
+                                             {3, 3}, {6, 3}, {7, 5}, {7, 3, 3, 3}};
   static const HPDF_UINT kCounts[] = {0, 2, 2, 2, 2, 2, 2, 4};
   if (table == nullptr) return Fail(PDFTABLE_ERR_NULL_TABLE);
   if (style < 0 || style > 7) return Fail(PDFTABLE_ERR_LINE_STYLE);

@@ -125,7 +125,8 @@ int PdfTable_Stroke(HPDF_Doc doc, HPDF_Page page, PdfTable* table, float x, floa
   }
   table_internal::SetLastAutoHeight(0);
   if (height <= 0) {
-    const float line = table->content_style.size + (table->use_labels ? table->label_style.size : 0);
+    const float line =
+        table->content_style.size + (table->use_labels ? table->label_style.size : 0);
     height = float(table->rows) * 1.5f * line;
     table_internal::SetLastAutoHeight(height);
   }

@@ -11,14 +11,14 @@ using table_internal::Fail;
 PdfTableTheme* PdfTable_CreateDefaultTheme() {
   PdfTableTheme* theme = new (std::nothrow) PdfTableTheme{};
   if (theme != nullptr) {
-    theme->content_style = new (std::nothrow)
-        PdfTextStyle{"Courier", 10, {0.2f, 0.2f, 0.2f}, {1, 1, 1}, 0};
-    theme->label_style = new (std::nothrow)
-        PdfTextStyle{"Times-Italic", 9, {0.4f, 0.4f, 0.4f}, {1, 1, 1}, 0};
-    theme->header_style = new (std::nothrow)
-        PdfTextStyle{"Helvetica-Bold", 10, {0.2f, 0, 0}, {0.9f, 0.9f, 0.97f}, 1};
-    theme->title_style = new (std::nothrow)
-        PdfTextStyle{"Helvetica-Bold", 11, {0.2f, 0, 0}, {0.9f, 0.9f, 0.9f}, 0};
+    theme->content_style =
+        new (std::nothrow) PdfTextStyle{"Courier", 10, {0.2f, 0.2f, 0.2f}, {1, 1, 1}, 0};
+    theme->label_style =
+        new (std::nothrow) PdfTextStyle{"Times-Italic", 9, {0.4f, 0.4f, 0.4f}, {1, 1, 1}, 0};
+    theme->header_style =
+        new (std::nothrow) PdfTextStyle{"Helvetica-Bold", 10, {0.2f, 0, 0}, {0.9f, 0.9f, 0.97f}, 1};
+    theme->title_style =
+        new (std::nothrow) PdfTextStyle{"Helvetica-Bold", 11, {0.2f, 0, 0}, {0.9f, 0.9f, 0.9f}, 0};
     theme->inner_grid = new (std::nothrow) PdfGridStyle{0.7f, {0.5f, 0.5f, 0.5f}};
     theme->outer_grid = new (std::nothrow) PdfGridStyle{1.0f, {0.2f, 0.2f, 0.2f}};
     theme->use_labels = 1;

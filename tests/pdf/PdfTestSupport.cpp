@@ -26,16 +26,18 @@ namespace {
 std::unique_ptr<TpdfReport> NewReportWith(const std::vector<unsigned char>& regular) {
   const auto bold = EmbeddedFace("BOLD_FONT");
   const auto italic = EmbeddedFace("ITALIC_FONT");
-  return std::make_unique<TpdfReport>(
-      regular.data(), static_cast<unsigned>(regular.size()), bold.data(),
-      static_cast<unsigned>(bold.size()), italic.data(), static_cast<unsigned>(italic.size()));
+  return std::make_unique<TpdfReport>(regular.data(), static_cast<unsigned>(regular.size()),
+                                      bold.data(), static_cast<unsigned>(bold.size()),
+                                      italic.data(), static_cast<unsigned>(italic.size()));
 }
 
 }  // namespace
 
 std::unique_ptr<TpdfReport> NewReport() { return NewReportWith(EmbeddedFace("REGULAR_FONT")); }
 
-std::unique_ptr<TpdfReport> NewReportWithPage() { return NewReportWithPage(EmbeddedFace("REGULAR_FONT")); }
+std::unique_ptr<TpdfReport> NewReportWithPage() {
+  return NewReportWithPage(EmbeddedFace("REGULAR_FONT"));
+}
 
 std::unique_ptr<TpdfReport> NewReportWithPage(const std::vector<unsigned char>& regular) {
   auto report = NewReportWith(regular);
@@ -66,7 +68,10 @@ std::string Inflate(const std::string& data) {
   return out;
 }
 
-bool IsDelimiter(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == '/' || c == '(' || c == '[' || c == '<'; }
+bool IsDelimiter(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) || c == '/' || c == '(' || c == '[' ||
+         c == '<';
+}
 
 }  // namespace
 
@@ -87,7 +92,8 @@ std::string PageContent(HPDF_Doc doc) {
     return {};
   }
   const std::string data = pdf.substr(stream + 8, end - stream - 8);
-  const bool compressed = pdf.substr(start, stream - start).find("/FlateDecode") != std::string::npos;
+  const bool compressed =
+      pdf.substr(start, stream - start).find("/FlateDecode") != std::string::npos;
   return compressed ? Inflate(data) : data;
 }
 
@@ -105,9 +111,12 @@ std::vector<PdfOp> ParseContent(const std::string& content) {
     if (c == '(') {  // a string, with escapes and balanced parentheses
       int depth = 1;
       for (; end < content.size() && depth > 0; ++end) {
-        if (content[end] == '\\') ++end;
-        else if (content[end] == '(') ++depth;
-        else if (content[end] == ')') --depth;
+        if (content[end] == '\\')
+          ++end;
+        else if (content[end] == '(')
+          ++depth;
+        else if (content[end] == ')')
+          --depth;
       }
     } else if (c == '[' || c == '<') {
       end = content.find(c == '[' ? ']' : '>', i) + 1;
@@ -116,8 +125,8 @@ std::vector<PdfOp> ParseContent(const std::string& content) {
     }
     std::string token = content.substr(i, end - i);
     i = end;
-    const bool is_operand = c == '(' || c == '[' || c == '<' || c == '/' || c == '-' ||
-                            c == '.' || std::isdigit(static_cast<unsigned char>(c));
+    const bool is_operand = c == '(' || c == '[' || c == '<' || c == '/' || c == '-' || c == '.' ||
+                            std::isdigit(static_cast<unsigned char>(c));
     if (is_operand) {
       operands.push_back(std::move(token));
     } else {
@@ -150,10 +159,12 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string ScratchDir::Write(const std::string& name, const std::vector<unsigned char>& bytes) const {
+std::string ScratchDir::Write(const std::string& name,
+                              const std::vector<unsigned char>& bytes) const {
   const std::filesystem::path file = path_ / name;
   std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   EXPECT_TRUE(out.good()) << file;
   return file.string();
 }
@@ -171,6 +182,31 @@ std::string RunCommand(const std::string& command, int* status) {
   const int result = pclose(pipe);
   if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
   return output;
+}
+
+std::string ExpectSoundWithFacesEmbedded(const std::string& pdf_path) {
+  int status = -1;
+  const std::string check = RunCommand("qpdf --check '" + pdf_path + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << check;
+  const std::string fonts = RunCommand("pdffonts '" + pdf_path + "'", &status);
+  EXPECT_EQ(status, 0);
+  std::vector<std::string> tags;
+  for (const char* face :
+       {"+LiberationSans ", "+LiberationSans-Bold,Bold ", "+LiberationSans-Italic,Italic "}) {
+    const std::size_t at = fonts.find(face);
+    if (at == std::string::npos || at < 6) {
+      ADD_FAILURE() << face << " not in\n" << fonts;
+      continue;
+    }
+    const std::string line = fonts.substr(at, fonts.find('\n', at) - at);
+    EXPECT_NE(line.find("TrueType"), std::string::npos) << line;
+    EXPECT_NE(line.find("yes yes"), std::string::npos) << "an embedded subset: " << line;
+    tags.push_back(fonts.substr(at - 6, 6));
+  }
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    for (std::size_t j = i + 1; j < tags.size(); ++j) EXPECT_NE(tags[i], tags[j]) << fonts;
+  }
+  return fonts;
 }
 
 std::vector<WordBox> WordBoxes(const std::string& pdf_path) {

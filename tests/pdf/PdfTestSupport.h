@@ -57,6 +57,10 @@ class ScratchDir {
 // Runs a shell command; its standard output, and its exit status in *status.
 std::string RunCommand(const std::string& command, int* status = nullptr);
 
+// Checks the saved file with qpdf and pdffonts: sound, and the program's three
+// faces embedded as subsets, each with its own tag. Returns pdffonts' listing.
+std::string ExpectSoundWithFacesEmbedded(const std::string& pdf_path);
+
 // A word as pdftotext -bbox places it: points, y measured down from the top.
 struct WordBox {
   std::string word;

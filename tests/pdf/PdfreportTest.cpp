@@ -1,9 +1,8 @@
 // The report document (faces, document information, saving) and the millimetre
 // drawing primitives, checked on what reached the saved page.
-#include "pdf/Pdfreport.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "PdfTestSupport.h"
+#include "pdf/Pdfreport.h"
 
 namespace fm {
 namespace {
@@ -62,8 +62,10 @@ class ScopedTimeZone {
     tzset();
   }
   ~ScopedTimeZone() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
+    if (old_)
+      setenv("TZ", old_->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -71,7 +73,7 @@ class ScopedTimeZone {
   std::optional<std::string> old_;
 };
 
-TEST_F(PdfreportTest, DocumentInfoTakesItsTextsFromTheBackAndDatesInUtc) {
+TEST(Pdfreport, DocumentInfoTakesItsTextsFromTheBackAndDatesInUtc) {
   // 2024-03-01 23:30:00 UTC, already March 2 in the zone the program runs in.
   const ScopedTimeZone tokyo("JST-9");
   const std::time_t now = 1709335800;
@@ -94,7 +96,7 @@ TEST_F(PdfreportTest, DocumentInfoTakesItsTextsFromTheBackAndDatesInUtc) {
     const auto bytes = SaveToMemory(doc->doc);
     // The seal looks for the placeholder ahead of the first zero byte.
     std::string head(bytes.begin(), bytes.end());
-    head.resize(head.find('\0'));
+    head.resize(std::min(head.find('\0'), head.size()));
     SCOPED_TRACE(head.substr(0, 400));
     EXPECT_NE(head.find("/CreationDate (D:20240301233000)"), std::string::npos);
     for (const std::string& text : c.present) EXPECT_NE(head.find(text), std::string::npos) << text;
@@ -109,12 +111,14 @@ TEST(Pdfreport, SavedDocumentEmbedsTheThreeFacesAndIsSound) {
     auto regular = test::EmbeddedFace("REGULAR_FONT");
     auto bold = test::EmbeddedFace("BOLD_FONT");
     auto italic = test::EmbeddedFace("ITALIC_FONT");
-    report = std::make_unique<TpdfReport>(regular.data(), unsigned(regular.size()), bold.data(),
-                                          unsigned(bold.size()), italic.data(), unsigned(italic.size()));
+    report =
+        std::make_unique<TpdfReport>(regular.data(), unsigned(regular.size()), bold.data(),
+                                     unsigned(bold.size()), italic.data(), unsigned(italic.size()));
   }
   report->pages.push_back(HPDF_AddPage(report->doc));
-  const std::pair<const char*, const char*> faces[] = {
-      {report->regular_font, "Upright"}, {report->bold_font, "Heavy"}, {report->italic_font, "Slanted"}};
+  const std::pair<const char*, const char*> faces[] = {{report->regular_font, "Upright"},
+                                                       {report->bold_font, "Heavy"},
+                                                       {report->italic_font, "Slanted"}};
   float y = 20;
   for (const auto& [face, word] : faces) {
     HPDF_Page_SetFontAndSize(report->pages.back(), HPDF_GetFont(report->doc, face, "CP1251"), 10);
@@ -127,26 +131,7 @@ TEST(Pdfreport, SavedDocumentEmbedsTheThreeFacesAndIsSound) {
 
   const test::ScratchDir scratch;
   const std::string path = scratch.Write("faces.pdf", bytes);
-  int status = -1;
-  const std::string check = test::RunCommand("qpdf --check '" + path + "' 2>&1", &status);
-  EXPECT_EQ(status, 0) << check;
-
-  const std::string fonts = test::RunCommand("pdffonts '" + path + "'", &status);
-  ASSERT_EQ(status, 0);
-  std::vector<std::string> tags;
-  for (const char* face : {"LiberationSans ", "LiberationSans-Bold,Bold ", "LiberationSans-Italic,Italic "}) {
-    const std::size_t at = fonts.find(std::string("+") + face);
-    ASSERT_NE(at, std::string::npos) << face << "\n" << fonts;
-    const std::size_t line_end = fonts.find('\n', at);
-    const std::string line = fonts.substr(at, line_end - at);
-    EXPECT_NE(line.find("TrueType"), std::string::npos) << line;
-    EXPECT_NE(line.find("yes yes"), std::string::npos) << "embedded subset: " << line;
-    tags.push_back(fonts.substr(at - 6, 6));
-  }
-  EXPECT_NE(tags[0], tags[1]);
-  EXPECT_NE(tags[1], tags[2]);
-  EXPECT_NE(tags[0], tags[2]);
-
+  test::ExpectSoundWithFacesEmbedded(path);
   const auto words = test::WordBoxes(path);
   for (const auto& [face, word] : faces) FindWord(words, word);
 }
@@ -208,17 +193,18 @@ TEST(Pdfreport, UnderlineOfA12PointFaceWithDescent250IsOnePointThickUnderTheText
   ops.erase(ops.begin(), ops.begin() + 2);  // the two font selections
   std::vector<std::string> names;
   for (const PdfOp& op : ops) names.push_back(op.name);
-  const std::vector<std::string> expected = {"BT", "Td", "Tj", "ET", "q", "J", "w", "m", "l", "S", "Q"};
+  const std::vector<std::string> expected = {"BT", "Td", "Tj", "ET", "q", "J",
+                                             "w",  "m",  "l",  "S",  "Q"};
   ASSERT_EQ(names, expected);
   const double baseline = ops[1].Num(1);
-  EXPECT_EQ(ops[5].Num(0), 1);             // round caps
+  EXPECT_EQ(ops[5].Num(0), 1);            // round caps
   EXPECT_NEAR(ops[6].Num(0), 1.0, 1e-4);  // 1 pt thick
   EXPECT_NEAR(ops[7].Num(1), baseline - 1.0, kTolerance);
   EXPECT_NEAR(ops[8].Num(1), baseline - 1.0, kTolerance);
 
   const test::ScratchDir scratch;
-  const auto word = FindWord(test::WordBoxes(scratch.Write("u.pdf", SaveToMemory(report->doc))),
-                             "Underlined");
+  const auto word =
+      FindWord(test::WordBoxes(scratch.Write("u.pdf", SaveToMemory(report->doc))), "Underlined");
   EXPECT_NEAR(ops[7].Num(0), word.x_min, kTolerance);
   EXPECT_NEAR(ops[8].Num(0), word.x_max, kTolerance);
 }
@@ -278,7 +264,8 @@ TEST_F(PdfreportTest, PutLabelValuesWithAHeadingStepsBySpacingOverRows) {
 
 TEST_F(PdfreportTest, PutLabelValuesWithoutAHeadingStepsByTheLeading) {
   HPDF_Page_SetTextLeading(Page(), 11.3386f);
-  report->PutLabelValues(100, 50, {"First:", "one", "Second:", "two"}, Face(report->bold_font), 14, 0);
+  report->PutLabelValues(100, 50, {"First:", "one", "Second:", "two"}, Face(report->bold_font), 14,
+                         0);
   const auto moves = OpsNamed(Ops(), "Td");
   ASSERT_EQ(moves.size(), 4u);
   EXPECT_NEAR(moves[0].Num(1), moves[1].Num(1), kTolerance);
@@ -302,8 +289,8 @@ TEST_F(PdfreportTest, PutBadgeFillsItsKindsColourAroundTheText) {
     const auto ops = Ops();
     std::vector<std::string> names;
     for (const PdfOp& op : ops) names.push_back(op.name);
-    const std::vector<std::string> expected = {"Tf", "q", c.box_fill.back(), "w", "re", "B", "g",
-                                               "BT", "Td", "Tj", "ET", "Q"};
+    const std::vector<std::string> expected = {
+        "Tf", "q", c.box_fill.back(), "w", "re", "B", "g", "BT", "Td", "Tj", "ET", "Q"};
     ASSERT_EQ(names, expected) << "kind " << c.kind;
     std::vector<std::string> fill = ops[2].args;
     fill.push_back(ops[2].name);

@@ -1,6 +1,4 @@
 // Faces loaded from memory on a libharu that reads faces from files only.
-#include "pdf/TrueTypeCompat.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,13 +6,15 @@
 #include <vector>
 
 #include "PdfTestSupport.h"
+#include "pdf/TrueTypeCompat.h"
 
 namespace fm {
 namespace {
 
 std::size_t OpenDescriptors() {
   std::size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++n;
   return n;
 }
 
@@ -24,7 +24,8 @@ TEST(LoadTTFontFromMemory, KeepsItsOwnCopyUntilTheDocumentIsFreed) {
   std::vector<std::string> names;
   for (const char* face : {"REGULAR_FONT", "BOLD_FONT"}) {
     auto bytes = test::EmbeddedFace(face);
-    const char* name = LoadTTFontFromMemory(doc, bytes.data(), static_cast<unsigned>(bytes.size()), true);
+    const char* name =
+        LoadTTFontFromMemory(doc, bytes.data(), static_cast<unsigned>(bytes.size()), true);
     ASSERT_NE(name, nullptr) << face;
     names.emplace_back(name);
     bytes.assign(bytes.size(), 0);  // the caller's bytes are gone

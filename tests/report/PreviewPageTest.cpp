@@ -1,13 +1,12 @@
 // The preview page as a whole document: every primitive and a zone table on one
 // page give a sound file with the three faces embedded.
-#include "PreviewPage.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
 #include "PdfTestSupport.h"
+#include "PreviewPage.h"
 
 namespace fm {
 namespace {
@@ -20,21 +19,13 @@ TEST(PreviewPage, IsASoundDocumentWithTheThreeFacesEmbedded) {
 
   const test::ScratchDir scratch;
   const std::string path = scratch.Write("preview.pdf", bytes);
+  test::ExpectSoundWithFacesEmbedded(path);
   int status = -1;
-  const std::string check = test::RunCommand("qpdf --check '" + path + "' 2>&1", &status);
-  EXPECT_EQ(status, 0) << check;
   const std::string info = test::RunCommand("pdfinfo '" + path + "'", &status);
-  EXPECT_EQ(status, 0);
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +1\n"))) << info;
-  const std::string fonts = test::RunCommand("pdffonts '" + path + "'", &status);
-  for (const char* face : {"+LiberationSans ", "+LiberationSans-Bold", "+LiberationSans-Italic"}) {
-    const std::size_t at = fonts.find(face);
-    ASSERT_NE(at, std::string::npos) << face << "\n" << fonts;
-    EXPECT_NE(fonts.substr(at, fonts.find('\n', at) - at).find("yes yes"), std::string::npos);
-  }
   const std::string text = test::RunCommand("pdftotext -layout '" + path + "' -", &status);
-  for (const char* expected : {"NORMAL ZONE", "Configuration", "Measurement settings", "VIOLATION",
-                               "Report number:"}) {
+  for (const char* expected :
+       {"NORMAL ZONE", "Configuration", "Measurement settings", "VIOLATION", "Report number:"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
   }
 }

@@ -1,13 +1,12 @@
 // The zone table drawn from the report's texts: its height and place, the
 // heading spans and widths, the faces and colours of its three kinds of rows.
-#include "report/ZoneTable.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "PdfTestSupport.h"
+#include "report/ZoneTable.h"
 #include "table/PdfTable.h"
 
 namespace fm {
@@ -18,8 +17,8 @@ using test::PdfOp;
 
 constexpr double kPtPerMm = 72 / 25.4;
 
-const std::vector<std::string> kHeader = {"No", "Configuration", "Status", "Temperature",
-                                          "Counter", "Allowed"};
+const std::vector<std::string> kHeader = {"No",          "Configuration", "Status",
+                                          "Temperature", "Counter",       "Allowed"};
 
 std::vector<std::string> BodyTexts(std::size_t count) {
   std::vector<std::string> texts;
@@ -86,7 +85,7 @@ TEST_F(ZoneTableTest, HeadingsSpanTheirRowsAndColumns) {
   // No (two rows), Configuration (three columns), Status (two rows), then the
   // three sub-headings under Configuration, then the first body row.
   const Box expected[] = {
-      {0, 0.05, 0, 30},      {0.05, 0.7125, 0, 15},   {0.7625, 0.2375, 0, 30},
+      {0, 0.05, 0, 30},       {0.05, 0.7125, 0, 15},    {0.7625, 0.2375, 0, 30},
       {0.05, 0.2375, 15, 15}, {0.2875, 0.2375, 15, 15}, {0.525, 0.2375, 15, 15},
       {0, 0.05, 30, 15},      {0.05, 0.2375, 30, 15},   {0.2875, 0.2375, 30, 15},
   };
@@ -115,12 +114,8 @@ TEST_F(ZoneTableTest, RowsUseTheirFacesAndColours) {
 
   const test::ScratchDir scratch;
   const std::string path = scratch.Write("zones.pdf", SaveToMemory(report->doc));
-  int status = -1;
-  const std::string fonts = test::RunCommand("pdffonts '" + path + "'", &status);
-  ASSERT_EQ(status, 0);
-  for (const char* face : {"+LiberationSans-Bold", "+LiberationSans-Italic", "+LiberationSans ", "Courier"}) {
-    EXPECT_NE(fonts.find(face), std::string::npos) << face << "\n" << fonts;
-  }
+  const std::string fonts = test::ExpectSoundWithFacesEmbedded(path);
+  EXPECT_NE(fonts.find("Courier"), std::string::npos) << fonts;
   const auto words = test::WordBoxes(path);
   for (const char* word : {"No", "Configuration", "Status", "Temperature", "Counter", "Allowed",
                            "above", "Cumulative", "48.00", "OK"}) {

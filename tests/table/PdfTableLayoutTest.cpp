@@ -58,11 +58,11 @@ TEST_F(PdfTableLayoutTest, WidthsOverAHundredOrSharesUnderTwoPercentDrawNothing)
     int error;
   } cases[] = {
       {2, {60, 50}, -12},
-      {51, {}, -13},                          // a share of 1.96 %
-      {50, {}, 0},                            // exactly 2 %
+      {51, {}, -13},                            // a share of 1.96 %
+      {50, {}, 0},                              // exactly 2 %
       {60, std::vector<float>(60, 1.0f), -13},  // all set: 100 / 60 is the share tested
-      {5, {30, 30, 30, 0, 0}, 0},             // 5 % each
-      {5, {30, 30, 37, 0, 0}, -13},           // 1.5 % each
+      {5, {30, 30, 30, 0, 0}, 0},               // 5 % each
+      {5, {30, 30, 37, 0, 0}, -13},             // 1.5 % each
   };
   for (const auto& c : cases) {
     HPDF_Doc fresh = HPDF_New(nullptr, nullptr);

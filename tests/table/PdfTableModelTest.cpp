@@ -113,7 +113,9 @@ TEST_F(PdfTableModelTest, CellOperationsRefuseCellsOutsideAndCoveredCells) {
   const std::vector<std::function<int(unsigned, unsigned)>> operations = {
       [&](unsigned r, unsigned c) { return PdfTable_SetCell(table, r, c, "a", "b"); },
       [&](unsigned r, unsigned c) { return PdfTable_SetCellContentCallback(table, r, c, Text); },
-      [&](unsigned r, unsigned c) { return PdfTable_SetCellContentStyleCallback(table, r, c, Style); },
+      [&](unsigned r, unsigned c) {
+        return PdfTable_SetCellContentStyleCallback(table, r, c, Style);
+      },
       [&](unsigned r, unsigned c) { return PdfTable_SetCellCanvasCallback(table, r, c, Canvas); },
   };
   for (std::size_t i = 0; i < operations.size(); ++i) {

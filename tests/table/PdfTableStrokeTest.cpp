@@ -127,14 +127,15 @@ TEST_F(PdfTableStrokeTest, DrawsBackgroundCellsFrameHeaderRuleAndTitleInThatOrde
   // Cell contents are set by libharu's text box: lines shown with "'", the
   // leading chosen by libharu the first time.
   const std::vector<std::string> expected = {
-      "rg", "re", "f", "RG", "w",                                                // background, grid colour
-      "rg", "re", "B", "Tf", "rg", "Tr", "BT", "TL", "Td", "'", "ET", "w", "re", "S",  // header cell
-      "rg", "re", "B", "Tf", "rg", "Tr", "w", "re", "S",                        // empty header cell
-      "Tf", "rg", "Tr", "w", "re", "S",                                         // empty cell
-      "Tf", "rg", "Tr", "BT", "Td", "'", "ET", "w", "re", "S",                  // body cell
-      "RG", "w", "re", "S",                                                     // frame
-      "m", "l", "S",                                                            // header rule
-      "RG", "rg", "w", "re", "B", "Tf", "rg", "Tr", "BT", "Td", "Tj", "ET"};    // title
+      "rg", "re", "f",  "RG", "w",  // background, grid colour
+      "rg", "re", "B",  "Tf", "rg", "Tr", "BT", "TL", "Td", "'",  "ET", "w",
+      "re", "S",                                                                // header cell
+      "rg", "re", "B",  "Tf", "rg", "Tr", "w",  "re", "S",                      // empty header cell
+      "Tf", "rg", "Tr", "w",  "re", "S",                                        // empty cell
+      "Tf", "rg", "Tr", "BT", "Td", "'",  "ET", "w",  "re", "S",                // body cell
+      "RG", "w",  "re", "S",                                                    // frame
+      "m",  "l",  "S",                                                          // header rule
+      "RG", "rg", "w",  "re", "B",  "Tf", "rg", "Tr", "BT", "Td", "Tj", "ET"};  // title
   const auto ops = test::PageOps(doc);
   EXPECT_EQ(Names(ops), expected);
   PdfTable_Destroy(table);
@@ -182,7 +183,7 @@ TEST_F(PdfTableStrokeTest, LabelGridStyleDrawsOnlyTheTopAndALeftTick) {
   const auto ops = test::PageOps(doc);
   const auto starts = OpsNamed(ops, "m");
   ASSERT_EQ(starts.size(), 3u);
-  EXPECT_DOUBLE_EQ(starts[0].Num(1), 0);            // the spanning cell: from its bottom
+  EXPECT_DOUBLE_EQ(starts[0].Num(1), 0);              // the spanning cell: from its bottom
   EXPECT_NEAR(starts[1].Num(1), 40 - 1.2 * 9, 1e-3);  // others: 1.2 x label size down
   EXPECT_NEAR(starts[2].Num(1), 20 - 1.2 * 9, 1e-3);
   PdfTable_Destroy(table);
@@ -199,7 +200,8 @@ TEST_F(PdfTableStrokeTest, StrokeFromDataBuildsDrawsAndDestroysATable) {
     PdfTable_SetTag(table, &calls);
     PdfTable_SetContentCallback(table, TableText);
   };
-  ASSERT_EQ(PdfTable_StrokeFromData(doc, page, "Data", 2, 2, 0, 0, 200, 0, specs, setup, nullptr), 0);
+  ASSERT_EQ(PdfTable_StrokeFromData(doc, page, "Data", 2, 2, 0, 0, 200, 0, specs, setup, nullptr),
+            0);
   ASSERT_EQ(calls.canvases.size(), 1u);
   EXPECT_FLOAT_EQ(std::get<4>(calls.canvases[0]), 200);
   const std::string content = test::PageContent(doc);
@@ -217,7 +219,8 @@ TEST_F(PdfTableStrokeTest, StrokeFromDataBuildsDrawsAndDestroysATable) {
       {0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr},
   };
   PdfTableTheme* theme = PdfTable_CreateDefaultTheme();
-  EXPECT_EQ(PdfTable_StrokeFromData(doc, page, nullptr, 2, 2, 0, 0, 100, 0, bad, nullptr, theme), -1);
+  EXPECT_EQ(PdfTable_StrokeFromData(doc, page, nullptr, 2, 2, 0, 0, 100, 0, bad, nullptr, theme),
+            -1);
   EXPECT_EQ(TakeError(), (TableError{-1, 0, 1, "Cell is part of another spanning cell"}));
   EXPECT_EQ(test::PageContent(doc), content);
   PdfTable_DestroyTheme(theme);
@@ -227,7 +230,8 @@ TEST_F(PdfTableStrokeTest, RoundedRectanglePathHasQuarterCurveCorners) {
   PdfTable_RoundedRectPath(page, 10, 20, 100, 50, 5);
   HPDF_Page_Stroke(page);
   const auto ops = test::PageOps(doc);
-  EXPECT_EQ(Names(ops), (std::vector<std::string>{"m", "l", "v", "l", "v", "l", "v", "l", "v", "S"}));
+  EXPECT_EQ(Names(ops),
+            (std::vector<std::string>{"m", "l", "v", "l", "v", "l", "v", "l", "v", "S"}));
   EXPECT_EQ(ops[0].args, (std::vector<std::string>{"10", "25"}));
   EXPECT_EQ(ops[2].args, (std::vector<std::string>{"10", "70", "15", "70"}));
   EXPECT_EQ(ops[4].args, (std::vector<std::string>{"110", "70", "110", "65"}));
