@@ -55,6 +55,8 @@ constexpr TsiLangEntry kTexts[] = {
     {"IDS_70", "°C", "degC"},
     // Saving failed: %1 is the file, %2 the reason.
     {"IDS_71", "Не удалось сохранить отчет в файл %1: %2", "The report could not be saved to %1: %2"},
+    // The PDF library could not write the composed document.
+    {"IDS_73", "Не удалось сформировать отчет.", "The report could not be composed."},
 };
 
 }  // namespace

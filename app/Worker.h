@@ -12,6 +12,7 @@
 #include "platform/Thread.h"
 #include "platform/UserServices.h"
 #include "platform/siLang.h"
+#include "seal/Save.h"
 
 namespace fm {
 
@@ -59,8 +60,8 @@ class TWorker final : public TThread {
   // reads its blocks through here.
   TDevice* device = nullptr;
 
-  // The path the report was saved to in this run, empty when none was saved.
-  const std::string& SavedReportPath() const { return saved_report_path_; }
+  // How the report job ended: saved (and where), cancelled, or not written.
+  SaveOutcome report;
 
  protected:
   void Execute() override;
@@ -76,7 +77,6 @@ class TWorker final : public TThread {
   void ShowResultMessage();
 
   WorkerEnvironment& env_;
-  std::string saved_report_path_;
 };
 
 }  // namespace fm

@@ -53,6 +53,4 @@ void TWorker::DeviceJob() {
   }
 }
 
-void TWorker::ComposeReport() {}
-
 }  // namespace fm

@@ -1,6 +1,8 @@
 // Usage and version texts of frostmark-cli.
 #include "cli/Usage.h"
 
+#include "resources/Version.h"
+
 namespace fm::cli {
 
 std::string_view UsageText() {
@@ -46,6 +48,6 @@ Exit status:
 )";
 }
 
-std::string_view VersionText() { return "frostmark-cli 1.0.129\n"; }
+std::string VersionText() { return std::string("frostmark-cli ") + kVersionText + "\n"; }
 
 }  // namespace fm::cli

@@ -2,6 +2,7 @@
 // is the one source of the manual page.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace fm::cli {
@@ -15,6 +16,6 @@ enum ExitStatus : int {
 };
 
 std::string_view UsageText();
-std::string_view VersionText();
+std::string VersionText();
 
 }  // namespace fm::cli

@@ -2,11 +2,13 @@
 // reads, when it stops, and the result it leaves.
 #include <gtest/gtest.h>
 
+#include "app/LogoPicture.h"
 #include "app/Texts.h"
 #include "app/Worker.h"
 #include "device/HidApi.h"
 #include "platform/MainLoop.h"
 #include "sim/SimulatedIndicator.h"
+#include "support/FixedLocale.h"
 
 namespace fm {
 namespace {
@@ -40,7 +42,11 @@ JobResult DeviceJob(const std::string& scenario) {
   const TsiLang texts(WorkerFrmTexts(), kEnglish);
   Messages user(sim);
   TSaveDialog save_dialog;
+  test::FixedLocale clock;
+  const TBitmap logo = LoadLogoPicture();
   WorkerEnvironment environment;
+  environment.clock = &clock;
+  environment.logo = &logo;
   environment.window = &loop;
   environment.texts = &texts;
   environment.user = &user;

@@ -1,0 +1,15 @@
+// The report job of the worker, on the window thread: the device object's blocks
+// become a sealed report saved where the user chooses.
+#include "app/Worker.h"
+#include "device/Device.h"
+#include "report/ComposeReport.h"
+
+namespace fm {
+
+void TWorker::ComposeReport() {
+  const ReportEnvironment environment{*env_.texts, *env_.clock, *env_.logo, *env_.save_dialog,
+                                      *env_.user};
+  report = fm::ComposeReport(*device->info, device->config, *device->counters, environment);
+}
+
+}  // namespace fm

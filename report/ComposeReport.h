@@ -1,0 +1,39 @@
+// The report job: the indicator's three blocks in, a sealed one-page PDF report
+// out, saved where the user chooses and opened in the user's viewer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "model/Blocks.h"
+#include "pdf/Pdfreport.h"
+#include "platform/Bitmap.h"
+#include "platform/LocaleClock.h"
+#include "platform/UserServices.h"
+#include "platform/siLang.h"
+#include "seal/Save.h"
+
+namespace fm {
+
+// What the report job works with besides the blocks, all on the window thread.
+struct ReportEnvironment {
+  const TsiLang& texts;       // the active language's texts
+  const LocaleClock& locale;  // decimal separator, short dates, local time, now
+  const TBitmap& logo;        // the vendor logo, drawn as raw RGB
+  TSaveDialog& save_dialog;   // proposes the report number, returns the chosen path
+  UserServices& user;         // the dialog, messages, the viewer
+};
+
+// The report document, composed and drawn, with its document information and
+// the seal placeholder. Sets the violation state in info when a zone is in
+// violation, and the dialog's FileName to the proposed file name (the report
+// number made safe as a file name).
+std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config_t& config,
+                                        const device_counters_t& counters,
+                                        const ReportEnvironment& environment);
+
+// BuildReport, then SaveSealedReport.
+SaveOutcome ComposeReport(device_info_t& info, const device_config_t& config,
+                          const device_counters_t& counters, const ReportEnvironment& environment);
+
+}  // namespace fm

@@ -1,0 +1,84 @@
+// Number, time and name formatting of the report.
+#include "report/Formatting.h"
+
+#include <locale.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fm {
+namespace {
+
+// Formats in the "C" locale on this thread only: the GUI library may have set
+// the process-wide locale to the user's, and other threads must keep theirs.
+class ScopedCLocale {
+ public:
+  ScopedCLocale() : c_(::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0))) {
+    if (c_ != static_cast<locale_t>(0)) previous_ = ::uselocale(c_);
+  }
+  ~ScopedCLocale() {
+    if (c_ != static_cast<locale_t>(0)) {
+      ::uselocale(previous_);
+      ::freelocale(c_);
+    }
+  }
+  ScopedCLocale(const ScopedCLocale&) = delete;
+  ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+ private:
+  locale_t c_;
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+
+std::string Printf(const char* format, double value) {
+  const ScopedCLocale c_locale;
+  char buffer[64];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  const int n = std::snprintf(buffer, sizeof buffer, format, value);
+#pragma GCC diagnostic pop
+  return n < 0 ? std::string() : std::string(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1));
+}
+
+std::string TwoDigits(long value) {
+  std::string text = std::to_string(value);
+  return text.size() < 2 ? "0" + text : text;
+}
+
+}  // namespace
+
+std::string FormatDecimal(const LocaleClock& locale, const char* format, double value) {
+  std::string text = Printf(format, value);
+  const std::size_t point = text.find('.');
+  if (point != std::string::npos) text.replace(point, 1, locale.DecimalSeparator());
+  return text;
+}
+
+std::string TimeZoneText(long utc_offset_seconds) {
+  if (utc_offset_seconds == 0) return "GMT";
+  const long magnitude = std::labs(utc_offset_seconds);
+  std::string text = std::string("GMT") + (utc_offset_seconds > 0 ? "+" : "-") + TwoDigits(magnitude / 3600);
+  const long minutes = magnitude % 3600 / 60;
+  if (minutes > 0) text += ":" + TwoDigits(minutes);
+  return text;
+}
+
+std::string ReadingTimeText(const LocaleClock& locale, std::uint32_t t) {
+  const LocalTime local = locale.ToLocal(static_cast<std::int64_t>(t));
+  return locale.FormatShortDate(local) + " " + TwoDigits(local.hour) + ":" + TwoDigits(local.minute);
+}
+
+std::string SafeFileName(std::string_view name) {
+  std::string safe;
+  bool leading = true;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool unsafe = byte < 0x20 || byte == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos ||
+                        (leading && c == '.');
+    safe += unsafe ? '_' : c;
+    if (c != '.') leading = false;
+  }
+  return safe.empty() ? "report" : safe;
+}
+
+}  // namespace fm

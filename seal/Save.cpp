@@ -1,0 +1,46 @@
+// Sealed saving of the report.
+#include "seal/Save.h"
+
+#include "platform/FileStream.h"
+#include "seal/Seal.h"
+
+namespace fm {
+
+std::vector<unsigned char> SerializeSealed(std::unique_ptr<TpdfReport> report) {
+  std::vector<unsigned char> bytes = SaveToMemory(report->doc);
+  report.reset();  // the document is not needed past this point
+  SealReport(bytes.data(), bytes.size());
+  return bytes;
+}
+
+SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& dialog, UserServices& user,
+                             const TsiLang& texts) {
+  const std::vector<unsigned char> bytes = SerializeSealed(std::move(report));
+  SaveOutcome outcome;
+  if (bytes.empty()) {
+    // The PDF library refuses to write a document once one of its calls failed;
+    // an empty file must not pass for a report.
+    outcome.status = SaveOutcome::Status::kFailed;
+    outcome.error = texts.GetTextOrDefault("IDS_73");
+    user.ShowMessage(outcome.error);
+    return outcome;
+  }
+  while (user.ExecuteSaveDialog(dialog)) {
+    try {
+      WriteFileAtomically(dialog.FileName, bytes.data(), bytes.size());
+    } catch (const EStreamError& e) {
+      outcome.status = SaveOutcome::Status::kFailed;
+      outcome.error = Substitute(texts.GetTextOrDefault("IDS_71"), {dialog.FileName, e.Reason()});
+      user.ShowMessage(outcome.error);
+      continue;
+    }
+    outcome.status = SaveOutcome::Status::kSaved;
+    outcome.path = dialog.FileName;
+    outcome.error.clear();
+    user.OpenDocument(dialog.FileName);
+    break;
+  }
+  return outcome;
+}
+
+}  // namespace fm

@@ -1,0 +1,38 @@
+// Saving the finished report: serialize it, seal it, ask where it goes, write it
+// all or nothing, and open it in the user's viewer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/Pdfreport.h"
+#include "platform/UserServices.h"
+#include "platform/siLang.h"
+
+namespace fm {
+
+struct SaveOutcome {
+  enum class Status {
+    kSaved,      // written to path and handed to the viewer
+    kCancelled,  // the user cancelled the dialog; nothing was written
+    kFailed,     // a write failed and the user gave up; nothing was written
+  };
+  Status status = Status::kCancelled;
+  std::string path;   // the file written (kSaved)
+  std::string error;  // the last failure's message (kFailed)
+};
+
+// The document as the PDF library wrote it, sealed. Frees the report (and its
+// document) before it returns.
+std::vector<unsigned char> SerializeSealed(std::unique_ptr<TpdfReport> report);
+
+// Serializes and seals the report (freeing it), then asks for the file name with
+// the dialog's proposed name. The bytes go to a temporary file beside the target
+// that replaces it only when complete. When that fails the user is told which
+// file and why, and the dialog comes back, so another name can be chosen
+// without reading the indicator again; cancelling ends with nothing written.
+SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& dialog, UserServices& user,
+                             const TsiLang& texts);
+
+}  // namespace fm
