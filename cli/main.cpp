@@ -1,17 +1,54 @@
 // frostmark-cli: the program's jobs without a display, for scripts and servers.
+// Parses the command line, runs one command unit, returns its exit status.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/Texts.h"
+#include "cli/Bus.h"
+#include "cli/CommandDump.h"
+#include "cli/CommandReport.h"
 #include "cli/CommandValidate.h"
 #include "cli/Usage.h"
+#include "platform/LocaleClock.h"
+#include "sim/Scenario.h"
 
 namespace {
 
+using namespace fm::cli;
+
 int UsageError(const std::string& message) {
-  std::cerr << "frostmark-cli: " << message << "\n\n" << fm::cli::UsageText();
-  return fm::cli::kExitUsage;
+  std::cerr << "frostmark-cli: " << message << "\n\n" << UsageText();
+  return kExitUsage;
+}
+
+// The options of report and dump; false with a message for anything else.
+struct DeviceOptions {
+  std::string simulate;
+  ReportOptions report;
+  DumpOptions dump;
+};
+
+bool ParseDeviceOptions(const std::string& command, const std::vector<std::string>& args,
+                        DeviceOptions& options, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (arg == "--simulate" && has_value) {
+      options.simulate = args[++i];
+    } else if (command == "report" && arg == "--output" && has_value) {
+      options.report.output = args[++i];
+    } else if (command == "report" && arg == "--open") {
+      options.report.open = true;
+    } else if (command == "dump" && arg == "--json") {
+      options.dump.json = true;
+    } else {
+      error = (arg == "--simulate" || arg == "--output") ? arg + " needs a value"
+                                                        : "unknown option \"" + arg + "\" for " + command;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -24,16 +61,31 @@ int main(int argc, char** argv) {
   const fm::TsiLang texts(fm::WorkerFrmTexts(), fm::kEnglish);
 
   if (command == "--help" && rest.empty()) {
-    std::cout << fm::cli::UsageText();
-    return fm::cli::kExitOk;
+    std::cout << UsageText();
+    return kExitOk;
   }
   if (command == "--version" && rest.empty()) {
-    std::cout << fm::cli::VersionText();
-    return fm::cli::kExitOk;
+    std::cout << VersionText();
+    return kExitOk;
   }
   if (command == "validate") {
     if (rest.empty()) return UsageError("validate needs at least one FILE");
-    return fm::cli::RunValidate(rest, texts, std::cout);
+    return RunValidate(rest, texts, std::cout);
+  }
+  if (command == "report" || command == "dump") {
+    DeviceOptions options;
+    std::string error;
+    if (!ParseDeviceOptions(command, rest, options, error)) return UsageError(error);
+    std::unique_ptr<fm::HidApi> bus;
+    try {
+      bus = OpenBus(options.simulate);
+    } catch (const fm::ScenarioError& e) {
+      std::cerr << "frostmark-cli: " << e.what() << '\n';
+      return kExitUsage;
+    }
+    if (command == "report") return RunReport(*bus, options.report, texts, std::cout, std::cerr);
+    const fm::SystemLocaleClock clock;
+    return RunDump(*bus, options.dump, texts, clock, std::cout, std::cerr);
   }
   return UsageError("unknown command \"" + command + "\"");
 }
