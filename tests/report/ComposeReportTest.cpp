@@ -1,0 +1,237 @@
+// The report job end to end without a display: what the page shows, the
+// verdicts, the document information, the seal, and how saving ends.
+#include "report/ComposeReport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "PdfTestSupport.h"
+#include "app/LogoPicture.h"
+#include "app/Texts.h"
+#include "model/Defaults.h"
+#include "seal/Validate.h"
+#include "support/FixedLocale.h"
+#include "support/ScriptedServices.h"
+
+namespace fm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A PDF literal string as written in a content stream, back to its bytes.
+std::string Unescape(const std::string& literal) {
+  std::string text;
+  for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+    if (literal[i] != '\\') {
+      text += literal[i];
+    } else if (std::isdigit(static_cast<unsigned char>(literal[i + 1]))) {
+      text += static_cast<char>(std::stoi(literal.substr(i + 1, 3), nullptr, 8));
+      i += 3;
+    } else {
+      text += literal[++i];
+    }
+  }
+  return text;
+}
+
+class ComposeReportTest : public ::testing::Test {
+ protected:
+  ComposeReportTest() {
+    std::memcpy(info.serial, "AB1C", 4);
+    info.run_number = 7;
+    info.hardware_version = 5;
+    info.start_time = 1790000000;
+    info.first_reading_time = 1790000000;  // 2026-09-21 14:13:20 UTC
+    info.last_reading_time = 1790000000 + 30 * 86400;
+    locale.now = 1797000000;  // 2026-12-11 14:40:00 UTC
+  }
+
+  std::unique_ptr<TpdfReport> Build() { return BuildReport(info, config, counters, environment); }
+
+  // Every text the page shows, in drawing order, as Windows-1251 bytes.
+  std::vector<std::string> ShownTexts(TpdfReport& report) {
+    std::vector<std::string> shown;
+    for (const auto& op : test::PageOps(report.doc)) {
+      // Lines use Tj; the table's text boxes set theirs with the ' operator.
+      if ((op.name == "Tj" || op.name == "'") && !op.args.empty()) shown.push_back(Unescape(op.args[0]));
+    }
+    return shown;
+  }
+
+  // Whether the page fills anything in this colour.
+  static bool FillsWith(TpdfReport& report, double r, double g, double b) {
+    for (const auto& op : test::OpsNamed(test::PageOps(report.doc), "rg")) {
+      if (std::abs(op.Num(0) - r) < 1e-3 && std::abs(op.Num(1) - g) < 1e-3 && std::abs(op.Num(2) - b) < 1e-3) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static bool Shows(const std::vector<std::string>& shown, const std::string& text) {
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
+  }
+
+  device_info_t info{};
+  device_config_t config = default_config();
+  device_counters_t counters{};
+  TsiLang texts{WorkerFrmTexts(), kEnglish};
+  test::FixedLocale locale;
+  TBitmap logo = LoadLogoPicture();
+  TSaveDialog save_dialog = MakeReportSaveDialog();
+  test::ScriptedServices user;
+  ReportEnvironment environment{texts, locale, logo, save_dialog, user};
+  test::ScratchDir scratch;
+};
+
+TEST_F(ComposeReportTest, ZoneRowsOfTheDefaultConfigurationCharacterForCharacter) {
+  auto report = Build();
+  const auto shown = ShownTexts(*report);
+  const char* rows[][5] = {
+      {"1", "above +45.0 degC", "Cumulative", "1.00 hrs.", "OK"},
+      {"2", "above +30.0 degC", "Cumulative", "10.00 hrs.", "OK"},
+      {"3", "above +20.0 degC", "Cumulative", "20.00 hrs.", "OK"},
+      {"4", "above  +8.0 degC", "Cumulative", "48.00 hrs.", "OK"},
+      {"*5", " +2.0 to +8.0 degC", "\x97", "\x97", "NORMAL ZONE"},
+      {"6", "below  +2.0 degC", "Resettable", "Unlimited", "OK"},
+      {"7", "below  -0.5 degC", "Resettable", "1.00 hrs.", "OK"},
+      {"8", "below -20.0 degC", "Resettable", "0.00 hrs.", "OK"},
+  };
+  // The body cells follow the headings in row order.
+  auto at = std::find(shown.begin(), shown.end(), "Allowed time");
+  ASSERT_NE(at, shown.end());
+  for (const auto& row : rows) {
+    for (const char* cell : row) {
+      ASSERT_NE(++at, shown.end());
+      EXPECT_EQ(*at, cell);
+    }
+  }
+  EXPECT_TRUE(Shows(shown, "OK"));
+  EXPECT_FALSE(Shows(shown, "VIOLATION"));
+  EXPECT_FALSE(Shows(shown, "Violation fixed: "));
+  EXPECT_TRUE(FillsWith(*report, 0.749, 1, 0.749));  // light green badge
+}
+
+TEST_F(ComposeReportTest, AZoneInViolationTurnsTheIndicatorToViolation) {
+  config.zones[3].allowed_time = 60;  // cumulative
+  counters.zones[3].total_minutes = 90;
+  info.violation_time = 1790000000 + 86400;
+  auto report = Build();
+  EXPECT_EQ(info.state, kStateViolation);
+  const auto shown = ShownTexts(*report);
+  EXPECT_TRUE(Shows(shown, "1.50 hrs."));
+  EXPECT_TRUE(Shows(shown, "VIOLATION"));
+  EXPECT_TRUE(Shows(shown, "Violation fixed: "));
+  EXPECT_TRUE(Shows(shown, "22.09.2026 14:13"));
+  EXPECT_TRUE(FillsWith(*report, 1, 0.749, 0.749));  // light red badge
+}
+
+TEST_F(ComposeReportTest, AnIndicatorAlreadyInViolationStaysSoWithEveryZoneInOrder) {
+  info.state = kStateViolation;
+  const auto shown = ShownTexts(*Build());
+  EXPECT_TRUE(Shows(shown, "VIOLATION"));
+  EXPECT_TRUE(Shows(shown, "Violation fixed: "));
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "OK"), 7);  // every zone row
+}
+
+TEST_F(ComposeReportTest, IdentityAndCommaLocale) {
+  locale.separator = ",";
+  info.run_number = 123;
+  const auto shown = ShownTexts(*Build());
+  for (const char* text : {"Hardware: ", "05", "Serial: ", "ab1c", "Report No: ", "ab1c-123", "Indicator: ",
+                           "20,00 hrs.", " +2,0 to +8,0 degC", "720,0 hrs.", "Not set", "1 min.", "GMT"}) {
+    EXPECT_TRUE(Shows(shown, text)) << text;
+  }
+  EXPECT_EQ(save_dialog.FileName, "ab1c-123");
+}
+
+TEST_F(ComposeReportTest, SavedReportValidatesWithItsDocumentInformation) {
+  const std::string path = (fs::path(scratch.Write("old.pdf", {})).parent_path() / "chosen.pdf").string();
+  user.save_answers = {path};
+  const SaveOutcome outcome = ComposeReport(info, config, counters, environment);
+  ASSERT_EQ(outcome.status, SaveOutcome::Status::kSaved);
+  EXPECT_EQ(outcome.path, path);
+  EXPECT_EQ(user.proposed_names, std::vector<std::string>{"ab1c-07"});
+  EXPECT_EQ(user.opened, std::vector<std::string>{path});
+  EXPECT_TRUE(user.messages.empty());
+  EXPECT_TRUE(ValidateReportFile(path));
+
+  test::ExpectSoundWithFacesEmbedded(path);
+  const std::string pdfinfo = test::RunCommand("pdfinfo '" + path + "'");
+  EXPECT_NE(pdfinfo.find("Title:           ab1c-07"), std::string::npos) << pdfinfo;
+  EXPECT_NE(pdfinfo.find("Producer:        Frostmark-MU v.1.0.129"), std::string::npos);
+  EXPECT_NE(pdfinfo.find("CreationDate:    Fri Dec 11 14:40:00 2026 UTC"), std::string::npos);
+  EXPECT_NE(pdfinfo.find("Pages:           1"), std::string::npos);
+
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_EQ(text.find("/Keywords"), std::string::npos);
+  EXPECT_NE(text.find("/Validata ("), std::string::npos);
+  bytes[bytes.size() / 2] ^= 0x01;
+  EXPECT_FALSE(ValidateReportBytes(bytes.data(), bytes.size()));
+}
+
+TEST_F(ComposeReportTest, CancelWritesNothing) {
+  const SaveOutcome outcome = ComposeReport(info, config, counters, environment);  // no answer: cancel
+  EXPECT_EQ(outcome.status, SaveOutcome::Status::kCancelled);
+  EXPECT_TRUE(user.messages.empty());
+  EXPECT_TRUE(user.opened.empty());
+}
+
+TEST_F(ComposeReportTest, AFailedWriteSaysWhyKeepsNothingAndAsksAgain) {
+  const fs::path dir = fs::path(scratch.Write("old.pdf", {'o', 'l', 'd'})).parent_path();
+  fs::create_directory(dir / "taken.pdf");
+  user.save_answers = {(dir / "taken.pdf").string(), (dir / "old.pdf").string()};
+  const SaveOutcome outcome = ComposeReport(info, config, counters, environment);
+  ASSERT_EQ(user.messages.size(), 1u);
+  EXPECT_EQ(user.messages[0], "The report could not be saved to " + (dir / "taken.pdf").string() +
+                                  ": Is a directory");
+  // The second name was taken: the same report, saved whole.
+  EXPECT_EQ(outcome.status, SaveOutcome::Status::kSaved);
+  EXPECT_TRUE(ValidateReportFile((dir / "old.pdf").string()));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"old.pdf", "taken.pdf"}));
+}
+
+TEST_F(ComposeReportTest, UnsafeSerialGivesASafeFileNameButKeepsItsTitle) {
+  std::memcpy(info.serial, "../X", 4);
+  auto report = Build();
+  EXPECT_EQ(save_dialog.FileName, "___x-07");
+  const std::string path = scratch.Write("r.pdf", SerializeSealed(std::move(report)));
+  const std::string pdfinfo = test::RunCommand("pdfinfo '" + path + "'");
+  EXPECT_NE(pdfinfo.find("Title:           ../x-07"), std::string::npos) << pdfinfo;
+}
+
+TEST_F(ComposeReportTest, PageLayout) {
+  const std::string path = scratch.Write("layout.pdf", SerializeSealed(Build()));
+  const auto boxes = test::WordBoxes(path);
+  constexpr double k = 72 / 25.4;
+  // A label's box ends before its trailing blank, a few tenths of a millimetre
+  // short of where the text ends.
+  auto ends_at = [&](const char* word, double mm) {
+    const double end = test::FindWord(boxes, word).x_max;
+    return end <= mm * k + 0.5 && end > mm * k - 4;
+  };
+  EXPECT_NEAR(test::FindWord(boxes, "Glacierwind").x_min, 35 * k, 0.5);  // contacts at W/6
+  EXPECT_TRUE(ends_at("Hardware:", 175));                                 // identity at 5W/6
+  EXPECT_TRUE(ends_at("zone:", 52.5));                                     // general info at W/4
+  EXPECT_TRUE(ends_at("Rate:", 157.5));                                   // settings at 3W/4
+  EXPECT_NEAR(test::FindWord(boxes, "Measurement").x_min, 115 * k, 0.5);  // second caption
+  // Contacts stand 4 mm apart down to 30 mm, level with the indicator line;
+  // the captions 10 mm below the table, whose ten rows are 15 pt each.
+  EXPECT_NEAR(test::FindWord(boxes, "www.example.com").y_max,
+              test::FindWord(boxes, "Indicator:").y_max, 0.5);
+  const double table_bottom = 40 * k + 10 * 15;
+  const test::WordBox general = test::FindWord(boxes, "General");
+  EXPECT_GT(general.y_max, table_bottom + 8 * k);
+  EXPECT_LT(general.y_max, table_bottom + 11 * k);
+}
+
+}  // namespace
+}  // namespace fm
