@@ -5,10 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/Worker.h"
 #include "device/Device.h"
@@ -33,19 +32,23 @@ LocalTime Utc(std::uint32_t unix_time) {
   const auto day = floor<days>(t);
   const year_month_day date{day};
   const hh_mm_ss time{t - day};
-  return {static_cast<int>(date.year()), static_cast<int>(unsigned{date.month()}),
-          static_cast<int>(unsigned{date.day()}), static_cast<int>(time.hours().count()),
-          static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()), 0};
+  return {static_cast<int>(date.year()),
+          static_cast<int>(unsigned{date.month()}),
+          static_cast<int>(unsigned{date.day()}),
+          static_cast<int>(time.hours().count()),
+          static_cast<int>(time.minutes().count()),
+          static_cast<int>(time.seconds().count()),
+          0};
 }
 
 // ISO 8601 with the offset: 2026-10-05T09:42:00+02:00, or ...Z for UTC.
 std::string Iso(const LocalTime& t, bool utc) {
-  std::string text = Printf("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                            t.minute, t.second);
+  std::string text =
+      Printf("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   if (utc) return text + "Z";
   const long offset = t.utc_offset < 0 ? -t.utc_offset : t.utc_offset;
-  return text + Printf("%c%02ld:%02ld", t.utc_offset < 0 ? '-' : '+', offset / 3600,
-                       offset % 3600 / 60);
+  return text +
+         Printf("%c%02ld:%02ld", t.utc_offset < 0 ? '-' : '+', offset / 3600, offset % 3600 / 60);
 }
 
 // Bytes a terminal or JSON can carry: printable ASCII, others as \xNN.
@@ -104,8 +107,8 @@ ordered_json Decode(const TDevice& device, const LocaleClock& clock) {
   const device_counters_t& counters = *device.counters;
 
   const auto time = [&](std::uint32_t t) {
-    return ordered_json{{"unix", t}, {"utc", Iso(Utc(t), true)},
-                        {"local", Iso(clock.ToLocal(t), false)}};
+    return ordered_json{
+        {"unix", t}, {"utc", Iso(Utc(t), true)}, {"local", Iso(clock.ToLocal(t), false)}};
   };
   const std::uint32_t first = info.first_reading_time;
   const std::uint32_t last = info.last_reading_time;
@@ -184,9 +187,8 @@ void PrintText(const ordered_json& d, std::ostream& out) {
   const ordered_json& info = d["info"];
   const ordered_json& config = d["config"];
   out << "Indicator\n";
-  line("HID serial number", d["hid_serial_number"].is_null()
-                                ? "(none)"
-                                : d["hid_serial_number"].get<std::string>());
+  line("HID serial number",
+       d["hid_serial_number"].is_null() ? "(none)" : d["hid_serial_number"].get<std::string>());
   line("Serial", info["serial"].get<std::string>());
   line("Run number", std::to_string(info["run_number"].get<int>()));
   line("Hardware version", Printf("%02d", info["hardware_version"].get<int>()));
@@ -217,10 +219,9 @@ void PrintText(const ordered_json& d, std::ostream& out) {
       << "  zone  side   limit      counter     allowed: excursions  time       "
          "counted: excursions  total  current  longest  verdict\n";
   for (const ordered_json& z : d["zones"]) {
-    const std::string allowed_time =
-        z["allowed_unlimited"].get<bool>()
-            ? "unlimited"
-            : std::to_string(z["allowed_minutes"].get<int>()) + " min";
+    const std::string allowed_time = z["allowed_unlimited"].get<bool>()
+                                         ? "unlimited"
+                                         : std::to_string(z["allowed_minutes"].get<int>()) + " min";
     out << Printf("  %-4d  %-5s  ", z["zone"].get<int>(), z["side"].get<std::string>().c_str())
         << Printf("%6s", Celsius(z["limit_raw"].get<std::int16_t>()).c_str()) << " \u00B0C  "
         << Printf("%-10s  ", z["counter"].get<std::string>().c_str())
@@ -238,8 +239,8 @@ void PrintText(const ordered_json& d, std::ostream& out) {
 
 }  // namespace
 
-int RunDump(HidApi& hid, const DumpOptions& options, const TsiLang& texts,
-            const LocaleClock& clock, std::ostream& out, std::ostream& err) {
+int RunDump(HidApi& hid, const DumpOptions& options, const TsiLang& texts, const LocaleClock& clock,
+            std::ostream& out, std::ostream& err) {
   hid.Init();
   const std::vector<HidDeviceEntry> entries =
       hid.Enumerate(kIndicatorVendorId, kIndicatorProductId);

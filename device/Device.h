@@ -67,9 +67,9 @@ class TDevice {
 
 // How far reading an indicator got.
 enum class ReadOutcome {
-  kComplete,           // all four commands succeeded
-  kCommunicateError,   // the preamble or the information block failed
-  kDeviceError,        // the configuration or the counters failed
+  kComplete,          // all four commands succeeded
+  kCommunicateError,  // the preamble or the information block failed
+  kDeviceError,       // the configuration or the counters failed
 };
 
 // Issues the preamble, then reads information, configuration and counters,

@@ -64,8 +64,8 @@ class HidApi {
   // serial). serial is read during the call only. Returns the open device,
   // owned by the caller until it is passed to Close; or null, with the reason
   // in *error (error may be null). On success *error is kNone.
-  virtual HidDevice* Open(std::uint16_t vendor_id, std::uint16_t product_id,
-                          const wchar_t* serial, HidOpenError* error) = 0;
+  virtual HidDevice* Open(std::uint16_t vendor_id, std::uint16_t product_id, const wchar_t* serial,
+                          HidOpenError* error) = 0;
 
   // nonblock 0: reads wait (up to their time limit); 1: reads return at once.
   // 0 on success, -1 on error.

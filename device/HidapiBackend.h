@@ -11,8 +11,7 @@ class HidapiBackend final : public HidApi {
  public:
   int Init() override;
   int Exit() override;
-  std::vector<HidDeviceEntry> Enumerate(std::uint16_t vendor_id,
-                                        std::uint16_t product_id) override;
+  std::vector<HidDeviceEntry> Enumerate(std::uint16_t vendor_id, std::uint16_t product_id) override;
   HidDevice* Open(std::uint16_t vendor_id, std::uint16_t product_id, const wchar_t* serial,
                   HidOpenError* error) override;
   int SetNonblocking(HidDevice& device, int nonblock) override;

@@ -26,9 +26,7 @@ zone_counter_t ZoneCounter(const device_config_t& config,
   return InUse(config, zone) ? counters[static_cast<std::size_t>(zone)] : zone_counter_t{};
 }
 
-bool IsLowerZone(const device_config_t& config, int zone) {
-  return zone <= config.last_lower_zone;
-}
+bool IsLowerZone(const device_config_t& config, int zone) { return zone <= config.last_lower_zone; }
 
 bool HasNormalZone(const device_config_t& config) {
   return config.last_lower_zone < ZonesInUse(config);
@@ -48,8 +46,6 @@ bool ZoneInOrder(const zone_config_t& zone, const zone_counter_t& counter) {
          JudgedMinutes(zone, counter) <= zone.allowed_time;
 }
 
-bool WasStarted(const device_info_t& info) {
-  return info.first_reading_time >= info.start_time;
-}
+bool WasStarted(const device_info_t& info) { return info.first_reading_time >= info.start_time; }
 
 }  // namespace fm

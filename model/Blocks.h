@@ -31,7 +31,7 @@ struct device_info_t {
 };
 
 struct zone_config_t {
-  std::int16_t limit;  // 1/256 degrees Celsius
+  std::int16_t limit;         // 1/256 degrees Celsius
   std::uint8_t counter_type;  // 0 cumulative, anything else resettable
   std::uint8_t allowed_excursions;
   std::uint16_t allowed_time;  // minutes; kUnlimitedTime admits any time

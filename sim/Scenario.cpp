@@ -7,9 +7,8 @@
 #include <fstream>
 #include <initializer_list>
 #include <limits>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "model/Defaults.h"
 
@@ -75,7 +74,8 @@ std::array<std::uint8_t, N> Hex(const std::string& text, const std::string& key)
   }
   if (digits.size() != 2 * N) {
     Fail(key, "expected " + std::to_string(N) + " bytes of hex, got " +
-                  std::to_string(digits.size() / 2) + (digits.size() % 2 != 0 ? " and a half" : ""));
+                  std::to_string(digits.size() / 2) +
+                  (digits.size() % 2 != 0 ? " and a half" : ""));
   }
   std::array<std::uint8_t, N> bytes{};
   for (std::size_t i = 0; i < N; ++i) {

@@ -21,10 +21,10 @@ struct ScenarioDevice {
   std::array<std::uint8_t, sizeof(device_info_t)> info{};
   std::array<std::uint8_t, sizeof(device_config_t)> config{};  // the default configuration
   std::array<std::uint8_t, sizeof(device_counters_t)> counters{};
-  bool open_fails = false;                 // listed, but cannot be opened
-  std::set<std::uint8_t> silent;           // commands it never answers
-  std::uint32_t reply_chunk = 62;          // payload bytes per input report, 1..62
-  std::uint32_t reply_delay_ms = 0;        // wait before each input report
+  bool open_fails = false;                           // listed, but cannot be opened
+  std::set<std::uint8_t> silent;                     // commands it never answers
+  std::uint32_t reply_chunk = 62;                    // payload bytes per input report, 1..62
+  std::uint32_t reply_delay_ms = 0;                  // wait before each input report
   std::optional<std::uint64_t> unplug_after_writes;  // gone after this many output reports
 
   ScenarioDevice();

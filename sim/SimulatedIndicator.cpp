@@ -40,8 +40,8 @@ std::vector<HidDeviceEntry> SimulatedIndicator::Enumerate(std::uint16_t vendor_i
   std::vector<HidDeviceEntry> entries;
   if (vendor_id != kIndicatorVendorId || product_id != kIndicatorProductId) return entries;
   for (std::size_t i = 0; i < devices_.size(); ++i) {
-    entries.push_back({"sim:" + std::to_string(i), vendor_id, product_id,
-                       devices_[i].spec.serial_number});
+    entries.push_back(
+        {"sim:" + std::to_string(i), vendor_id, product_id, devices_[i].spec.serial_number});
   }
   return entries;
 }

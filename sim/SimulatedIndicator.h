@@ -31,8 +31,7 @@ class SimulatedIndicator final : public HidApi {
 
   int Init() override;
   int Exit() override;
-  std::vector<HidDeviceEntry> Enumerate(std::uint16_t vendor_id,
-                                        std::uint16_t product_id) override;
+  std::vector<HidDeviceEntry> Enumerate(std::uint16_t vendor_id, std::uint16_t product_id) override;
   // A device whose scenario says open_fails gives null with kFailed.
   HidDevice* Open(std::uint16_t vendor_id, std::uint16_t product_id, const wchar_t* serial,
                   HidOpenError* error) override;

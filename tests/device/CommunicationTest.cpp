@@ -1,7 +1,5 @@
 // The transport against a scripted bus: how requests become reports and how
 // input reports are counted, without waiting for any time-out.
-#include "device/Communication.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -9,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/Communication.h"
 #include "platform/MainLoop.h"
 
 namespace fm {

@@ -1,14 +1,13 @@
 // The indicator's commands against the simulated indicator: the exchanges on
 // the bus, the blocks kept, and every way a command fails. The few tests that
 // wait for a time-out check loose bounds on behaviour, nothing finer.
-#include "device/Device.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "device/Device.h"
 #include "model/Defaults.h"
 #include "sim/SimulatedIndicator.h"
 
@@ -157,8 +156,8 @@ TEST(Device, UnpluggedBetweenCommands) {
     std::vector<std::uint8_t> commands;
   };
   const Case cases[] = {
-      {1, ReadOutcome::kCommunicateError, {0x07}},              // gone before 0x00 goes out
-      {2, ReadOutcome::kCommunicateError, {0x07, 0x00}},        // gone before its reply
+      {1, ReadOutcome::kCommunicateError, {0x07}},        // gone before 0x00 goes out
+      {2, ReadOutcome::kCommunicateError, {0x07, 0x00}},  // gone before its reply
       {3, ReadOutcome::kDeviceError, {0x07, 0x00, 0x1C}},
       {4, ReadOutcome::kDeviceError, {0x07, 0x00, 0x1C, 0x20}},
   };
@@ -205,8 +204,8 @@ TEST(Device, LateReplyNeitherCorruptsNorCompletesTheNextCommand) {
 
 TEST(Device, DestroyedWhileAReplyIsStillArriving) {
   SimulatedIndicator sim(IndicatorWith(R"("reply_chunk": 1, "reply_delay_ms": 100)"));
-  auto device = std::make_unique<TDevice>(
-      sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
+  auto device =
+      std::make_unique<TDevice>(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
   ASSERT_TRUE(device->SendPreamble());
   EXPECT_FALSE(device->ReadInfo());
   const auto start = Clock::now();

@@ -1,14 +1,13 @@
 // frostmark-cli dump against the simulated indicator: the decoded fields in both
 // forms, the local times under a pinned clock, and the exit statuses.
-#include "cli/CommandDump.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/Texts.h"
+#include "cli/CommandDump.h"
 #include "sim/SimulatedIndicator.h"
 
 namespace fm {
@@ -25,9 +24,12 @@ class PlusTwoHours final : public LocaleClock {
     const auto day = floor<days>(t);
     const year_month_day date{day};
     const hh_mm_ss time{t - day};
-    return {static_cast<int>(date.year()), static_cast<int>(unsigned{date.month()}),
-            static_cast<int>(unsigned{date.day()}), static_cast<int>(time.hours().count()),
-            static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()),
+    return {static_cast<int>(date.year()),
+            static_cast<int>(unsigned{date.month()}),
+            static_cast<int>(unsigned{date.day()}),
+            static_cast<int>(time.hours().count()),
+            static_cast<int>(time.minutes().count()),
+            static_cast<int>(time.seconds().count()),
             7200};
   }
   std::int64_t Now() const override { return 1791186120; }
@@ -69,7 +71,8 @@ TEST(Dump, TextNamesEveryInterpretedField) {
            "Hardware version    03\n",
            "Started             yes\n",
            "Verdict             VIOLATION\n",
-           "Start               2026-10-05T07:42:00Z  local 2026-10-05T09:42:00+02:00  (1791186120)\n",
+           "Start               2026-10-05T07:42:00Z  local 2026-10-05T09:42:00+02:00  "
+           "(1791186120)\n",
            "Elapsed             2.5 hours\n",
            "Zones in use        8 (zone_count 12)\n",
            "Normal zone         +12.5 to +0.0 \u00B0C\n",
@@ -108,10 +111,11 @@ TEST(Dump, JsonDecodesAndRoundTripsThroughAScenario) {
   EXPECT_EQ(json["verdict"], "VIOLATION");
 
   // The raw blocks are scenario hex: the same indicator again.
-  const Scenario again = ParseScenario(nlohmann::json{
-      {"devices", {{{"info", json["raw"]["info"]},
-                    {"config", json["raw"]["config"]},
-                    {"counters", json["raw"]["counters"]}}}}}.dump());
+  const Scenario again = ParseScenario(nlohmann::json{{"devices",
+                                                       {{{"info", json["raw"]["info"]},
+                                                         {"config", json["raw"]["config"]},
+                                                         {"counters", json["raw"]["counters"]}}}}}
+                                           .dump());
   EXPECT_EQ(again.devices[0].info, scenario.devices[0].info);
   EXPECT_EQ(again.devices[0].config, scenario.devices[0].config);
   EXPECT_EQ(again.devices[0].counters, scenario.devices[0].counters);

@@ -1,12 +1,11 @@
 // The block layouts against hand-made reply bytes, the zone model's reading of
 // entries not in use, the verdict rule at its boundaries and the defaults.
-#include "model/Blocks.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "model/Blocks.h"
 #include "model/Defaults.h"
 
 namespace fm {

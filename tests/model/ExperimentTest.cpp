@@ -1,11 +1,10 @@
 // The measurement record: copies of the blocks and the two reading times.
-#include "model/Experiment.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "model/Defaults.h"
+#include "model/Experiment.h"
 
 namespace fm {
 namespace {

@@ -1,12 +1,11 @@
 // Scenario files: defaults, both forms of each block, the built-in run, and the
 // rejection of every malformed value with a message naming its key.
-#include "sim/Scenario.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "model/Defaults.h"
+#include "sim/Scenario.h"
 
 namespace fm {
 namespace {
@@ -90,9 +89,7 @@ TEST(Scenario, ObjectForms) {
   EXPECT_EQ(d.reply_chunk, 1u);
   EXPECT_EQ(d.reply_delay_ms, 250u);
   EXPECT_EQ(d.unplug_after_writes, 0u);
-  EXPECT_FALSE(ParseScenario(R"({"devices": [{"serial_number": null}]})")
-                   .devices[0]
-                   .serial_number);
+  EXPECT_FALSE(ParseScenario(R"({"devices": [{"serial_number": null}]})").devices[0].serial_number);
 }
 
 TEST(Scenario, HexBlocksFromAFile) {
@@ -176,7 +173,8 @@ TEST(Scenario, BuiltinIsAThirtyDayRunWithOneZoneInViolation) {
   EXPECT_EQ(std::memcmp(&config, &defaults, sizeof config), 0);
   int violations = 0;
   for (int z = 0; z < ZonesInUse(config); ++z) {
-    violations += ZoneInOrder(ZoneConfig(config, z), ZoneCounter(config, counters.zones, z)) ? 0 : 1;
+    violations +=
+        ZoneInOrder(ZoneConfig(config, z), ZoneCounter(config, counters.zones, z)) ? 0 : 1;
   }
   EXPECT_EQ(violations, 1);
   EXPECT_EQ(+info.state, kStateViolation);

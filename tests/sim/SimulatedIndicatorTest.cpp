@@ -1,8 +1,8 @@
 // The simulated indicator on the bus level: enumeration, opening, the reports it
 // takes and gives, and its misbehaviours.
-#include "sim/SimulatedIndicator.h"
-
 #include <gtest/gtest.h>
+
+#include "sim/SimulatedIndicator.h"
 
 namespace fm {
 namespace {
