@@ -11,6 +11,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils qpdf xvfb xauth
+  # installation and the Debian package (dpkg-shlibdeps and file for CPack)
+  dpkg-dev file man-db desktop-file-utils
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
 )
