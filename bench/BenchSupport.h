@@ -1,11 +1,10 @@
-// Shared by the benchmark programs: a scratch folder that cleans up after
-// itself, a report composed from the built-in simulated indicator, and timing.
+// Shared by the benchmark programs: a report composed from the built-in
+// simulated indicator, and timing. Scratch files go to the tests' ScratchDir,
+// which removes them (benchmark files can be hundreds of MiB).
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "app/LogoPicture.h"
@@ -15,20 +14,6 @@
 #include "support/ScriptedServices.h"
 
 namespace fm::bench {
-
-// A folder of its own under the temporary directory, removed with everything in
-// it when the object goes (benchmark files can be hundreds of MiB).
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::filesystem::path Path(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The report job on the blocks of the built-in demo indicator, with a pinned
 // clock and locale and no dialog.
@@ -51,8 +36,6 @@ struct SampleJob {
 std::vector<unsigned char> UnsealedSampleReport();
 // The same, sealed: the bytes a saved report holds.
 std::vector<unsigned char> SealedSampleReport();
-
-void WriteFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
 
 // Seconds since the epoch of a steady clock, for the loops that time a subject
 // and its floor side by side.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PdfTestSupport.h"
 #include "bench/BenchSupport.h"
 
 extern char** environ;
@@ -38,13 +39,10 @@ bool Validate(const std::vector<std::string>& files) {
 }
 
 void BM_ValidateThousandReports(benchmark::State& state) {
-  const ScratchDir dir;
+  const test::ScratchDir dir;
   const std::vector<unsigned char> report = SealedSampleReport();
   std::vector<std::string> files;
-  for (int i = 0; i < kReports; ++i) {
-    files.push_back(dir.Path("report-" + std::to_string(i) + ".pdf").string());
-    WriteFile(files.back(), report);
-  }
+  for (int i = 0; i < kReports; ++i) files.push_back(dir.Write("report-" + std::to_string(i) + ".pdf", report));
   double one_call = 0;
   double many_calls = 0;
   for (auto _ : state) {

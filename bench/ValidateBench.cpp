@@ -13,10 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "PdfTestSupport.h"
 #include "bench/BenchSupport.h"
 #include "seal/Seal.h"
 #include "seal/Validate.h"
@@ -31,7 +32,7 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 // The sample report followed by pseudo-random bytes up to size, sealed over the
 // whole file as the program seals a report: a valid report of that size. Written
 // in pieces, so making it needs little memory.
-void WriteLargeReport(const std::filesystem::path& path, std::uint64_t size) {
+void WriteLargeReport(const std::string& path, std::uint64_t size) {
   std::vector<unsigned char> head = UnsealedSampleReport();
   const std::size_t seal_at = std::string_view(reinterpret_cast<const char*>(head.data()), head.size())
                                   .find(kPlaceholderKey);
@@ -56,7 +57,7 @@ void WriteLargeReport(const std::filesystem::path& path, std::uint64_t size) {
   const std::string seal = seal_text(crc.Value());
   out.seekp(static_cast<std::streamoff>(seal_at));
   out.write(seal.data(), static_cast<std::streamsize>(seal.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+  if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
 // The floor: read the file in 1 MiB pieces and run zlib's crc32 over them.
@@ -112,9 +113,9 @@ long PeakRssOfValidation(const std::string& self, const std::string& path) {
 
 // The two reports, and the peak memory of validating each in a fresh process.
 struct Files {
-  ScratchDir dir;
-  std::string small = dir.Path("report-16MiB.pdf").string();
-  std::string large = dir.Path("report-256MiB.pdf").string();
+  test::ScratchDir dir;
+  std::string small = dir.Write("report-16MiB.pdf", {});
+  std::string large = dir.Write("report-256MiB.pdf", {});
   std::uint64_t large_size = 256 * kMiB;
   long peak_small = -1;
   long peak_large = -1;
