@@ -13,6 +13,8 @@ namespace fm {
 void HeadlessServices::ShowMessage(const std::string& text) { messages_ << text << std::endl; }
 
 bool HeadlessServices::ExecuteSaveDialog(TSaveDialog& dialog) {
+  if (answered_) return false;
+  answered_ = true;
   if (!output.empty()) {
     dialog.FileName = output;
   } else if (!dialog.DefaultExt.empty()) {

@@ -21,11 +21,14 @@ class HeadlessServices final : public UserServices {
   bool open_documents = false;
 
   void ShowMessage(const std::string& text) override;
+  // Answers once; asked again (after the file could not be written) it cancels,
+  // as nobody is there to choose another name.
   bool ExecuteSaveDialog(TSaveDialog& dialog) override;
   void OpenDocument(const std::string& path) override;
 
  private:
   std::ostream& messages_;
+  bool answered_ = false;
 };
 
 // Starts the desktop's opener (xdg-open) for path as a separate process, without

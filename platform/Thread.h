@@ -14,8 +14,10 @@ namespace fm {
 class TThread {
  public:
   explicit TThread(WindowThread* window);
-  // Asks the thread to end and joins it. The owner must not destroy the object
-  // on the window thread while Execute may still wait for a window-thread job.
+  // Asks the thread to end and joins it. A derived class whose Execute uses its
+  // own members must do the same in its own destructor: by the time this one
+  // runs, those members are gone. The owner must not destroy the object on the
+  // window thread while Execute may still wait for a window-thread job.
   virtual ~TThread();
 
   TThread(const TThread&) = delete;
