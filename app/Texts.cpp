@@ -55,6 +55,13 @@ constexpr TsiLangEntry kTexts[] = {
     {"IDS_70", "°C", "degC"},
     // Saving failed: %1 is the file, %2 the reason.
     {"IDS_71", "Не удалось сохранить отчет в файл %1: %2", "The report could not be saved to %1: %2"},
+    // Added to the communication error when the indicator could not be opened
+    // for lack of permission.
+    {"IDS_72",
+     "Этому пользователю недоступно устройство индикатора. Установите правило udev "
+     "программы (70-frostmark.rules в /usr/lib/udev/rules.d) и подключите индикатор заново.",
+     "This user may not open the indicator's device. Install the program's udev rule "
+     "(70-frostmark.rules in /usr/lib/udev/rules.d), then plug the indicator in again."},
     // The PDF library could not write the composed document.
     {"IDS_73", "Не удалось сформировать отчет.", "The report could not be composed."},
 };

@@ -12,6 +12,12 @@ std::string ResultMessage(const TsiLang& texts, std::int32_t result_code) {
   return texts.GetTextOrDefault(kKeys[result_code - 1]);
 }
 
+std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied) {
+  std::string message = ResultMessage(texts, result_code);
+  if (open_denied && result_code == kResultCommunicate) message += "\n" + texts.GetTextOrDefault("IDS_72");
+  return message;
+}
+
 TWorker::TWorker(WorkerEnvironment& environment) : TThread(environment.window), env_(environment) {}
 
 TWorker::~TWorker() {
@@ -33,7 +39,7 @@ void TWorker::Execute() {
 void TWorker::ValidateReport() { valid = ValidateReportFile(env_.param1); }
 
 void TWorker::ShowResultMessage() {
-  const std::string message = ResultMessage(*env_.texts, result_code);
+  const std::string message = ResultMessage(*env_.texts, result_code, open_denied_);
   if (!message.empty()) env_.user->ShowMessage(message);
 }
 

@@ -32,6 +32,9 @@ enum ResultCode : std::int32_t {
 
 // The text of a result code in the active language; empty for 0.
 std::string ResultMessage(const TsiLang& texts, std::int32_t result_code);
+// The same, with the advice about the udev rule when the indicator could not be
+// opened for lack of permission.
+std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied);
 
 // What the worker works with, provided by the front end. Everything but hid and
 // param1 is used on the window thread only, inside the worker's window-thread
@@ -77,6 +80,7 @@ class TWorker final : public TThread {
   void ShowResultMessage();
 
   WorkerEnvironment& env_;
+  bool open_denied_ = false;  // the indicator could not be opened for lack of permission
 };
 
 }  // namespace fm

@@ -36,6 +36,7 @@ void TWorker::DeviceJob() {
     switch (ReadIndicator(*owned)) {
       case ReadOutcome::kCommunicateError:
         result_code = kResultCommunicate;
+        open_denied_ = owned->open_error() == HidOpenError::kPermissionDenied;
         break;
       case ReadOutcome::kDeviceError:
         result_code = kResultDeviceError;

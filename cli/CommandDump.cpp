@@ -267,9 +267,7 @@ int RunDump(HidApi& hid, const DumpOptions& options, const TsiLang& texts, const
     }
     if (status != 0) {
       err << ResultMessage(texts, status) << '\n';
-      if (const std::string_view hint = OpenErrorHint(device.open_error()); !hint.empty()) {
-        err << hint << '\n';
-      }
+      if (device.open_error() == HidOpenError::kPermissionDenied) err << texts.GetTextOrDefault("IDS_72") << '\n';
     }
   } else {
     err << ResultMessage(texts, status) << '\n';

@@ -88,8 +88,4 @@ class HidApi {
   virtual void Close(HidDevice* device) = 0;
 };
 
-// What the user can do about a failed open, in English; empty when there is
-// nothing they can do (only a lack of permission has a remedy: a udev rule).
-std::string_view OpenErrorHint(HidOpenError error);
-
 }  // namespace fm

@@ -31,6 +31,9 @@ TEST(ResultMessage, EveryCodeInBothLanguages) {
       {7, ""},
   };
   for (const auto& [code, text] : english) EXPECT_EQ(ResultMessage(texts, code), text) << code;
+  // Only a communication error is explained by a missing permission.
+  EXPECT_EQ(ResultMessage(texts, 2, true), "Communicate error!\n" + texts.GetTextOrDefault("IDS_72"));
+  EXPECT_EQ(ResultMessage(texts, 1, true), "Device error!");
   texts.SetActiveLanguage(kRussian);
   EXPECT_EQ(ResultMessage(texts, 1), "Ошибка устройства!");
   EXPECT_EQ(ResultMessage(texts, 6), "Устройство не было запущено.");
