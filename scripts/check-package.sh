@@ -47,8 +47,9 @@ echo "check-package: $deb ($mode)"
 # Control data: the runtime libraries are declared, so apt brings them.
 [ "$(dpkg-deb -f "$deb" Package)" = frostmark ] || fail "the package is not named frostmark"
 depends="$(dpkg-deb -f "$deb" Depends)"
+sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" >"$work/depends"  # one package name a line
 for library in libc6 libstdc++6 libhpdf-2.3.0 libhidapi-hidraw0 zlib1g libqt6core6 libqt6gui6 libqt6widgets6; do
-  grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
+  grep -qxF "$library" "$work/depends" || fail "Depends lacks $library: $depends"
 done
 dpkg-deb -f "$deb" Recommends | grep -q xdg-utils || fail "Recommends lacks xdg-utils (opens saved reports)"
 
