@@ -279,7 +279,8 @@ Scenario ParseScenario(std::string_view text) {
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& error) {
+  } catch (const json::exception& error) {
+    // Syntax errors, and numbers beyond what a double holds (1e400).
     throw ScenarioError(std::string("scenario: not valid JSON: ") + error.what());
   }
   if (!root.is_object()) throw ScenarioError("scenario: expected an object with the key devices");

@@ -157,6 +157,7 @@ TEST(Scenario, RejectsMalformedValuesNamingTheKey) {
     }
   }
   EXPECT_THROW(ParseScenario(R"({"devices": [)"), ScenarioError);
+  EXPECT_THROW(ParseScenario(R"({"devices": [{"reply_delay_ms": 1e400}]})"), ScenarioError);
   EXPECT_THROW(LoadScenario(FROSTMARK_TEST_DATA "/sim/no-such-file.json"), ScenarioError);
 }
 
