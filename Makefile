@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo package bench clean
+.PHONY: all deps configure build test demo package bench fuzz-build fuzz sanitize clean
 
 all: build
 
@@ -16,8 +16,28 @@ configure: deps
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
-test: build
+# The tests, then a bounded run of every fuzz target (label "fuzz", 20 s each).
+test: build fuzz-build
 	ctest --preset $(PRESET) -j $(JOBS)
+	ctest --preset fuzz -j $(JOBS)
+
+# The fuzz targets: libFuzzer programs built with clang in build/fuzz.
+fuzz-build: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS; what they find new stays in build/fuzz/fuzz/corpus.
+FUZZ_SECONDS ?= 600
+fuzz: fuzz-build
+	FROSTMARK_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -j $(JOBS) --timeout $$(($(FUZZ_SECONDS) + 300))
+
+# The whole test suite under AddressSanitizer with UBSan, then without a display
+# under ThreadSanitizer.
+sanitize: deps
+	for preset in asan tsan; do \
+	  cmake --preset $$preset && cmake --build --preset $$preset -j $(JOBS) && \
+	  ctest --preset $$preset -j $(JOBS) || exit 1; \
+	done
 
 demo: build
 	scripts/demo.sh $(BUILD_DIR)

@@ -1,0 +1,82 @@
+// Fuzz target: the indicator's three blocks as arbitrary bytes through the zone
+// model, the zone evaluation and the whole report, composed into memory, then
+// sealed and validated. Whatever an indicator sends, the report must come out
+// as a sealed document that validates, with the verdict its zones call for and
+// a proposed file name that is one safe name.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/LogoPicture.h"
+#include "app/Texts.h"
+#include "model/Blocks.h"
+#include "report/ComposeReport.h"
+#include "seal/Save.h"
+#include "seal/Validate.h"
+#include "support/FixedLocale.h"
+
+namespace {
+
+// BuildReport never asks the user anything.
+class NoUser final : public fm::UserServices {
+ public:
+  void ShowMessage(const std::string&) override { std::abort(); }
+  bool ExecuteSaveDialog(fm::TSaveDialog&) override { std::abort(); }
+  void OpenDocument(const std::string&) override { std::abort(); }
+};
+
+// The next sizeof(Block) bytes of the input, zeros past its end.
+template <typename Block>
+Block Take(const std::uint8_t*& data, std::size_t& size) {
+  Block block{};
+  const std::size_t n = size < sizeof(Block) ? size : sizeof(Block);
+  std::memcpy(&block, data, n);
+  data += n;
+  size -= n;
+  return block;
+}
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fm::TsiLang texts(fm::WorkerFrmTexts(), fm::kEnglish);
+  static const fm::test::FixedLocale locale;
+  static const fm::TBitmap logo = fm::LoadLogoPicture();
+  static NoUser user;
+
+  // The replies in the order the indicator sends them.
+  fm::device_info_t info = Take<fm::device_info_t>(data, size);
+  const fm::device_config_t config = Take<fm::device_config_t>(data, size);
+  const fm::device_counters_t counters = Take<fm::device_counters_t>(data, size);
+
+  bool violated = info.state == fm::kStateViolation;
+  for (int zone = 0; zone < fm::ZonesInUse(config); ++zone) {
+    const fm::zone_config_t entry = fm::ZoneConfig(config, zone);
+    violated = violated || !fm::ZoneInOrder(entry, fm::ZoneCounter(config, counters.zones, zone));
+  }
+
+  fm::TSaveDialog dialog = fm::MakeReportSaveDialog();
+  const fm::ReportEnvironment environment{texts, locale, logo, dialog, user};
+  std::unique_ptr<fm::TpdfReport> report = fm::BuildReport(info, config, counters, environment);
+  if ((info.state == fm::kStateViolation) != violated) Fail("wrong verdict for the indicator");
+
+  const std::string& name = dialog.FileName;
+  if (name.empty() || name.front() == '.') Fail("no safe file name");
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '/') Fail("no safe file name");
+  }
+
+  const std::vector<unsigned char> bytes = fm::SerializeSealed(std::move(report));
+  if (bytes.size() < 5 || std::memcmp(bytes.data(), "%PDF-", 5) != 0) Fail("not a PDF");
+  if (!fm::ValidateReportBytes(bytes.data(), bytes.size())) Fail("the sealed report is invalid");
+  return 0;
+}
