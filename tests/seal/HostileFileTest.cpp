@@ -1,0 +1,238 @@
+// Validation of whatever a path names: things that are not files, a file that
+// cannot be read or changes while it is read, odd names, and a file far larger
+// than memory. The verdict is "valid" or "invalid", never a hang or a crash,
+// and only regular files are read.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "seal/Seal.h"
+#include "seal/SealTestDocument.h"
+#include "seal/Validate.h"
+
+namespace fm {
+namespace {
+
+namespace fs = std::filesystem;
+
+static_assert(sizeof(z_off_t) >= 8, "zlib must combine CRCs over more than 4 GiB");
+
+// CRC-32 of count zero bytes, by doubling: zlib combines two CRCs without their bytes.
+uLong CrcOfZeros(std::uint64_t count) {
+  const Bytef zero = 0;
+  uLong result = 0;
+  uLong power = ::crc32(0, &zero, 1);
+  z_off_t power_length = 1;
+  for (; count != 0; count >>= 1) {
+    if ((count & 1) != 0) result = ::crc32_combine(result, power, power_length);
+    power = ::crc32_combine(power, power, power_length);
+    power_length *= 2;
+  }
+  return result;
+}
+
+class HostileFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("frostmark-hostile-file-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    // Readable by anyone, whatever the umask: one test reads as another user.
+    fs::permissions(dir_, fs::perms(0755));
+    // Holes read from tmpfs fill no page cache: 4 GiB read there in a fraction
+    // of the time a disk file system needs.
+    std::error_code error;
+    sparse_dir_ = fs::path("/dev/shm") / dir_.filename();
+    if (!fs::create_directory(sparse_dir_, error)) sparse_dir_ = dir_;
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    fs::remove_all(sparse_dir_);
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / fs::u8path(name)).string(); }
+
+  std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const {
+    const std::string path = Path(name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    fs::permissions(path, fs::perms(0644));
+    return path;
+  }
+
+  // A sealed report of size bytes: the stand-in document, then a hole, which
+  // costs no disk space. Empty when the file system keeps no holes.
+  std::string WriteSparseReport(const std::string& name, std::uint64_t size) const {
+    const std::string path = (sparse_dir_ / name).string();
+    std::vector<unsigned char> document = test::MakeUnsealedDocument();
+    const std::string_view text(reinterpret_cast<const char*>(document.data()), document.size());
+    const std::size_t at = text.find(seal_placeholder());
+    const std::uint64_t hole = size - document.size();
+    uLong c1 = ::crc32(0, document.data(), static_cast<uInt>(document.size()));
+    c1 = ::crc32_combine(c1, CrcOfZeros(hole), static_cast<z_off_t>(hole));
+    const std::string seal = seal_text(static_cast<std::uint32_t>(c1));
+    std::memcpy(document.data() + at, seal.data(), seal.size());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(document.data()), static_cast<std::streamsize>(document.size()));
+    fs::resize_file(path, size);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_blocks * 512 > 16 * 1024 * 1024) {
+      fs::remove(path);
+      return {};
+    }
+    return path;
+  }
+
+  fs::path dir_;
+  fs::path sparse_dir_;
+};
+
+TEST_F(HostileFile, WhateverThePathNamesTheVerdictIsValidOrInvalid) {
+  const std::vector<unsigned char> sealed = test::MakeSealedDocument();
+
+  const std::string fifo = Path("fifo.pdf");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string fed_fifo = Path("fed fifo.pdf");
+  ASSERT_EQ(::mkfifo(fed_fifo.c_str(), 0644), 0);
+  // A writer holds this one open with a whole report waiting in it: still not a file.
+  const int writer = ::open(fed_fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, sealed.data(), sealed.size()), static_cast<ssize_t>(sealed.size()));
+
+  const std::string socket_path = Path("socket.pdf");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+
+  const std::string report = Write("report.pdf", sealed);
+  fs::create_symlink(report, Path("link to report.pdf"));
+  fs::create_symlink("/dev/zero", Path("link to zero.pdf"));
+  fs::create_symlink(Path("nowhere.pdf"), Path("dangling link.pdf"));
+  fs::create_directory(Path("folder.pdf"));
+
+  const struct {
+    const char* what;
+    std::string path;
+    bool valid;
+  } cases[] = {
+      {"a directory", Path("folder.pdf"), false},
+      {"a FIFO without a writer", fifo, false},
+      {"a FIFO with a report in it", fed_fifo, false},
+      {"a socket", socket_path, false},
+      {"/dev/zero", "/dev/zero", false},
+      {"/dev/urandom", "/dev/urandom", false},
+      {"/dev/null", "/dev/null", false},
+      {"a file of /proc that claims 0 bytes", "/proc/self/status", false},
+      {"a link to a report", Path("link to report.pdf"), true},
+      {"a link to /dev/zero", Path("link to zero.pdf"), false},
+      {"a dangling link", Path("dangling link.pdf"), false},
+      {"a missing file", Path("missing.pdf"), false},
+      {"an empty path", "", false},
+      {"a path longer than the system takes", Path(std::string(PATH_MAX, 'a')), false},
+      {"a file in a path through a file", report + "/report.pdf", false},
+      {"Cyrillic and a snowman", Write("отчёт ☃ ab1c-07.pdf", sealed), true},
+      {"a line break", Write("two\nlines.pdf", sealed), true},
+      {"bytes that are no UTF-8", Write("\xff\xfe\x80.pdf", sealed), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ValidateReportFile(c.path), c.valid) << c.what;
+
+  ::close(writer);
+  ::close(listener);
+}
+
+TEST_F(HostileFile, AFileWithoutReadPermissionIsInvalid) {
+  const std::string readable = Write("readable.pdf", test::MakeSealedDocument());
+  const std::string locked = Write("locked.pdf", test::MakeSealedDocument());
+  fs::permissions(locked, fs::perms::none);
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(ValidateReportFile(readable));
+    EXPECT_FALSE(ValidateReportFile(locked));
+    return;
+  }
+  // Root reads every file. A thread of its own takes the file-system identity
+  // of "nobody", which drops that privilege for this thread only.
+  bool changed = false, readable_valid = false, locked_valid = true;
+  std::thread([&] {
+    ::setfsgid(65534);
+    ::setfsuid(65534);
+    changed = ::setfsuid(static_cast<uid_t>(-1)) == 65534;  // -1 only reports the current id
+    if (changed) {
+      readable_valid = ValidateReportFile(readable);
+      locked_valid = ValidateReportFile(locked);
+    }
+    ::setfsuid(0);
+    ::setfsgid(0);
+  }).join();
+  if (!changed) GTEST_SKIP() << "running as root without the right to take another user's identity";
+  EXPECT_TRUE(readable_valid);
+  EXPECT_FALSE(locked_valid);
+}
+
+// The size at opening is what is read: bytes added meanwhile are not part of
+// the verdict, and a file cut short meanwhile is invalid.
+TEST_F(HostileFile, AFileThatChangesWhileItIsRead) {
+  const std::uint64_t size = std::uint64_t{1} << 30;  // long enough to read that the change lands midway
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> change;
+    bool valid;
+  } cases[] = {
+      {"grows", [](const std::string& path) { std::ofstream(path, std::ios::app) << std::string(1 << 20, 'x'); },
+       true},
+      {"shrinks", [](const std::string& path) { fs::resize_file(path, 70000); }, false},
+      {"is emptied", [](const std::string& path) { fs::resize_file(path, 0); }, false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = WriteSparseReport("changing.pdf", size);
+    if (path.empty()) GTEST_SKIP() << "no file system here keeps sparse files";
+    ASSERT_TRUE(ValidateReportFile(path)) << c.what << ": the file as written";
+
+    // The change follows the validator's first read.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, path.c_str(), IN_ACCESS) < 0) {
+      GTEST_SKIP() << "inotify is not available: " << std::strerror(errno);
+    }
+    std::thread changer([&] {
+      alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+      if (::read(watch, event, sizeof event) > 0) c.change(path);
+    });
+    const bool valid = ValidateReportFile(path);
+    changer.join();
+    ::close(watch);
+    EXPECT_EQ(valid, c.valid) << c.what;
+    fs::remove(path);
+  }
+}
+
+TEST_F(HostileFile, AFileOfMoreThanFourGibibytesIsStreamedInConstantMemory) {
+  // Past 2^32, so a size or offset cut to 32 bits shows as a wrong verdict.
+  const std::uint64_t size = (std::uint64_t{1} << 32) + 3;
+  const std::string path = WriteSparseReport("huge.pdf", size);
+  if (path.empty()) GTEST_SKIP() << "no file system here keeps sparse files";
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  EXPECT_TRUE(ValidateReportFile(path));
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak memory grew by this many KiB";
+}
+
+}  // namespace
+}  // namespace fm
