@@ -22,21 +22,6 @@ struct Run {
   std::string text;
 };
 
-std::string Unescape(const std::string& literal) {
-  std::string text;
-  for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
-    if (literal[i] != '\\') {
-      text += literal[i];
-    } else if (literal[i + 1] >= '0' && literal[i + 1] <= '7') {
-      text += static_cast<char>(std::stoi(literal.substr(i + 1, 3), nullptr, 8));
-      i += 3;
-    } else {
-      text += literal[++i];
-    }
-  }
-  return text;
-}
-
 std::vector<Run> TextRuns(TpdfReport& report) {
   std::vector<Run> runs;
   std::map<std::string, int> faces;
@@ -45,7 +30,7 @@ std::vector<Run> TextRuns(TpdfReport& report) {
     if (op.name == "Tf" && !op.args.empty()) {
       face = faces.emplace(op.args[0], static_cast<int>(faces.size())).first->second;
     } else if ((op.name == "Tj" || op.name == "'") && !op.args.empty()) {
-      runs.push_back({face, Unescape(op.args[0])});
+      runs.push_back({face, test::Unescape(op.args[0])});
     }
   }
   return runs;

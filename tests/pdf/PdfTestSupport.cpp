@@ -147,6 +147,21 @@ std::vector<PdfOp> OpsNamed(const std::vector<PdfOp>& ops, const std::string& na
   return named;
 }
 
+std::string Unescape(const std::string& literal) {
+  std::string text;
+  for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+    if (literal[i] != '\\') {
+      text += literal[i];
+    } else if (literal[i + 1] >= '0' && literal[i + 1] <= '7') {
+      text += static_cast<char>(std::stoi(literal.substr(i + 1, 3), nullptr, 8));
+      i += 3;
+    } else {
+      text += literal[++i];
+    }
+  }
+  return text;
+}
+
 ScratchDir::ScratchDir() {
   static std::atomic<int> counter{0};
   path_ = std::filesystem::temp_directory_path() /

@@ -21,22 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A PDF literal string as written in a content stream, back to its bytes.
-std::string Unescape(const std::string& literal) {
-  std::string text;
-  for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
-    if (literal[i] != '\\') {
-      text += literal[i];
-    } else if (std::isdigit(static_cast<unsigned char>(literal[i + 1]))) {
-      text += static_cast<char>(std::stoi(literal.substr(i + 1, 3), nullptr, 8));
-      i += 3;
-    } else {
-      text += literal[++i];
-    }
-  }
-  return text;
-}
-
 class ComposeReportTest : public ::testing::Test {
  protected:
   ComposeReportTest() {
@@ -56,7 +40,9 @@ class ComposeReportTest : public ::testing::Test {
     std::vector<std::string> shown;
     for (const auto& op : test::PageOps(report.doc)) {
       // Lines use Tj; the table's text boxes set theirs with the ' operator.
-      if ((op.name == "Tj" || op.name == "'") && !op.args.empty()) shown.push_back(Unescape(op.args[0]));
+      if ((op.name == "Tj" || op.name == "'") && !op.args.empty()) {
+        shown.push_back(test::Unescape(op.args[0]));
+      }
     }
     return shown;
   }
