@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace fm {
 
@@ -30,13 +31,16 @@ void Synchronize(WindowThread& window, const std::function<void()>& job) {
       error = std::current_exception();
     }
     std::lock_guard lock(handover->mutex);
-    handover->error = error;
+    handover->error = std::move(error);
     handover->done = true;
     handover->done_cv.notify_one();
   });
   std::unique_lock lock(handover->mutex);
   handover->done_cv.wait(lock, [&] { return handover->done; });
-  if (handover->error) std::rethrow_exception(handover->error);
+  // Taken out of the hand-over, the error ends its life on this thread, which
+  // catches it: the window thread keeps no share of it. (The runtime counts the
+  // shares in code the thread sanitizer does not see.)
+  if (handover->error) std::rethrow_exception(std::exchange(handover->error, nullptr));
 }
 
 }  // namespace fm
