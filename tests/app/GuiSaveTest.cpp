@@ -1,0 +1,101 @@
+// No lost report in the GUI: when the chosen file cannot be written, the
+// message names it and why, then the save dialog comes back in the same run and
+// the report goes where the user chooses next. Driven like a user under Qt's
+// offscreen platform: the name typed into the dialog, the message acknowledged.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/Logo.h"
+#include "app/Main.h"
+#include "app/Texts.h"
+#include "platform/qt/QtUserServices.h"
+#include "platform/qt/QtWindowThread.h"
+#include "seal/Validate.h"
+#include "sim/SimulatedIndicator.h"
+#include "support/FixedLocale.h"
+
+namespace fm {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
+  const fs::path dir = fs::temp_directory_path() / ("frostmark-gui-save-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string unwritable = (dir / "gone" / "report.pdf").string();  // its folder is missing
+  const std::string second = (dir / "second choice.pdf").string();
+
+  int argc = 1;
+  char name[] = "frostmark";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Frostmark-MU"));
+
+  SimulatedIndicator sim(BuiltinScenario());
+  QtWindowThread window;
+  QtUserServices user;
+  test::FixedLocale clock;
+  const TsiLang texts(WorkerFrmTexts(), kEnglish);
+  WorkerEnvironment environment;
+  environment.window = &window;
+  environment.texts = &texts;
+  environment.user = &user;
+  environment.clock = &clock;
+  environment.hid = &sim;
+
+  // The user: types the unwritable name into the first dialog, reads the
+  // message, types another name into the dialog that comes back.
+  std::vector<QString> proposed, messages;
+  QTimer user_at_the_screen;
+  user_at_the_screen.setInterval(20);
+  QObject::connect(&user_at_the_screen, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(edit, nullptr);
+      proposed.push_back(edit->text());
+      edit->setText(QString::fromStdString(proposed.size() == 1 ? unwritable : second));
+      auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+      ASSERT_NE(buttons, nullptr);
+      QPushButton* save = buttons->button(QDialogButtonBox::Save);
+      ASSERT_TRUE(save != nullptr && save->isEnabled());
+      save->click();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      messages.push_back(box->text());
+      box->accept();
+    }
+  });
+
+  TWorkerFrm form(environment);
+  TLogoFrm logo;
+  environment.logo = &logo.Image1;
+  environment.save_dialog = &logo.SaveDialog1;
+  form.show();
+  user_at_the_screen.start();
+  // A hung program fails the test instead of the whole run.
+  QTimer::singleShot(30000, [] { QApplication::exit(99); });
+  EXPECT_EQ(QApplication::exec(), 0);
+
+  ASSERT_EQ(proposed.size(), 2u) << "the dialog came back once";
+  EXPECT_EQ(proposed[0], "b4e1-14");  // the report number, proposed as the name
+  EXPECT_EQ(messages, std::vector<QString>{QString::fromStdString(
+                          "The report could not be saved to " + unwritable + ": No such file or directory")});
+  EXPECT_EQ(form.Worker().result_code, kResultReport);
+  EXPECT_EQ(form.Worker().report.status, SaveOutcome::Status::kSaved);
+  EXPECT_EQ(form.Worker().report.path, second);
+  EXPECT_TRUE(ValidateReportFile(second));
+  EXPECT_FALSE(fs::exists(dir / "gone"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace fm
