@@ -57,9 +57,14 @@ std::string FormatDecimal(const LocaleClock& locale, const char* format, double 
 std::string TimeZoneText(long utc_offset_seconds) {
   if (utc_offset_seconds == 0) return "GMT";
   const long magnitude = std::labs(utc_offset_seconds);
-  std::string text = std::string("GMT") + (utc_offset_seconds > 0 ? "+" : "-") + TwoDigits(magnitude / 3600);
+  std::string text = "GMT";
+  text += utc_offset_seconds > 0 ? '+' : '-';
+  text += TwoDigits(magnitude / 3600);
   const long minutes = magnitude % 3600 / 60;
-  if (minutes > 0) text += ":" + TwoDigits(minutes);
+  if (minutes > 0) {
+    text += ':';
+    text += TwoDigits(minutes);
+  }
   return text;
 }
 
