@@ -46,7 +46,7 @@ Input Report(std::uint8_t length_byte, const std::uint8_t* payload, std::size_t 
   input.bytes.fill(0xEE);  // filler, which means nothing
   input.bytes[0] = 0x3F;
   input.bytes[1] = length_byte;
-  std::memcpy(input.bytes.data() + 2, payload, std::min<std::size_t>(n, 62));
+  if (n > 0) std::memcpy(input.bytes.data() + 2, payload, std::min<std::size_t>(n, 62));
   return input;
 }
 
