@@ -34,7 +34,7 @@ template <typename Block>
 Block Take(const std::uint8_t*& data, std::size_t& size) {
   Block block{};
   const std::size_t n = size < sizeof(Block) ? size : sizeof(Block);
-  std::memcpy(&block, data, n);
+  if (n > 0) std::memcpy(&block, data, n);
   data += n;
   size -= n;
   return block;
