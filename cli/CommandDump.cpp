@@ -159,7 +159,10 @@ ordered_json Decode(const TDevice& device, const LocaleClock& clock) {
       {"first_reading_time", time(first)},
       {"last_reading_time", time(last)},
       {"violation_time", time(info.violation_time)},
-      {"elapsed_hours", static_cast<std::uint32_t>(last - first) / 3600.0},
+      // As the report shows it: a last reading before the first is negative, not wrapped.
+      {"elapsed_hours",
+       static_cast<double>(static_cast<std::int64_t>(last) - static_cast<std::int64_t>(first)) /
+           3600.0},
   };
   dump["config"] = {
       {"zone_count", config.zone_count},

@@ -121,6 +121,13 @@ TEST(Dump, JsonDecodesAndRoundTripsThroughAScenario) {
   EXPECT_EQ(again.devices[0].counters, scenario.devices[0].counters);
 }
 
+TEST(Dump, ALastReadingBeforeTheFirstIsANegativeElapsedTime) {
+  const Dump dump = RunOn(ParseScenario(R"({"devices": [{"info":
+    {"first_reading_time": 4294967295, "last_reading_time": 4294960095}}]})"),
+                          true);
+  EXPECT_DOUBLE_EQ(nlohmann::json::parse(dump.out)["info"]["elapsed_hours"].get<double>(), -2.0);
+}
+
 TEST(Dump, ExitStatuses) {
   const std::pair<const char*, int> cases[] = {
       {R"({"devices": []})", 3},
