@@ -51,8 +51,7 @@ bool PiecewiseVerdict(const Bytes& bytes) {
   while (offset < bytes.size()) {
     // Mostly short pieces, so key, seal and zero byte fall across boundaries.
     const std::size_t most = random() % 4 == 0 ? 4096 : 12;
-    const std::size_t piece =
-        std::min<std::size_t>(bytes.size() - offset, random() % (most + 1));
+    const std::size_t piece = std::min<std::size_t>(bytes.size() - offset, random() % (most + 1));
     validator.Feed(bytes.data() + offset, piece);
     offset += piece;
   }

@@ -29,7 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
-  const fs::path dir = fs::temp_directory_path() / ("frostmark-gui-save-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("frostmark-gui-save-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string unwritable = (dir / "gone" / "report.pdf").string();  // its folder is missing
   const std::string second = (dir / "second choice.pdf").string();
@@ -87,8 +88,9 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
 
   ASSERT_EQ(proposed.size(), 2u) << "the dialog came back once";
   EXPECT_EQ(proposed[0], "b4e1-14");  // the report number, proposed as the name
-  EXPECT_EQ(messages, std::vector<QString>{QString::fromStdString(
-                          "The report could not be saved to " + unwritable + ": No such file or directory")});
+  EXPECT_EQ(messages,
+            std::vector<QString>{QString::fromStdString(
+                "The report could not be saved to " + unwritable + ": No such file or directory")});
   EXPECT_EQ(form.Worker().result_code, kResultReport);
   EXPECT_EQ(form.Worker().report.status, SaveOutcome::Status::kSaved);
   EXPECT_EQ(form.Worker().report.path, second);

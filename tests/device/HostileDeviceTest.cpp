@@ -124,13 +124,13 @@ class HostileIndicator final : public HidApi {
 
 // The blocks of a started indicator with one zone in violation.
 const ScenarioDevice& Started() {
-  static const ScenarioDevice device = ParseScenario(R"({"devices": [{
+  static const Scenario scenario = ParseScenario(R"({"devices": [{
     "info": {"serial": "H0ST", "run_number": 6, "start_time": 1791186120,
              "first_reading_time": 1791186180, "last_reading_time": 1793778180},
     "counters": [{}, {}, {"total_minutes": 95, "longest_minutes": 40, "excursions": 3},
                  {"total_minutes": 3120, "longest_minutes": 1460, "excursions": 6}]
-  }]})").devices.at(0);
-  return device;
+  }]})");
+  return scenario.devices.at(0);
 }
 
 // The answers of an indicator that answers every command as it should.
@@ -148,7 +148,8 @@ struct Run {
 };
 
 Run DeviceJob(HidApi& bus) {
-  const fs::path dir = fs::temp_directory_path() / ("frostmark-hostile-device-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("frostmark-hostile-device-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string saved = (dir / "report.pdf").string();
   MainLoop loop;
@@ -211,7 +212,9 @@ TEST(HostileIndicator, LengthBytesAbove62CountAs62AndNoMore) {
     ASSERT_EQ(ReadIndicator(device), ReadOutcome::kComplete) << length_byte;
     EXPECT_EQ(std::memcmp(device.info.get(), Started().info.data(), sizeof(device_info_t)), 0);
     EXPECT_EQ(std::memcmp(&device.config, Started().config.data(), sizeof(device_config_t)), 0);
-    EXPECT_EQ(std::memcmp(device.counters.get(), Started().counters.data(), sizeof(device_counters_t)), 0);
+    EXPECT_EQ(
+        std::memcmp(device.counters.get(), Started().counters.data(), sizeof(device_counters_t)),
+        0);
   }
 }
 
@@ -232,20 +235,20 @@ TEST(HostileIndicator, GarbageOnTheWireEndsInTheRightResultOrAReport) {
     cases.push_back({name + ": unplugged as it is sent",
                      [c = command](HostileIndicator& bus) { bus.gone_at_write = c; }, code});
     if (command == kCommandPreamble) continue;  // it has no reply
-    cases.push_back({name + ": the reply stops halfway",
-                     [c = command](HostileIndicator& bus) { bus.answers[c] = {Reply(Started().info, 20)[0]}; },
-                     code});
+    cases.push_back(
+        {name + ": the reply stops halfway",
+         [c = command](HostileIndicator& bus) { bus.answers[c] = {Reply(Started().info, 20)[0]}; },
+         code});
     cases.push_back({name + ": unplugged in the middle of the reply",
                      [c = command](HostileIndicator& bus) {
                        bus.answers[c] = {Reply(Started().info, 20)[0], Input{{}, -1}};
                      },
                      code});
     for (const int size : {0, 1, 2, 40, 63}) {
-      cases.push_back({name + ": a report of " + std::to_string(size) + " bytes",
-                       [c = command, size](HostileIndicator& bus) {
-                         bus.answers[c].front().result = size;
-                       },
-                       code});
+      cases.push_back(
+          {name + ": a report of " + std::to_string(size) + " bytes",
+           [c = command, size](HostileIndicator& bus) { bus.answers[c].front().result = size; },
+           code});
     }
     cases.push_back({name + ": empty reports without end",
                      [c = command](HostileIndicator& bus) {
@@ -256,18 +259,22 @@ TEST(HostileIndicator, GarbageOnTheWireEndsInTheRightResultOrAReport) {
   }
   // Answers to other commands: too short a block fails its command; a long
   // enough one is taken as what was asked for, and the report is made of it.
-  cases.push_back({"information answered with the configuration",
-                   [](HostileIndicator& bus) { bus.answers[kCommandInfo] = Reply(Started().config); },
-                   kResultCommunicate});
-  cases.push_back({"configuration answered with the information",
-                   [](HostileIndicator& bus) { bus.answers[kCommandConfig] = Reply(Started().info); },
-                   kResultReport});
-  cases.push_back({"counters answered with the configuration",
-                   [](HostileIndicator& bus) { bus.answers[kCommandCounters] = Reply(Started().config); },
-                   kResultReport});
-  cases.push_back({"the preamble answered, so every reply is one command late",
-                   [](HostileIndicator& bus) { bus.answers[kCommandPreamble] = Reply(Started().info); },
-                   kResultReport});
+  cases.push_back(
+      {"information answered with the configuration",
+       [](HostileIndicator& bus) { bus.answers[kCommandInfo] = Reply(Started().config); },
+       kResultCommunicate});
+  cases.push_back(
+      {"configuration answered with the information",
+       [](HostileIndicator& bus) { bus.answers[kCommandConfig] = Reply(Started().info); },
+       kResultReport});
+  cases.push_back(
+      {"counters answered with the configuration",
+       [](HostileIndicator& bus) { bus.answers[kCommandCounters] = Reply(Started().config); },
+       kResultReport});
+  cases.push_back(
+      {"the preamble answered, so every reply is one command late",
+       [](HostileIndicator& bus) { bus.answers[kCommandPreamble] = Reply(Started().info); },
+       kResultReport});
 
   for (const Case& c : cases) {
     HostileIndicator bus;
@@ -310,8 +317,9 @@ TEST(HostileIndicator, BlockValuesAtAndPastTheirEndsGiveAReportOrNotStarted) {
       {"every byte 0xFF",
        R"("info": ")" + ff58 + R"(", "config": ")" + ff56 + R"(", "counters": ")" + ff56 + R"(")",
        kResultReport},
-      {"every byte 0", R"("info": ")" + std::string(116, '0') + R"(", "config": ")" + zero56 +
-                           R"(", "counters": ")" + zero56 + R"(")",
+      {"every byte 0",
+       R"("info": ")" + std::string(116, '0') + R"(", "config": ")" + zero56 +
+           R"(", "counters": ")" + zero56 + R"(")",
        kResultReport},
       {"a serial of path separators and control bytes",
        R"("info": "00000000 2F5C0A00 00000000 0000 00000000 00000000)" + std::string(72, '0') +

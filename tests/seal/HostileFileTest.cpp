@@ -68,7 +68,8 @@ class HostileFile : public ::testing::Test {
   std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const {
     const std::string path = Path(name);
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     fs::permissions(path, fs::perms(0644));
     return path;
   }
@@ -86,7 +87,8 @@ class HostileFile : public ::testing::Test {
     const std::string seal = seal_text(static_cast<std::uint32_t>(c1));
     std::memcpy(document.data() + at, seal.data(), seal.size());
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(document.data()), static_cast<std::streamsize>(document.size()));
+        .write(reinterpret_cast<const char*>(document.data()),
+               static_cast<std::streamsize>(document.size()));
     fs::resize_file(path, size);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || st.st_blocks * 512 > 16 * 1024 * 1024) {
@@ -188,13 +190,17 @@ TEST_F(HostileFile, AFileWithoutReadPermissionIsInvalid) {
 // The size at opening is what is read: bytes added meanwhile are not part of
 // the verdict, and a file cut short meanwhile is invalid.
 TEST_F(HostileFile, AFileThatChangesWhileItIsRead) {
-  const std::uint64_t size = std::uint64_t{1} << 30;  // long enough to read that the change lands midway
+  // Long enough to read that the change lands midway.
+  const std::uint64_t size = std::uint64_t{1} << 30;
   const struct {
     const char* what;
     std::function<void(const std::string&)> change;
     bool valid;
   } cases[] = {
-      {"grows", [](const std::string& path) { std::ofstream(path, std::ios::app) << std::string(1 << 20, 'x'); },
+      {"grows",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::app) << std::string(1 << 20, 'x');
+       },
        true},
       {"shrinks", [](const std::string& path) { fs::resize_file(path, 70000); }, false},
       {"is emptied", [](const std::string& path) { fs::resize_file(path, 0); }, false},

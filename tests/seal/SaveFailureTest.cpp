@@ -52,7 +52,8 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
 std::string PrivateMounts() {
   static const std::string reason = []() -> std::string {
     if (::geteuid() != 0) return "mounting a small file system needs root";
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       return std::string("no mount namespace of our own: ") + std::strerror(errno);
     }
     return {};
@@ -108,7 +109,8 @@ class SaveFailure : public ::testing::Test {
     // Whatever room is left, filled.
     std::ofstream filler(folder / "filler", std::ios::binary);
     const std::string block(4096, 'f');
-    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+           filler.flush()) {
     }
     return {(folder / "report.pdf").string(), {}};
   }
@@ -154,7 +156,8 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
       {"a full disk", [this] { return FullDisk(); }, "No space left on device"},
       {"a read-only folder", [this] { return ReadOnlyFolder(); }, "Read-only file system"},
       {"the name of a folder", [this] { return NameOfAFolder(); }, "Is a directory"},
-      {"a folder that does not exist", [this] { return MissingFolder(); }, "No such file or directory"},
+      {"a folder that does not exist", [this] { return MissingFolder(); },
+       "No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,7 +169,8 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
     const fs::path folder = fs::path(place.target).parent_path();
     const bool existed = fs::exists(folder);
     const auto before = existed ? Contents(folder) : std::map<std::string, std::string>{};
-    const std::string message = "The report could not be saved to " + place.target + ": " + c.reason;
+    const std::string message =
+        "The report could not be saved to " + place.target + ": " + c.reason;
 
     // The user picks the failing name, then another one.
     const std::string second = (dir_ / (std::string(c.what) + ".pdf")).string();
