@@ -47,6 +47,7 @@ bool PiecewiseVerdict(const Bytes& bytes) {
   std::minstd_rand random(fm::ComputeCrc32(bytes.data(), static_cast<std::int32_t>(bytes.size())) ^
                           static_cast<std::uint32_t>(bytes.size()));
   fm::ReportValidator validator;
+  bool no_seal = false;
   std::size_t offset = 0;
   while (offset < bytes.size()) {
     // Mostly short pieces, so key, seal and zero byte fall across boundaries.
@@ -54,8 +55,15 @@ bool PiecewiseVerdict(const Bytes& bytes) {
     const std::size_t piece = std::min<std::size_t>(bytes.size() - offset, random() % (most + 1));
     validator.Feed(bytes.data() + offset, piece);
     offset += piece;
+    no_seal = no_seal || validator.NoSeal();
   }
-  return validator.Finish();
+  const bool valid = validator.Finish();
+  // Once the validator saw there is no seal, no later byte may change that.
+  if (no_seal && valid) {
+    std::fprintf(stderr, "valid after the validator found no seal\n");
+    std::abort();
+  }
+  return valid;
 }
 
 bool AgreedVerdict(const Bytes& bytes) {

@@ -82,6 +82,9 @@ bool ValidateReportFile(const std::string& path) {
       const std::size_t got = file.Read(chunk.data(), want);
       if (got == 0) return false;
       validator.Feed(chunk.data(), got);
+      // A file of zeros, or no PDF at all, is invalid from its first piece on;
+      // reading a huge one through would only keep the user waiting.
+      if (validator.NoSeal()) return false;
       left -= got;
     }
     return validator.Finish();

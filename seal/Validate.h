@@ -18,6 +18,9 @@ class ReportValidator {
  public:
   ReportValidator();
   void Feed(const unsigned char* data, std::size_t size);
+  // True once the bytes fed hold no seal before their first zero byte: the
+  // verdict is "invalid" whatever follows, so the rest need not be read.
+  bool NoSeal() const { return phase_ == Phase::kNoSeal; }
   // The verdict over everything fed.
   bool Finish();
 

@@ -240,5 +240,19 @@ TEST_F(HostileFile, AFileOfMoreThanFourGibibytesIsStreamedInConstantMemory) {
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "peak memory grew by this many KiB";
 }
 
+TEST_F(HostileFile, AHugeFileWithoutASealIsInvalidWithoutBeingReadThrough) {
+  // Exbibytes of zeros would take years to read: a regression shows as this
+  // test's time-out.
+  const fs::path path = sparse_dir_ / "zeros.pdf";
+  std::ofstream(path) << "%PDF-1.3\n";
+  std::error_code error;
+  for (int bits = 62; bits >= 36; --bits) {
+    fs::resize_file(path, std::uint64_t{1} << bits, error);
+    if (!error) break;
+  }
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_FALSE(ValidateReportFile(path.string()));
+}
+
 }  // namespace
 }  // namespace fm
