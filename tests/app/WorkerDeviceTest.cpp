@@ -2,13 +2,9 @@
 // reads, when it stops, and the result it leaves.
 #include <gtest/gtest.h>
 
-#include "app/LogoPicture.h"
-#include "app/Texts.h"
-#include "app/Worker.h"
 #include "device/HidApi.h"
-#include "platform/MainLoop.h"
 #include "sim/SimulatedIndicator.h"
-#include "support/FixedLocale.h"
+#include "support/HeadlessWorker.h"
 
 namespace fm {
 namespace {
@@ -38,31 +34,9 @@ struct JobResult {
 
 JobResult DeviceJob(const std::string& scenario) {
   SimulatedIndicator sim(ParseScenario(scenario));
-  MainLoop loop;
-  const TsiLang texts(WorkerFrmTexts(), kEnglish);
   Messages user(sim);
-  TSaveDialog save_dialog;
-  test::FixedLocale clock;
-  const TBitmap logo = LoadLogoPicture();
-  WorkerEnvironment environment;
-  environment.clock = &clock;
-  environment.logo = &logo;
-  environment.window = &loop;
-  environment.texts = &texts;
-  environment.user = &user;
-  environment.hid = &sim;
-  environment.save_dialog = &save_dialog;
   JobResult run;
-  {
-    TWorker worker(environment);
-    worker.OnTerminate = [&loop] { loop.Quit(); };
-    worker.Start();
-    loop.Run();
-    worker.WaitFor();
-    EXPECT_FALSE(worker.FatalException());
-    EXPECT_EQ(worker.device, nullptr);
-    run.result_code = worker.result_code;
-  }
+  run.result_code = test::RunWorker(user, &sim).result_code;
   run.messages = user.shown;
   run.open_at_message = user.open_at_message;
   run.traffic = sim.Traffic();

@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/LogoPicture.h"
 #include "app/Texts.h"
-#include "platform/MainLoop.h"
 #include "seal/SealTestDocument.h"
+#include "support/HeadlessWorker.h"
 #include "support/ScriptedServices.h"
 
 namespace fm {
@@ -49,31 +48,12 @@ TEST(Texts, EveryKeyHasBothLanguages) {
   EXPECT_EQ(texts.GetTextOrDefault("IDS_70"), "degC");
 }
 
-// Runs one worker to its end on a headless window thread.
+// A worker run with scripted answers and no indicator bus.
 struct WorkerRun {
-  explicit WorkerRun(std::string param1) {
-    environment.param1 = std::move(param1);
-    environment.window = &loop;
-    environment.texts = &texts;
-    environment.user = &user;
-    environment.logo = &logo;
-    environment.save_dialog = &save_dialog;
-    TWorker worker(environment);
-    worker.OnTerminate = [this] { loop.Quit(); };
-    worker.Start();
-    loop.Run();
-    worker.WaitFor();
-    result_code = worker.result_code;
-    EXPECT_FALSE(worker.FatalException());
-  }
-
-  MainLoop loop;
-  TsiLang texts{WorkerFrmTexts(), kEnglish};
+  explicit WorkerRun(const std::string& param1)
+      : result_code(test::RunWorker(user, nullptr, param1).result_code) {}
   test::ScriptedServices user;
-  TBitmap logo = LoadLogoPicture();
-  TSaveDialog save_dialog = MakeReportSaveDialog();
-  WorkerEnvironment environment;
-  int result_code = -1;
+  int result_code;
 };
 
 TEST(Worker, AnyFirstArgumentValidatesThatFile) {

@@ -16,16 +16,14 @@
 #include <mutex>
 #include <optional>
 
-#include "app/LogoPicture.h"
 #include "app/Texts.h"
 #include "app/Worker.h"
 #include "device/Device.h"
 #include "model/Experiment.h"
-#include "platform/MainLoop.h"
 #include "report/Sections.h"
 #include "seal/Validate.h"
 #include "sim/SimulatedIndicator.h"
-#include "support/FixedLocale.h"
+#include "support/HeadlessWorker.h"
 #include "support/ScriptedServices.h"
 
 namespace fm {
@@ -152,31 +150,10 @@ Run DeviceJob(HidApi& bus) {
       fs::temp_directory_path() / ("frostmark-hostile-device-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string saved = (dir / "report.pdf").string();
-  MainLoop loop;
-  const TsiLang texts(WorkerFrmTexts(), kEnglish);
   test::ScriptedServices user;
   user.save_answers = {saved};
-  TSaveDialog save_dialog = MakeReportSaveDialog();
-  test::FixedLocale clock;
-  const TBitmap logo = LoadLogoPicture();
-  WorkerEnvironment environment;
-  environment.clock = &clock;
-  environment.logo = &logo;
-  environment.window = &loop;
-  environment.texts = &texts;
-  environment.user = &user;
-  environment.hid = &bus;
-  environment.save_dialog = &save_dialog;
   Run run;
-  {
-    TWorker worker(environment);
-    worker.OnTerminate = [&loop] { loop.Quit(); };
-    worker.Start();
-    loop.Run();
-    worker.WaitFor();
-    EXPECT_FALSE(worker.FatalException());
-    run.result_code = worker.result_code;
-  }
+  run.result_code = test::RunWorker(user, &bus).result_code;
   run.messages = user.messages;
   run.saved_report_valid = ValidateReportFile(saved);
   fs::remove_all(dir);
