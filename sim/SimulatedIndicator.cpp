@@ -21,10 +21,10 @@ constexpr std::size_t kReport = 64;
 }  // namespace
 
 SimulatedIndicator::SimulatedIndicator(Scenario scenario) {
-  for (ScenarioDevice& spec : scenario.devices) {
+  for (ScenarioDevice& setup : scenario.devices) {
     State& state = devices_.emplace_back();
-    state.spec = std::move(spec);
-    state.gone = state.spec.unplug_after_writes == 0u;
+    state.setup = std::move(setup);
+    state.gone = state.setup.unplug_after_writes == 0u;
   }
 }
 
@@ -41,7 +41,7 @@ std::vector<HidDeviceEntry> SimulatedIndicator::Enumerate(std::uint16_t vendor_i
   if (vendor_id != kIndicatorVendorId || product_id != kIndicatorProductId) return entries;
   for (std::size_t i = 0; i < devices_.size(); ++i) {
     entries.push_back(
-        {"sim:" + std::to_string(i), vendor_id, product_id, devices_[i].spec.serial_number});
+        {"sim:" + std::to_string(i), vendor_id, product_id, devices_[i].setup.serial_number});
   }
   return entries;
 }
@@ -53,9 +53,9 @@ HidDevice* SimulatedIndicator::Open(std::uint16_t vendor_id, std::uint16_t produ
   HidDevice* device = nullptr;
   if (vendor_id == kIndicatorVendorId && product_id == kIndicatorProductId) {
     for (std::size_t i = 0; i < devices_.size(); ++i) {
-      const std::optional<std::wstring>& own = devices_[i].spec.serial_number;
+      const std::optional<std::wstring>& own = devices_[i].setup.serial_number;
       if (serial != nullptr && (!own || *own != serial)) continue;
-      if (devices_[i].spec.open_fails) {
+      if (devices_[i].setup.open_fails) {
         reason = HidOpenError::kFailed;
       } else {
         reason = HidOpenError::kNone;
@@ -83,7 +83,7 @@ int SimulatedIndicator::Write(HidDevice& device, const std::uint8_t* data, std::
   Report& report = traffic_.emplace_back(Report{index, true, {}});
   std::memcpy(report.bytes.data(), data, kReport);
   if (data[1] >= 1) QueueReply(state, data[2]);
-  if (state.spec.unplug_after_writes == ++state.writes) {
+  if (state.setup.unplug_after_writes == ++state.writes) {
     state.gone = true;
     state.replies.clear();
   }
@@ -92,32 +92,32 @@ int SimulatedIndicator::Write(HidDevice& device, const std::uint8_t* data, std::
 }
 
 void SimulatedIndicator::QueueReply(State& state, std::uint8_t command) {
-  if (state.spec.silent.contains(command)) return;
+  if (state.setup.silent.contains(command)) return;
   const std::uint8_t* block = nullptr;
   std::size_t size = 0;
   switch (command) {
     case 0x07:
       return;  // the preamble has no reply
     case 0x00:
-      block = state.spec.info.data();
-      size = state.spec.info.size();
+      block = state.setup.info.data();
+      size = state.setup.info.size();
       break;
     case 0x1C:
-      block = state.spec.config.data();
-      size = state.spec.config.size();
+      block = state.setup.config.data();
+      size = state.setup.config.size();
       break;
     case 0x20:
-      block = state.spec.counters.data();
-      size = state.spec.counters.size();
+      block = state.setup.counters.data();
+      size = state.setup.counters.size();
       break;
     default:
       return;  // unknown commands get no answer
   }
   if (state.replies.empty()) {
-    state.next_reply_at = Clock::now() + std::chrono::milliseconds(state.spec.reply_delay_ms);
+    state.next_reply_at = Clock::now() + std::chrono::milliseconds(state.setup.reply_delay_ms);
   }
-  for (std::size_t offset = 0; offset < size; offset += state.spec.reply_chunk) {
-    const std::size_t n = std::min<std::size_t>(state.spec.reply_chunk, size - offset);
+  for (std::size_t offset = 0; offset < size; offset += state.setup.reply_chunk) {
+    const std::size_t n = std::min<std::size_t>(state.setup.reply_chunk, size - offset);
     std::array<std::uint8_t, kReport>& report = state.replies.emplace_back();
     report.fill(0);
     report[0] = 0x3F;
@@ -150,7 +150,7 @@ int SimulatedIndicator::ReadTimeout(HidDevice& device, std::uint8_t* data, std::
   }
   Report& report = traffic_.emplace_back(Report{index, false, state.replies.front()});
   state.replies.pop_front();
-  state.next_reply_at = Clock::now() + std::chrono::milliseconds(state.spec.reply_delay_ms);
+  state.next_reply_at = Clock::now() + std::chrono::milliseconds(state.setup.reply_delay_ms);
   const std::size_t n = std::min(length, kReport);
   std::memcpy(data, report.bytes.data(), n);
   return static_cast<int>(n);

@@ -54,7 +54,7 @@ class SimulatedIndicator final : public HidApi {
  private:
   using Clock = std::chrono::steady_clock;
   struct State {
-    ScenarioDevice spec;
+    ScenarioDevice setup;
     std::uint64_t writes = 0;
     bool gone = false;
     std::deque<std::array<std::uint8_t, 64>> replies;  // input reports not yet read
