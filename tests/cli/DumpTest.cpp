@@ -2,38 +2,24 @@
 // forms, the local times under a pinned clock, and the exit statuses.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/Texts.h"
 #include "cli/CommandDump.h"
 #include "sim/SimulatedIndicator.h"
+#include "support/FixedLocale.h"
 
 namespace fm {
 namespace {
 
 // A zone two hours east of UTC, all year.
-class PlusTwoHours final : public LocaleClock {
- public:
-  std::string DecimalSeparator() const override { return "."; }
-  std::string FormatShortDate(const LocalTime&) const override { return "?"; }
-  LocalTime ToLocal(std::int64_t unix_time) const override {
-    using namespace std::chrono;
-    const sys_seconds t{seconds{unix_time + 7200}};
-    const auto day = floor<days>(t);
-    const year_month_day date{day};
-    const hh_mm_ss time{t - day};
-    return {static_cast<int>(date.year()),
-            static_cast<int>(unsigned{date.month()}),
-            static_cast<int>(unsigned{date.day()}),
-            static_cast<int>(time.hours().count()),
-            static_cast<int>(time.minutes().count()),
-            static_cast<int>(time.seconds().count()),
-            7200};
-  }
-  std::int64_t Now() const override { return 1791186120; }
-};
+test::FixedLocale PlusTwoHours() {
+  test::FixedLocale clock;
+  clock.offset_at = [](std::int64_t) { return 7200L; };
+  clock.now = 1791186120;
+  return clock;
+}
 
 struct Dump {
   int status = -1;
@@ -43,7 +29,7 @@ struct Dump {
 Dump RunOn(const Scenario& scenario, bool json) {
   SimulatedIndicator sim(scenario);
   const TsiLang texts(WorkerFrmTexts(), kEnglish);
-  const PlusTwoHours clock;
+  const test::FixedLocale clock = PlusTwoHours();
   std::ostringstream out, err;
   Dump dump;
   dump.status = cli::RunDump(sim, {json}, texts, clock, out, err);

@@ -2,6 +2,8 @@
 // offset from UTC (or a rule for it), a day.month.year short date and a fixed now.
 #pragma once
 
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 
