@@ -43,4 +43,11 @@ void TWorker::ShowResultMessage() {
   if (!message.empty()) env_.user->ShowMessage(message);
 }
 
+void RunHeadless(TWorker& worker, MainLoop& loop) {
+  worker.OnTerminate = [&loop] { loop.Quit(); };
+  worker.Start();
+  loop.Run();
+  worker.WaitFor();
+}
+
 }  // namespace fm

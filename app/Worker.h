@@ -9,6 +9,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/LocaleClock.h"
+#include "platform/MainLoop.h"
 #include "platform/Thread.h"
 #include "platform/UserServices.h"
 #include "platform/siLang.h"
@@ -82,5 +83,9 @@ class TWorker final : public TThread {
   WorkerEnvironment& env_;
   bool open_denied_ = false;  // the indicator could not be opened for lack of permission
 };
+
+// Runs worker to its end with loop as its window thread, as the command line
+// does without a display: the worker's end quits the loop.
+void RunHeadless(TWorker& worker, MainLoop& loop);
 
 }  // namespace fm

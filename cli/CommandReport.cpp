@@ -6,7 +6,6 @@
 #include "cli/Usage.h"
 #include "platform/HeadlessServices.h"
 #include "platform/LocaleClock.h"
-#include "platform/MainLoop.h"
 
 namespace fm::cli {
 
@@ -30,10 +29,7 @@ int RunReport(HidApi& hid, const ReportOptions& options, const TsiLang& texts, s
   environment.save_dialog = &save_dialog;
 
   TWorker worker(environment);
-  worker.OnTerminate = [&loop] { loop.Quit(); };
-  worker.Start();
-  loop.Run();
-  worker.WaitFor();
+  RunHeadless(worker, loop);
 
   if (const std::exception_ptr error = worker.FatalException()) {
     try {

@@ -40,24 +40,19 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& path, FileMode mode) : path_(path) {
-  if (mode == FileMode::fmOpenRead) {
-    // O_NONBLOCK keeps open() from waiting for a FIFO's writer; it is cleared
-    // again once the file is known to be regular.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) Raise<EFOpenError>("Cannot open file", path, Reason(errno));
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd_);
-      fd_ = -1;
-      Raise<EFOpenError>("Cannot open file", path, "Not a regular file");
-    }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-    size_ = static_cast<std::uint64_t>(st.st_size);
-  } else {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) Raise<EFCreateError>("Cannot create file", path, Reason(errno));
+TFileStream::TFileStream(const std::string& path, FileMode) : path_(path) {
+  // O_NONBLOCK keeps open() from waiting for a FIFO's writer; it is cleared
+  // again once the file is known to be regular.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) Raise<EFOpenError>("Cannot open file", path, Reason(errno));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    Raise<EFOpenError>("Cannot open file", path, "Not a regular file");
   }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  size_ = static_cast<std::uint64_t>(st.st_size);
 }
 
 TFileStream::~TFileStream() {
@@ -72,22 +67,10 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
   }
 }
 
-void TFileStream::WriteBuffer(const void* buffer, std::size_t count) {
-  const auto* p = static_cast<const unsigned char*>(buffer);
-  while (count > 0) {
-    const ssize_t n = ::write(fd_, p, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Raise<EWriteError>("Cannot write file", path_, Reason(errno));
-    }
-    p += n;
-    count -= static_cast<std::size_t>(n);
-  }
-}
-
 void WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
   const auto slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  // The folder part, "" for a bare name: npos + 1 is 0.
+  const std::string folder = path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty()) Raise<EFCreateError>("Cannot create file", path, "No file name");
 
@@ -96,7 +79,7 @@ void WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     Raise<EFCreateError>("Cannot create file", path, Reason(EISDIR));
   }
 
-  std::string temp = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
+  std::string temp = folder + "." + base + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());

@@ -11,16 +11,17 @@
 
 namespace fm {
 
+// Files are only opened for reading this way; reports are written whole
+// through WriteFileAtomically.
 enum class FileMode {
   fmOpenRead,  // an existing regular file, read only
-  fmCreate,    // created or truncated, write only
 };
 
 class TFileStream {
  public:
-  // Raises EFOpenError (read) or EFCreateError (create) naming the file and the
-  // reason. In read mode only regular files open: a directory, a FIFO or a device
-  // is refused, so reading never blocks on something that is not a file.
+  // Raises EFOpenError naming the file and the reason. Only regular files open:
+  // a directory, a FIFO or a device is refused, so reading never blocks on
+  // something that is not a file.
   TFileStream(const std::string& path, FileMode mode);
   ~TFileStream();
 
@@ -33,11 +34,6 @@ class TFileStream {
   // Reads up to count bytes; returns the number read, 0 at the end of the file.
   // Raises EReadError on an I/O error.
   std::size_t Read(void* buffer, std::size_t count);
-
-  // Writes all count bytes or raises EWriteError.
-  void WriteBuffer(const void* buffer, std::size_t count);
-
-  const std::string& Path() const { return path_; }
 
  private:
   std::string path_;

@@ -9,7 +9,6 @@
 #include "app/LogoPicture.h"
 #include "app/Texts.h"
 #include "app/Worker.h"
-#include "platform/MainLoop.h"
 #include "support/FixedLocale.h"
 
 namespace fm::test {
@@ -37,10 +36,7 @@ inline WorkerOutcome RunWorker(UserServices& user, HidApi* hid, const std::strin
   environment.logo = &logo;
   environment.save_dialog = &save_dialog;
   TWorker worker(environment);
-  worker.OnTerminate = [&loop] { loop.Quit(); };
-  worker.Start();
-  loop.Run();
-  worker.WaitFor();
+  RunHeadless(worker, loop);
   EXPECT_FALSE(worker.FatalException());
   EXPECT_EQ(worker.device, nullptr);  // the device object is gone by the end
   return {worker.result_code, worker.report};
