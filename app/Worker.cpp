@@ -43,7 +43,7 @@ void TWorker::ShowResultMessage() {
   if (!message.empty()) env_.user->ShowMessage(message);
 }
 
-void RunHeadless(TWorker& worker, MainLoop& loop) {
+void RunHeadless(TWorker& worker, HeadlessWindowThread& loop) {
   worker.OnTerminate = [&loop] { loop.Quit(); };
   worker.Start();
   loop.Run();

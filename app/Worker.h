@@ -9,7 +9,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/LocaleClock.h"
-#include "platform/MainLoop.h"
+#include "platform/HeadlessWindowThread.h"
 #include "platform/Thread.h"
 #include "platform/UserServices.h"
 #include "platform/siLang.h"
@@ -17,7 +17,7 @@
 
 namespace fm {
 
-class HidApi;
+class HidBus;
 class TDevice;
 
 // Result codes of a run.
@@ -47,7 +47,7 @@ struct WorkerEnvironment {
   const TsiLang* texts = nullptr;    // siLang_WorkerFrm
   UserServices* user = nullptr;      // message box, save dialog, viewer
   LocaleClock* clock = nullptr;      // the user's locale and the clock
-  HidApi* hid = nullptr;             // the indicator's bus (real or simulated)
+  HidBus* hid = nullptr;             // the indicator's bus (real or simulated)
   const TBitmap* logo = nullptr;     // LogoFrm's Image1
   TSaveDialog* save_dialog = nullptr;  // LogoFrm's SaveDialog1
 };
@@ -86,6 +86,6 @@ class TWorker final : public TThread {
 
 // Runs worker to its end with loop as its window thread, as the command line
 // does without a display: the worker's end quits the loop.
-void RunHeadless(TWorker& worker, MainLoop& loop);
+void RunHeadless(TWorker& worker, HeadlessWindowThread& loop);
 
 }  // namespace fm

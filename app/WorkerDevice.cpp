@@ -5,7 +5,7 @@
 
 #include "app/Worker.h"
 #include "device/Device.h"
-#include "device/HidApi.h"
+#include "device/HidBus.h"
 
 namespace fm {
 
@@ -15,11 +15,11 @@ void TWorker::DeviceJob() {
     return;
   }
   struct Session {
-    HidApi& hid;
-    explicit Session(HidApi& bus) : hid(bus) { hid.Init(); }
+    HidBus& hid;
+    explicit Session(HidBus& bus) : hid(bus) { hid.Init(); }
     ~Session() { hid.Exit(); }
   } session(*env_.hid);
-  HidApi& hid = session.hid;
+  HidBus& hid = session.hid;
   const std::vector<HidDeviceEntry> entries =
       hid.Enumerate(kIndicatorVendorId, kIndicatorProductId);
   if (entries.empty()) {

@@ -10,8 +10,8 @@
 #include "app/LogoPicture.h"
 #include "app/Texts.h"
 #include "report/ComposeReport.h"
-#include "support/FixedLocale.h"
-#include "support/ScriptedServices.h"
+#include "support/FixedLocaleClock.h"
+#include "support/ScriptedUserServices.h"
 
 namespace fm::bench {
 
@@ -22,10 +22,10 @@ struct SampleJob {
   device_config_t config{};
   device_counters_t counters{};
   TsiLang texts{WorkerFrmTexts(), kEnglish};
-  test::FixedLocale locale;
+  test::FixedLocaleClock locale;
   TBitmap logo = LoadLogoPicture();
   TSaveDialog save_dialog = MakeReportSaveDialog();
-  test::ScriptedServices user;
+  test::ScriptedUserServices user;
 
   SampleJob();
   // The composed document, not yet serialized.

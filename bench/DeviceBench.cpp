@@ -10,7 +10,7 @@
 #include "device/Communication.h"
 #include "device/Device.h"
 #include "sim/Scenario.h"
-#include "sim/SimulatedIndicator.h"
+#include "sim/SimulatedBus.h"
 
 namespace fm::bench {
 namespace {
@@ -25,7 +25,7 @@ Scenario AnswersAtOnce() {
 }
 
 // The floor: the four commands written and their replies read on this thread.
-bool ExchangeDirectly(HidApi& hid, HidDevice& device) {
+bool ExchangeDirectly(HidBus& hid, HidDevice& device) {
   const std::pair<std::uint8_t, std::size_t> commands[] = {
       {kCommandPreamble, 0},
       {kCommandInfo, sizeof(device_info_t)},
@@ -54,7 +54,7 @@ void BM_FourExchanges(benchmark::State& state) {
   for (auto _ : state) {
     {
       // Opening is timed on both sides: the transport opens the device too.
-      SimulatedIndicator hid(scenario);
+      SimulatedBus hid(scenario);
       const double t0 = Now();
       HidDevice* device = hid.Open(kIndicatorVendorId, kIndicatorProductId, nullptr, nullptr);
       const bool ok = device != nullptr && ExchangeDirectly(hid, *device);
@@ -62,7 +62,7 @@ void BM_FourExchanges(benchmark::State& state) {
       hid.Close(device);
       if (!ok) state.SkipWithError("the floor's exchanges failed");
     }
-    SimulatedIndicator hid(scenario);
+    SimulatedBus hid(scenario);
     const std::vector<HidDeviceEntry> entries = hid.Enumerate(kIndicatorVendorId, kIndicatorProductId);
     TDevice device(hid, entries.at(0));
     const double t0 = Now();

@@ -1,15 +1,15 @@
 // Choosing the bus once, at start.
 #include "cli/Bus.h"
 
-#include "device/HidapiBackend.h"
+#include "device/HidapiBus.h"
 #include "sim/Scenario.h"
-#include "sim/SimulatedIndicator.h"
+#include "sim/SimulatedBus.h"
 
 namespace fm::cli {
 
-std::unique_ptr<HidApi> OpenBus(const std::string& scenario) {
-  if (scenario.empty()) return std::make_unique<HidapiBackend>();
-  return std::make_unique<SimulatedIndicator>(LoadScenario(scenario));
+std::unique_ptr<HidBus> OpenBus(const std::string& scenario) {
+  if (scenario.empty()) return std::make_unique<HidapiBus>();
+  return std::make_unique<SimulatedBus>(LoadScenario(scenario));
 }
 
 }  // namespace fm::cli

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "device/HidApi.h"
+#include "device/HidBus.h"
 
 namespace fm::cli {
 
 // The simulated indicator of scenario ("builtin" or a scenario file) when it is
 // not empty, else the real bus. Throws ScenarioError for a scenario that cannot
 // be used.
-std::unique_ptr<HidApi> OpenBus(const std::string& scenario);
+std::unique_ptr<HidBus> OpenBus(const std::string& scenario);
 
 }  // namespace fm::cli

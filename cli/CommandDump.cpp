@@ -11,7 +11,7 @@
 
 #include "app/Worker.h"
 #include "device/Device.h"
-#include "device/HidApi.h"
+#include "device/HidBus.h"
 #include "model/Blocks.h"
 
 namespace fm::cli {
@@ -242,7 +242,7 @@ void PrintText(const ordered_json& d, std::ostream& out) {
 
 }  // namespace
 
-int RunDump(HidApi& hid, const DumpOptions& options, const TsiLang& texts, const LocaleClock& clock,
+int RunDump(HidBus& hid, const DumpOptions& options, const TsiLang& texts, const LocaleClock& clock,
             std::ostream& out, std::ostream& err) {
   hid.Init();
   const std::vector<HidDeviceEntry> entries =

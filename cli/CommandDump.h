@@ -7,7 +7,7 @@
 #include "platform/siLang.h"
 
 namespace fm {
-class HidApi;
+class HidBus;
 }
 
 namespace fm::cli {
@@ -22,7 +22,7 @@ struct DumpOptions {
 // allowances, counters and verdict, and the raw blocks as hex. A failure prints
 // the result message on err. Returns 0 when dumped (also for an indicator that
 // was never started), else the result code (1, 2, 3).
-int RunDump(HidApi& hid, const DumpOptions& options, const TsiLang& texts, const LocaleClock& clock,
+int RunDump(HidBus& hid, const DumpOptions& options, const TsiLang& texts, const LocaleClock& clock,
             std::ostream& out, std::ostream& err);
 
 }  // namespace fm::cli

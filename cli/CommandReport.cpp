@@ -4,15 +4,15 @@
 #include "app/LogoPicture.h"
 #include "app/Worker.h"
 #include "cli/Usage.h"
-#include "platform/HeadlessServices.h"
+#include "platform/HeadlessUserServices.h"
 #include "platform/LocaleClock.h"
 
 namespace fm::cli {
 
-int RunReport(HidApi& hid, const ReportOptions& options, const TsiLang& texts, std::ostream& out,
+int RunReport(HidBus& hid, const ReportOptions& options, const TsiLang& texts, std::ostream& out,
               std::ostream& err) {
-  MainLoop loop;
-  HeadlessServices user(err);
+  HeadlessWindowThread loop;
+  HeadlessUserServices user(err);
   user.output = options.output;
   user.open_documents = options.open;
   SystemLocaleClock locale;

@@ -8,7 +8,7 @@
 #include "platform/siLang.h"
 
 namespace fm {
-class HidApi;
+class HidBus;
 }
 
 namespace fm::cli {
@@ -22,7 +22,7 @@ struct ReportOptions {
 // Prints the saved path on out, or the result message on err. Returns 0 when
 // saved, the result code (1, 2, 3, 6) when the indicator failed, 7 when the
 // file could not be written.
-int RunReport(HidApi& hid, const ReportOptions& options, const TsiLang& texts, std::ostream& out,
+int RunReport(HidBus& hid, const ReportOptions& options, const TsiLang& texts, std::ostream& out,
               std::ostream& err);
 
 }  // namespace fm::cli

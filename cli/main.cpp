@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     DeviceOptions options;
     std::string error;
     if (!ParseDeviceOptions(command, rest, options, error)) return UsageError(error);
-    std::unique_ptr<fm::HidApi> bus;
+    std::unique_ptr<fm::HidBus> bus;
     try {
       bus = OpenBus(options.simulate);
     } catch (const fm::ScenarioError& e) {

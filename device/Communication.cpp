@@ -8,7 +8,7 @@
 
 namespace fm {
 
-TCommunication::TCommunication(HidApi& hid, std::optional<std::wstring> hid_serial,
+TCommunication::TCommunication(HidBus& hid, std::optional<std::wstring> hid_serial,
                                WindowThread* window)
     : TThread(window), hid_(hid), hid_serial_(std::move(hid_serial)) {}
 

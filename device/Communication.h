@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "device/HidApi.h"
+#include "device/HidBus.h"
 #include "platform/Event.h"
 #include "platform/Thread.h"
 
@@ -30,7 +30,7 @@ class TCommunication final : public TThread {
   // the bus) once started. hid must outlive the object. on_progress runs on
   // window; without one it runs on the transport thread. The creator calls
   // Start().
-  TCommunication(HidApi& hid, std::optional<std::wstring> hid_serial, WindowThread* window);
+  TCommunication(HidBus& hid, std::optional<std::wstring> hid_serial, WindowThread* window);
   // Asks the thread to end, wakes it and joins it, so the events and any lent
   // buffer are no longer touched once this returns. A read in progress is
   // waited for (up to kReadTimeoutMs). Must not run on the window thread while
@@ -69,7 +69,7 @@ class TCommunication final : public TThread {
   void Receive(HidDevice& device);
   void Progress();
 
-  HidApi& hid_;
+  HidBus& hid_;
   const std::optional<std::wstring> hid_serial_;
   std::atomic<HidOpenError> open_error_{HidOpenError::kNone};
   std::array<std::uint8_t, kReportSize> report_{};

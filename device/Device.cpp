@@ -10,7 +10,7 @@ namespace fm {
 static_assert(sizeof(device_config_t) <= sizeof(device_info_t) &&
               sizeof(device_counters_t) <= sizeof(device_info_t));
 
-TDevice::TDevice(HidApi& hid, const HidDeviceEntry& entry, WindowThread* window)
+TDevice::TDevice(HidBus& hid, const HidDeviceEntry& entry, WindowThread* window)
     : config(default_config()),
       hid_serial(entry.serial_number),
       transport_(std::make_unique<TCommunication>(hid, hid_serial, window)) {

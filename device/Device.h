@@ -9,7 +9,7 @@
 #include <string>
 
 #include "device/Communication.h"
-#include "device/HidApi.h"
+#include "device/HidBus.h"
 #include "model/Blocks.h"
 
 namespace fm {
@@ -29,7 +29,7 @@ class TDevice {
   // without a serial number opens the first indicator on the bus, which is the
   // entry's own device when the entry is the first of the enumeration. hid must
   // outlive the object; window (may be null) is where progress would be shown.
-  TDevice(HidApi& hid, const HidDeviceEntry& entry, WindowThread* window = nullptr);
+  TDevice(HidBus& hid, const HidDeviceEntry& entry, WindowThread* window = nullptr);
   // Ends and joins the transport first, so no reply can land in a freed
   // buffer; this may wait for a read in progress (up to 2 s).
   ~TDevice();

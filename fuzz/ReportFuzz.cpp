@@ -17,7 +17,7 @@
 #include "report/ComposeReport.h"
 #include "seal/Save.h"
 #include "seal/Validate.h"
-#include "support/FixedLocale.h"
+#include "support/FixedLocaleClock.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ Block Take(const std::uint8_t*& data, std::size_t& size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fm::TsiLang texts(fm::WorkerFrmTexts(), fm::kEnglish);
-  static const fm::test::FixedLocale locale;
+  static const fm::test::FixedLocaleClock locale;
   static const fm::TBitmap logo = fm::LoadLogoPicture();
   static NoUser user;
 

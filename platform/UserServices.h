@@ -1,6 +1,6 @@
 // What the program asks of the user and the desktop: a message box, the save
 // dialog, and opening a document in the user's viewer. GUI: Qt dialogs
-// (platform/qt). Command line: HeadlessServices. Tests: their own scripted ones.
+// (platform/qt). Command line: HeadlessUserServices. Tests: their own scripted ones.
 #pragma once
 
 #include <string>

@@ -7,7 +7,7 @@
 namespace fm {
 
 // Where window-thread jobs run. GUI: the Qt event loop. Command line and tests:
-// MainLoop (platform/MainLoop.h), a plain queue served by the main thread.
+// HeadlessWindowThread (platform/HeadlessWindowThread.h), a plain queue served by the main thread.
 class WindowThread {
  public:
   virtual ~WindowThread() = default;

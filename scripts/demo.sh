@@ -7,7 +7,7 @@ set -euo pipefail
 build_dir="${1:-build/default}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cli="$root/$build_dir/cli/frostmark-cli"
-demo="$root/$build_dir/app/frostmark-demo"
+demo="$root/$build_dir/app/gui/frostmark-demo"
 out_dir="$root/reports"
 
 mkdir -p "$out_dir"

@@ -14,14 +14,14 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "app/Logo.h"
-#include "app/Main.h"
+#include "app/gui/Logo.h"
+#include "app/gui/Main.h"
 #include "app/Texts.h"
 #include "platform/qt/QtUserServices.h"
 #include "platform/qt/QtWindowThread.h"
 #include "seal/Validate.h"
-#include "sim/SimulatedIndicator.h"
-#include "support/FixedLocale.h"
+#include "sim/SimulatedBus.h"
+#include "support/FixedLocaleClock.h"
 
 namespace fm {
 namespace {
@@ -41,10 +41,10 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Frostmark-MU"));
 
-  SimulatedIndicator sim(BuiltinScenario());
+  SimulatedBus sim(BuiltinScenario());
   QtWindowThread window;
   QtUserServices user;
-  test::FixedLocale clock;
+  test::FixedLocaleClock clock;
   const TsiLang texts(WorkerFrmTexts(), kEnglish);
   WorkerEnvironment environment;
   environment.window = &window;

@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "app/Logo.h"
-#include "app/Main.h"
+#include "app/gui/Logo.h"
+#include "app/gui/Main.h"
 #include "app/Texts.h"
 #include "platform/qt/QtUserServices.h"
 #include "platform/qt/QtWindowThread.h"

@@ -2,8 +2,8 @@
 // reads, when it stops, and the result it leaves.
 #include <gtest/gtest.h>
 
-#include "device/HidApi.h"
-#include "sim/SimulatedIndicator.h"
+#include "device/HidBus.h"
+#include "sim/SimulatedBus.h"
 #include "support/HeadlessWorker.h"
 
 namespace fm {
@@ -12,7 +12,7 @@ namespace {
 // Records each message with the number of devices still open at that moment.
 class Messages final : public UserServices {
  public:
-  explicit Messages(const SimulatedIndicator& bus) : sim(bus) {}
+  explicit Messages(const SimulatedBus& bus) : sim(bus) {}
   void ShowMessage(const std::string& text) override {
     shown.push_back(text);
     open_at_message = sim.OpenDevices();
@@ -20,7 +20,7 @@ class Messages final : public UserServices {
   bool ExecuteSaveDialog(TSaveDialog&) override { return false; }
   void OpenDocument(const std::string&) override {}
 
-  const SimulatedIndicator& sim;
+  const SimulatedBus& sim;
   std::vector<std::string> shown;
   int open_at_message = -1;
 };
@@ -29,11 +29,11 @@ struct JobResult {
   int result_code = -1;
   std::vector<std::string> messages;
   int open_at_message = -1;
-  std::vector<SimulatedIndicator::Report> traffic;
+  std::vector<SimulatedBus::Report> traffic;
 };
 
 JobResult DeviceJob(const std::string& scenario) {
-  SimulatedIndicator sim(ParseScenario(scenario));
+  SimulatedBus sim(ParseScenario(scenario));
   Messages user(sim);
   JobResult run;
   run.result_code = test::RunWorker(user, &sim).result_code;

@@ -10,7 +10,7 @@
 #include "app/Texts.h"
 #include "seal/SealTestDocument.h"
 #include "support/HeadlessWorker.h"
-#include "support/ScriptedServices.h"
+#include "support/ScriptedUserServices.h"
 
 namespace fm {
 namespace {
@@ -52,7 +52,7 @@ TEST(Texts, EveryKeyHasBothLanguages) {
 struct WorkerRun {
   explicit WorkerRun(const std::string& param1)
       : result_code(test::RunWorker(user, nullptr, param1).result_code) {}
-  test::ScriptedServices user;
+  test::ScriptedUserServices user;
   int result_code;
 };
 

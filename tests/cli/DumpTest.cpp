@@ -7,15 +7,15 @@
 
 #include "app/Texts.h"
 #include "cli/CommandDump.h"
-#include "sim/SimulatedIndicator.h"
-#include "support/FixedLocale.h"
+#include "sim/SimulatedBus.h"
+#include "support/FixedLocaleClock.h"
 
 namespace fm {
 namespace {
 
 // A zone two hours east of UTC, all year.
-test::FixedLocale PlusTwoHours() {
-  test::FixedLocale clock;
+test::FixedLocaleClock PlusTwoHours() {
+  test::FixedLocaleClock clock;
   clock.offset_at = [](std::int64_t) { return 7200L; };
   clock.now = 1791186120;
   return clock;
@@ -27,9 +27,9 @@ struct Dump {
 };
 
 Dump RunOn(const Scenario& scenario, bool json) {
-  SimulatedIndicator sim(scenario);
+  SimulatedBus sim(scenario);
   const TsiLang texts(WorkerFrmTexts(), kEnglish);
-  const test::FixedLocale clock = PlusTwoHours();
+  const test::FixedLocaleClock clock = PlusTwoHours();
   std::ostringstream out, err;
   Dump dump;
   dump.status = cli::RunDump(sim, {json}, texts, clock, out, err);

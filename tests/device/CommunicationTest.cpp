@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device/Communication.h"
-#include "platform/MainLoop.h"
+#include "platform/HeadlessWindowThread.h"
 
 namespace fm {
 namespace {
@@ -17,7 +17,7 @@ using Report = std::vector<std::uint8_t>;
 
 // A bus with one indicator that answers with the input reports queued in
 // advance; with none left, a read "times out" at once.
-class ScriptedBus final : public HidApi {
+class ScriptedBus final : public HidBus {
  public:
   std::deque<Report> inputs;
   std::vector<Report> written;
@@ -143,7 +143,7 @@ TEST(Communication, MissingReplyLeavesTheExchangeIncomplete) {
 TEST(Communication, ProgressRunsOnTheWindowThreadAfterEachReport) {
   ScriptedBus bus;
   bus.inputs = {ScriptedBus::Input(30, 1), ScriptedBus::Input(28, 2)};
-  MainLoop loop;  // this thread is the window thread
+  HeadlessWindowThread loop;  // this thread is the window thread
   int calls = 0;
   bool always_on_window = true;
   TCommunication transport(bus, std::nullopt, &loop);

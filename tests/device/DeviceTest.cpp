@@ -9,7 +9,7 @@
 
 #include "device/Device.h"
 #include "model/Defaults.h"
-#include "sim/SimulatedIndicator.h"
+#include "sim/SimulatedBus.h"
 
 namespace fm {
 namespace {
@@ -29,9 +29,9 @@ std::ostream& operator<<(std::ostream& out, const Exchange& e) {
 }
 
 // The traffic of one device as exchanges: each output report begins one.
-std::vector<Exchange> Exchanges(const SimulatedIndicator& sim, std::size_t device = 0) {
+std::vector<Exchange> Exchanges(const SimulatedBus& sim, std::size_t device = 0) {
   std::vector<Exchange> exchanges;
-  for (const SimulatedIndicator::Report& r : sim.Traffic()) {
+  for (const SimulatedBus::Report& r : sim.Traffic()) {
     if (r.device != device) continue;
     if (r.written) {
       exchanges.push_back({r.bytes[2], r.bytes[1], 0});
@@ -42,7 +42,7 @@ std::vector<Exchange> Exchanges(const SimulatedIndicator& sim, std::size_t devic
   return exchanges;
 }
 
-std::vector<std::uint8_t> Commands(const SimulatedIndicator& sim) {
+std::vector<std::uint8_t> Commands(const SimulatedBus& sim) {
   std::vector<std::uint8_t> commands;
   for (const Exchange& e : Exchanges(sim)) commands.push_back(e.command);
   return commands;
@@ -82,7 +82,7 @@ Scenario IndicatorWith(const std::string& keys) {
 
 TEST(Device, ReadsTheFourBlocksInFourExchanges) {
   const Scenario scenario = IndicatorWith("");
-  SimulatedIndicator sim(scenario);
+  SimulatedBus sim(scenario);
   {
     TDevice device(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
     ASSERT_EQ(ReadIndicator(device), ReadOutcome::kComplete);
@@ -106,7 +106,7 @@ TEST(Device, ReadsTheFourBlocksInFourExchanges) {
 
 TEST(Device, ReplySplitOverManyReports) {
   const Scenario scenario = IndicatorWith(R"("reply_chunk": 5, "reply_delay_ms": 3)");
-  SimulatedIndicator sim(scenario);
+  SimulatedBus sim(scenario);
   TDevice device(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
   ASSERT_EQ(ReadIndicator(device), ReadOutcome::kComplete);
   EXPECT_TRUE(SameBytes(*device.info, scenario.devices[0].info));
@@ -117,7 +117,7 @@ TEST(Device, ReplySplitOverManyReports) {
 }
 
 TEST(Device, SilentInformationIsACommunicateErrorAfterAboutTwoSeconds) {
-  SimulatedIndicator sim(IndicatorWith(R"("silent": [0])"));
+  SimulatedBus sim(IndicatorWith(R"("silent": [0])"));
   const auto start = Clock::now();
   {
     TDevice device(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
@@ -130,7 +130,7 @@ TEST(Device, SilentInformationIsACommunicateErrorAfterAboutTwoSeconds) {
 }
 
 TEST(Device, SilentConfigurationIsADeviceError) {
-  SimulatedIndicator sim(IndicatorWith(R"("silent": [28])"));
+  SimulatedBus sim(IndicatorWith(R"("silent": [28])"));
   TDevice device(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
   EXPECT_EQ(ReadIndicator(device), ReadOutcome::kDeviceError);
   EXPECT_TRUE(SameBytes(device.config, DefaultConfigBytes()));
@@ -139,7 +139,7 @@ TEST(Device, SilentConfigurationIsADeviceError) {
 }
 
 TEST(Device, UnopenableDeviceFailsTheFirstCommandAfterAboutFourSeconds) {
-  SimulatedIndicator sim(IndicatorWith(R"("open_fails": true)"));
+  SimulatedBus sim(IndicatorWith(R"("open_fails": true)"));
   const auto start = Clock::now();
   TDevice device(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
   EXPECT_EQ(ReadIndicator(device), ReadOutcome::kCommunicateError);
@@ -162,7 +162,7 @@ TEST(Device, UnpluggedBetweenCommands) {
       {4, ReadOutcome::kDeviceError, {0x07, 0x00, 0x1C, 0x20}},
   };
   for (const Case& c : cases) {
-    SimulatedIndicator sim(IndicatorWith(R"("unplug_after_writes": )" + std::to_string(c.writes)));
+    SimulatedBus sim(IndicatorWith(R"("unplug_after_writes": )" + std::to_string(c.writes)));
     const auto start = Clock::now();
     TDevice device(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
     EXPECT_EQ(ReadIndicator(device), c.outcome) << c.writes;
@@ -172,7 +172,7 @@ TEST(Device, UnpluggedBetweenCommands) {
 }
 
 TEST(Device, OpensTheDeviceOfItsEntryWithOrWithoutSerial) {
-  SimulatedIndicator sim(ParseScenario(R"({"devices": [
+  SimulatedBus sim(ParseScenario(R"({"devices": [
     {"serial_number": null, "info": {"run_number": 1}},
     {"serial_number": "FM0002", "info": {"run_number": 2}}]})"));
   const auto entries = sim.Enumerate(kIndicatorVendorId, kIndicatorProductId);
@@ -190,7 +190,7 @@ TEST(Device, OpensTheDeviceOfItsEntryWithOrWithoutSerial) {
 TEST(Device, LateReplyNeitherCorruptsNorCompletesTheNextCommand) {
   // 29 reports 150 ms apart: the reply takes about 4.3 s, the command gives up
   // after 2 s while the transport keeps receiving into the lent buffer.
-  SimulatedIndicator sim(IndicatorWith(R"("reply_chunk": 2, "reply_delay_ms": 150)"));
+  SimulatedBus sim(IndicatorWith(R"("reply_chunk": 2, "reply_delay_ms": 150)"));
   TDevice device(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
   ASSERT_TRUE(device.SendPreamble());
   EXPECT_FALSE(device.ReadInfo());
@@ -203,7 +203,7 @@ TEST(Device, LateReplyNeitherCorruptsNorCompletesTheNextCommand) {
 }
 
 TEST(Device, DestroyedWhileAReplyIsStillArriving) {
-  SimulatedIndicator sim(IndicatorWith(R"("reply_chunk": 1, "reply_delay_ms": 100)"));
+  SimulatedBus sim(IndicatorWith(R"("reply_chunk": 1, "reply_delay_ms": 100)"));
   auto device =
       std::make_unique<TDevice>(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
   ASSERT_TRUE(device->SendPreamble());

@@ -22,9 +22,9 @@
 #include "model/Experiment.h"
 #include "report/Sections.h"
 #include "seal/Validate.h"
-#include "sim/SimulatedIndicator.h"
+#include "sim/SimulatedBus.h"
 #include "support/HeadlessWorker.h"
-#include "support/ScriptedServices.h"
+#include "support/ScriptedUserServices.h"
 
 namespace fm {
 namespace {
@@ -62,7 +62,7 @@ std::vector<Input> Reply(const std::array<std::uint8_t, N>& block, std::size_t c
 // One indicator on a bus whose answers the test scripts report by report.
 // Without a report queued a read gives "nothing in time" at once, so a reply
 // that stops costs no waiting inside the transport.
-class HostileIndicator final : public HidApi {
+class HostileIndicator final : public HidBus {
  public:
   // The reports queued when a command byte is written.
   std::map<std::uint8_t, std::vector<Input>> answers;
@@ -145,12 +145,12 @@ struct Run {
   bool saved_report_valid = false;
 };
 
-Run DeviceJob(HidApi& bus) {
+Run DeviceJob(HidBus& bus) {
   const fs::path dir =
       fs::temp_directory_path() / ("frostmark-hostile-device-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string saved = (dir / "report.pdf").string();
-  test::ScriptedServices user;
+  test::ScriptedUserServices user;
   user.save_answers = {saved};
   Run run;
   run.result_code = test::RunWorker(user, &bus).result_code;
@@ -304,7 +304,7 @@ TEST(HostileIndicator, BlockValuesAtAndPastTheirEndsGiveAReportOrNotStarted) {
        kResultReport},
   };
   for (const auto& c : cases) {
-    SimulatedIndicator sim(ParseScenario(R"({"devices": [{)" + c.device + "}]}"));
+    SimulatedBus sim(ParseScenario(R"({"devices": [{)" + c.device + "}]}"));
     ExpectOutcome(DeviceJob(sim), c.result_code, c.what);
   }
 }
@@ -313,7 +313,7 @@ TEST(HostileIndicator, BlockValuesAtAndPastTheirEndsGiveAReportOrNotStarted) {
 // value of each must land on the right side of its rule.
 TEST(HostileIndicator, EveryCounterTypeAndStateValue) {
   const TsiLang texts(WorkerFrmTexts(), kEnglish);
-  const test::FixedLocale locale;
+  const test::FixedLocaleClock locale;
   const SectionContext context{texts, locale};
   for (int value = 0; value <= 255; ++value) {
     // One upper zone allowing 10 minutes: 20 minutes in all, 5 at the longest.

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/MainLoop.h"
+#include "platform/HeadlessWindowThread.h"
 #include "platform/Thread.h"
 
 namespace fm {
@@ -31,7 +31,7 @@ TEST(TEvent, TimesOutUntilSetAndStaysSetUntilReset) {
 }
 
 TEST(Synchronize, RunsOnTheWindowThreadAndRaisesItsErrorInTheCaller) {
-  MainLoop loop;
+  HeadlessWindowThread loop;
   const auto window_id = std::this_thread::get_id();
   std::thread::id ran_on;
   bool caught = false;
@@ -63,7 +63,7 @@ class Job final : public TThread {
 };
 
 TEST(TThread, TerminationHandlerRunsOnTheWindowThreadAndErrorsAreKept) {
-  MainLoop loop;
+  HeadlessWindowThread loop;
   const auto window_id = std::this_thread::get_id();
   std::thread::id handler_on;
   Job job(&loop, [] { throw std::runtime_error("job failed"); });

@@ -13,8 +13,8 @@
 #include "app/Texts.h"
 #include "model/Defaults.h"
 #include "seal/Validate.h"
-#include "support/FixedLocale.h"
-#include "support/ScriptedServices.h"
+#include "support/FixedLocaleClock.h"
+#include "support/ScriptedUserServices.h"
 
 namespace fm {
 namespace {
@@ -65,10 +65,10 @@ class ComposeReportTest : public ::testing::Test {
   device_config_t config = default_config();
   device_counters_t counters{};
   TsiLang texts{WorkerFrmTexts(), kEnglish};
-  test::FixedLocale locale;
+  test::FixedLocaleClock locale;
   TBitmap logo = LoadLogoPicture();
   TSaveDialog save_dialog = MakeReportSaveDialog();
-  test::ScriptedServices user;
+  test::ScriptedUserServices user;
   ReportEnvironment environment{texts, locale, logo, save_dialog, user};
   test::ScratchDir scratch;
 };

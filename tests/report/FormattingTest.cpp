@@ -6,7 +6,7 @@
 
 
 #include "report/Encoding.h"
-#include "support/FixedLocale.h"
+#include "support/FixedLocaleClock.h"
 
 namespace fm {
 namespace {
@@ -19,7 +19,7 @@ TEST(Formatting, TimeZoneTexts) {
 }
 
 TEST(Formatting, DecimalsFollowTheGivenSeparatorOnly) {
-  test::FixedLocale locale;
+  test::FixedLocaleClock locale;
   EXPECT_EQ(FormatDecimal(locale, " %+5.1f", -2.5), "  -2.5");
   locale.separator = ",";
   EXPECT_EQ(FormatDecimal(locale, "%.2f", 1.5), "1,50");

@@ -8,7 +8,7 @@
 
 #include "app/Texts.h"
 #include "model/Defaults.h"
-#include "support/FixedLocale.h"
+#include "support/FixedLocaleClock.h"
 
 namespace fm {
 namespace {
@@ -26,7 +26,7 @@ class SectionsTest : public ::testing::Test {
   }
 
   TsiLang texts{WorkerFrmTexts(), kEnglish};
-  test::FixedLocale locale;
+  test::FixedLocaleClock locale;
   SectionContext context{texts, locale};
   device_info_t info{};
 };

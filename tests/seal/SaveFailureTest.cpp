@@ -23,9 +23,9 @@
 #include "report/ComposeReport.h"
 #include "seal/Save.h"
 #include "seal/Validate.h"
-#include "sim/SimulatedIndicator.h"
-#include "support/FixedLocale.h"
-#include "support/ScriptedServices.h"
+#include "sim/SimulatedBus.h"
+#include "support/FixedLocaleClock.h"
+#include "support/ScriptedUserServices.h"
 
 namespace fm {
 namespace {
@@ -141,10 +141,10 @@ class SaveFailure : public ::testing::Test {
   fs::path dir_;
   std::vector<fs::path> mounts_;
   TsiLang texts_{WorkerFrmTexts(), kEnglish};
-  test::FixedLocale locale_;
+  test::FixedLocaleClock locale_;
   TBitmap logo_ = LoadLogoPicture();
   TSaveDialog dialog_ = MakeReportSaveDialog();
-  test::ScriptedServices user_;
+  test::ScriptedUserServices user_;
 };
 
 TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
@@ -174,7 +174,7 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
 
     // The user picks the failing name, then another one.
     const std::string second = (dir_ / (std::string(c.what) + ".pdf")).string();
-    user_ = test::ScriptedServices();
+    user_ = test::ScriptedUserServices();
     user_.save_answers = {place.target, second};
     const SaveOutcome saved = SaveSealedReport(Report(), dialog_, user_, texts_);
     EXPECT_EQ(user_.messages, std::vector<std::string>{message});
@@ -184,7 +184,7 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
     EXPECT_TRUE(ValidateReportFile(second));
 
     // The user gives up after the message.
-    user_ = test::ScriptedServices();
+    user_ = test::ScriptedUserServices();
     user_.save_answers = {place.target};
     const SaveOutcome given_up = SaveSealedReport(Report(), dialog_, user_, texts_);
     EXPECT_EQ(given_up.status, SaveOutcome::Status::kFailed);
@@ -192,7 +192,7 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
     EXPECT_TRUE(user_.opened.empty());
 
     // The command line: the message, status 7, nothing written.
-    SimulatedIndicator sim(BuiltinScenario());
+    SimulatedBus sim(BuiltinScenario());
     std::ostringstream out, err;
     EXPECT_EQ(cli::RunReport(sim, {place.target, false}, texts_, out, err), 7);
     EXPECT_EQ(out.str(), "");

@@ -9,7 +9,7 @@
 #include "app/LogoPicture.h"
 #include "app/Texts.h"
 #include "app/Worker.h"
-#include "support/FixedLocale.h"
+#include "support/FixedLocaleClock.h"
 
 namespace fm::test {
 
@@ -20,10 +20,10 @@ struct WorkerOutcome {
 
 // user answers the worker's questions; hid is the bus of the device job (none:
 // no indicator can be found); param1 the first command-line argument.
-inline WorkerOutcome RunWorker(UserServices& user, HidApi* hid, const std::string& param1 = {}) {
-  MainLoop loop;
+inline WorkerOutcome RunWorker(UserServices& user, HidBus* hid, const std::string& param1 = {}) {
+  HeadlessWindowThread loop;
   const TsiLang texts(WorkerFrmTexts(), kEnglish);
-  FixedLocale clock;
+  FixedLocaleClock clock;
   const TBitmap logo = LoadLogoPicture();
   TSaveDialog save_dialog = MakeReportSaveDialog();
   WorkerEnvironment environment;

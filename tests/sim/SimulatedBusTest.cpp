@@ -2,7 +2,7 @@
 // takes and gives, and its misbehaviours.
 #include <gtest/gtest.h>
 
-#include "sim/SimulatedIndicator.h"
+#include "sim/SimulatedBus.h"
 
 namespace fm {
 namespace {
@@ -17,7 +17,7 @@ std::array<std::uint8_t, 64> Command(std::uint8_t command, std::uint8_t length =
 
 // Opens device `serial` and closes it again when done.
 struct Opened {
-  Opened(SimulatedIndicator& bus, const wchar_t* serial) : sim(bus) {
+  Opened(SimulatedBus& bus, const wchar_t* serial) : sim(bus) {
     device = sim.Open(kIndicatorVendorId, kIndicatorProductId, serial, &error);
   }
   ~Opened() { sim.Close(device); }
@@ -28,13 +28,13 @@ struct Opened {
   int Read(std::array<std::uint8_t, 64>& report, int ms = 0) {
     return sim.ReadTimeout(*device, report.data(), report.size(), ms);
   }
-  SimulatedIndicator& sim;
+  SimulatedBus& sim;
   HidOpenError error = HidOpenError::kNone;
   HidDevice* device = nullptr;
 };
 
-TEST(SimulatedIndicator, EnumeratesAndOpensBySerial) {
-  SimulatedIndicator sim(ParseScenario(R"({"devices": [
+TEST(SimulatedBus, EnumeratesAndOpensBySerial) {
+  SimulatedBus sim(ParseScenario(R"({"devices": [
     {"serial_number": null}, {"serial_number": "FM0002"}, {"serial_number": "FM0003",
      "open_fails": true}]})"));
   EXPECT_TRUE(sim.Enumerate(0x2047, 0x0305).empty());
@@ -66,8 +66,8 @@ TEST(SimulatedIndicator, EnumeratesAndOpensBySerial) {
   EXPECT_EQ(traffic[1].device, 1u);
 }
 
-TEST(SimulatedIndicator, AnswersInChunksAndIgnoresWhatItDoesNotKnow) {
-  SimulatedIndicator sim(ParseScenario(R"({"devices": [{"reply_chunk": 20,
+TEST(SimulatedBus, AnswersInChunksAndIgnoresWhatItDoesNotKnow) {
+  SimulatedBus sim(ParseScenario(R"({"devices": [{"reply_chunk": 20,
     "info": {"serial": "WXYZ"}}]})"));
   Opened d(sim, L"FM0001");
   std::array<std::uint8_t, 64> report{};
@@ -92,8 +92,8 @@ TEST(SimulatedIndicator, AnswersInChunksAndIgnoresWhatItDoesNotKnow) {
   EXPECT_EQ(sim.Traffic().size(), 3u + 3u);
 }
 
-TEST(SimulatedIndicator, DelaysEachInputReport) {
-  SimulatedIndicator sim(ParseScenario(R"({"devices": [{"reply_chunk": 30,
+TEST(SimulatedBus, DelaysEachInputReport) {
+  SimulatedBus sim(ParseScenario(R"({"devices": [{"reply_chunk": 30,
     "reply_delay_ms": 300}]})"));
   Opened d(sim, nullptr);
   std::array<std::uint8_t, 64> report{};
@@ -105,8 +105,8 @@ TEST(SimulatedIndicator, DelaysEachInputReport) {
   EXPECT_EQ(report[1], 26);
 }
 
-TEST(SimulatedIndicator, GoneAfterTheGivenNumberOfWrites) {
-  SimulatedIndicator sim(ParseScenario(R"({"devices": [{"unplug_after_writes": 2}]})"));
+TEST(SimulatedBus, GoneAfterTheGivenNumberOfWrites) {
+  SimulatedBus sim(ParseScenario(R"({"devices": [{"unplug_after_writes": 2}]})"));
   Opened d(sim, nullptr);
   std::array<std::uint8_t, 64> report{};
   EXPECT_EQ(d.Write(0x07), 64);
@@ -114,7 +114,7 @@ TEST(SimulatedIndicator, GoneAfterTheGivenNumberOfWrites) {
   EXPECT_EQ(d.Read(report, 1000), -1);  // its reply is lost with it
   EXPECT_EQ(d.Write(0x1C), -1);
 
-  SimulatedIndicator never_there(ParseScenario(R"({"devices": [{"unplug_after_writes": 0}]})"));
+  SimulatedBus never_there(ParseScenario(R"({"devices": [{"unplug_after_writes": 0}]})"));
   Opened n(never_there, nullptr);
   EXPECT_EQ(n.Write(0x07), -1);
 }

@@ -4,11 +4,11 @@
 
 namespace fm {
 
-class HidApi;
+class HidBus;
 
 // Creates the application, the two forms (the main window starts the worker),
 // runs the window loop until the worker's end closes the main window, and
 // returns 0. Without a bus (hid null) no indicator is ever found.
-int RunGui(int argc, char** argv, HidApi* hid);
+int RunGui(int argc, char** argv, HidBus* hid);
 
 }  // namespace fm

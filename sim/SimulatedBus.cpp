@@ -1,6 +1,6 @@
 // The simulated indicator. All state sits behind one mutex: the worker
 // enumerates while the transport thread talks, and tests read the traffic.
-#include "sim/SimulatedIndicator.h"
+#include "sim/SimulatedBus.h"
 
 #include <algorithm>
 #include <cassert>
@@ -8,7 +8,7 @@
 
 namespace fm {
 
-class SimulatedIndicator::Handle final : public HidDevice {
+class SimulatedBus::Handle final : public HidDevice {
  public:
   explicit Handle(std::size_t device) : index(device) {}
   const std::size_t index;
@@ -20,7 +20,7 @@ constexpr std::size_t kReport = 64;
 
 }  // namespace
 
-SimulatedIndicator::SimulatedIndicator(Scenario scenario) {
+SimulatedBus::SimulatedBus(Scenario scenario) {
   for (ScenarioDevice& setup : scenario.devices) {
     State& state = devices_.emplace_back();
     state.setup = std::move(setup);
@@ -28,13 +28,13 @@ SimulatedIndicator::SimulatedIndicator(Scenario scenario) {
   }
 }
 
-SimulatedIndicator::~SimulatedIndicator() { assert(open_devices_ == 0); }
+SimulatedBus::~SimulatedBus() { assert(open_devices_ == 0); }
 
-int SimulatedIndicator::Init() { return 0; }
+int SimulatedBus::Init() { return 0; }
 
-int SimulatedIndicator::Exit() { return 0; }
+int SimulatedBus::Exit() { return 0; }
 
-std::vector<HidDeviceEntry> SimulatedIndicator::Enumerate(std::uint16_t vendor_id,
+std::vector<HidDeviceEntry> SimulatedBus::Enumerate(std::uint16_t vendor_id,
                                                           std::uint16_t product_id) {
   std::lock_guard lock(mutex_);
   std::vector<HidDeviceEntry> entries;
@@ -46,7 +46,7 @@ std::vector<HidDeviceEntry> SimulatedIndicator::Enumerate(std::uint16_t vendor_i
   return entries;
 }
 
-HidDevice* SimulatedIndicator::Open(std::uint16_t vendor_id, std::uint16_t product_id,
+HidDevice* SimulatedBus::Open(std::uint16_t vendor_id, std::uint16_t product_id,
                                     const wchar_t* serial, HidOpenError* error) {
   std::lock_guard lock(mutex_);
   HidOpenError reason = HidOpenError::kNotFound;
@@ -69,12 +69,12 @@ HidDevice* SimulatedIndicator::Open(std::uint16_t vendor_id, std::uint16_t produ
   return device;
 }
 
-int SimulatedIndicator::SetNonblocking(HidDevice& /*device*/, int nonblock) {
+int SimulatedBus::SetNonblocking(HidDevice& /*device*/, int nonblock) {
   // Reads here always honour their time limit; only blocking mode is simulated.
   return nonblock == 0 ? 0 : -1;
 }
 
-int SimulatedIndicator::Write(HidDevice& device, const std::uint8_t* data, std::size_t length) {
+int SimulatedBus::Write(HidDevice& device, const std::uint8_t* data, std::size_t length) {
   std::lock_guard lock(mutex_);
   const std::size_t index = static_cast<Handle&>(device).index;
   State& state = devices_[index];
@@ -91,7 +91,7 @@ int SimulatedIndicator::Write(HidDevice& device, const std::uint8_t* data, std::
   return static_cast<int>(kReport);
 }
 
-void SimulatedIndicator::QueueReply(State& state, std::uint8_t command) {
+void SimulatedBus::QueueReply(State& state, std::uint8_t command) {
   if (state.setup.silent.contains(command)) return;
   const std::uint8_t* block = nullptr;
   std::size_t size = 0;
@@ -126,7 +126,7 @@ void SimulatedIndicator::QueueReply(State& state, std::uint8_t command) {
   }
 }
 
-int SimulatedIndicator::ReadTimeout(HidDevice& device, std::uint8_t* data, std::size_t length,
+int SimulatedBus::ReadTimeout(HidDevice& device, std::uint8_t* data, std::size_t length,
                                     int milliseconds) {
   std::unique_lock lock(mutex_);
   const std::size_t index = static_cast<Handle&>(device).index;
@@ -156,19 +156,19 @@ int SimulatedIndicator::ReadTimeout(HidDevice& device, std::uint8_t* data, std::
   return static_cast<int>(n);
 }
 
-void SimulatedIndicator::Close(HidDevice* device) {
+void SimulatedBus::Close(HidDevice* device) {
   if (device == nullptr) return;
   std::lock_guard lock(mutex_);
   --open_devices_;
   delete device;
 }
 
-std::vector<SimulatedIndicator::Report> SimulatedIndicator::Traffic() const {
+std::vector<SimulatedBus::Report> SimulatedBus::Traffic() const {
   std::lock_guard lock(mutex_);
   return traffic_;
 }
 
-int SimulatedIndicator::OpenDevices() const {
+int SimulatedBus::OpenDevices() const {
   std::lock_guard lock(mutex_);
   return open_devices_;
 }

@@ -18,16 +18,16 @@
 #include <mutex>
 #include <vector>
 
-#include "device/HidApi.h"
+#include "device/HidBus.h"
 #include "sim/Scenario.h"
 
 namespace fm {
 
-class SimulatedIndicator final : public HidApi {
+class SimulatedBus final : public HidBus {
  public:
-  explicit SimulatedIndicator(Scenario scenario);
+  explicit SimulatedBus(Scenario scenario);
   // Every device Open returned must have been closed by now.
-  ~SimulatedIndicator() override;
+  ~SimulatedBus() override;
 
   int Init() override;
   int Exit() override;

@@ -1,5 +1,5 @@
 // hidapi (hidraw) behind the HID seam.
-#include "device/HidapiBackend.h"
+#include "device/HidapiBus.h"
 
 #include <hidapi.h>
 #include <unistd.h>
@@ -38,17 +38,17 @@ std::optional<std::string> FindPath(std::uint16_t vendor_id, std::uint16_t produ
 
 }  // namespace
 
-int HidapiBackend::Init() {
+int HidapiBus::Init() {
   std::lock_guard lock(global_);
   return hid_init();
 }
 
-int HidapiBackend::Exit() {
+int HidapiBus::Exit() {
   std::lock_guard lock(global_);
   return hid_exit();
 }
 
-std::vector<HidDeviceEntry> HidapiBackend::Enumerate(std::uint16_t vendor_id,
+std::vector<HidDeviceEntry> HidapiBus::Enumerate(std::uint16_t vendor_id,
                                                      std::uint16_t product_id) {
   std::lock_guard lock(global_);
   std::vector<HidDeviceEntry> entries;
@@ -64,7 +64,7 @@ std::vector<HidDeviceEntry> HidapiBackend::Enumerate(std::uint16_t vendor_id,
   return entries;
 }
 
-HidDevice* HidapiBackend::Open(std::uint16_t vendor_id, std::uint16_t product_id,
+HidDevice* HidapiBus::Open(std::uint16_t vendor_id, std::uint16_t product_id,
                                const wchar_t* serial, HidOpenError* error) {
   std::lock_guard lock(global_);
   HidOpenError reason = HidOpenError::kNone;
@@ -82,20 +82,20 @@ HidDevice* HidapiBackend::Open(std::uint16_t vendor_id, std::uint16_t product_id
   return device;
 }
 
-int HidapiBackend::SetNonblocking(HidDevice& device, int nonblock) {
+int HidapiBus::SetNonblocking(HidDevice& device, int nonblock) {
   return hid_set_nonblocking(Handle(device), nonblock);
 }
 
-int HidapiBackend::Write(HidDevice& device, const std::uint8_t* data, std::size_t length) {
+int HidapiBus::Write(HidDevice& device, const std::uint8_t* data, std::size_t length) {
   return hid_write(Handle(device), data, length);
 }
 
-int HidapiBackend::ReadTimeout(HidDevice& device, std::uint8_t* data, std::size_t length,
+int HidapiBus::ReadTimeout(HidDevice& device, std::uint8_t* data, std::size_t length,
                                int milliseconds) {
   return hid_read_timeout(Handle(device), data, length, milliseconds);
 }
 
-void HidapiBackend::Close(HidDevice* device) {
+void HidapiBus::Close(HidDevice* device) {
   if (device == nullptr) return;
   std::lock_guard lock(global_);
   hid_close(Handle(*device));

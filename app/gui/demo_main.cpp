@@ -1,10 +1,10 @@
 // frostmark-demo: the report utility wired to the built-in simulated indicator,
 // to see the whole program work without hardware.
-#include "app/GuiMain.h"
+#include "app/gui/GuiMain.h"
 #include "sim/Scenario.h"
-#include "sim/SimulatedIndicator.h"
+#include "sim/SimulatedBus.h"
 
 int main(int argc, char** argv) {
-  fm::SimulatedIndicator hid(fm::BuiltinScenario());
+  fm::SimulatedBus hid(fm::BuiltinScenario());
   return fm::RunGui(argc, argv, &hid);
 }

@@ -1,19 +1,19 @@
 // A minimal event loop standing in for the GUI's window loop.
-#include "platform/MainLoop.h"
+#include "platform/HeadlessWindowThread.h"
 
 namespace fm {
 
-MainLoop::MainLoop() : owner_(std::this_thread::get_id()) {}
+HeadlessWindowThread::HeadlessWindowThread() : owner_(std::this_thread::get_id()) {}
 
-void MainLoop::Post(std::function<void()> job) {
+void HeadlessWindowThread::Post(std::function<void()> job) {
   std::lock_guard lock(mutex_);
   jobs_.push_back(std::move(job));
   wake_.notify_one();
 }
 
-bool MainLoop::IsWindowThread() const { return std::this_thread::get_id() == owner_; }
+bool HeadlessWindowThread::IsWindowThread() const { return std::this_thread::get_id() == owner_; }
 
-void MainLoop::Run() {
+void HeadlessWindowThread::Run() {
   for (;;) {
     std::function<void()> job;
     {
@@ -30,7 +30,7 @@ void MainLoop::Run() {
   }
 }
 
-void MainLoop::Quit() {
+void HeadlessWindowThread::Quit() {
   std::lock_guard lock(mutex_);
   quit_ = true;
   wake_.notify_one();

@@ -1,5 +1,5 @@
 // Headless user services.
-#include "platform/HeadlessServices.h"
+#include "platform/HeadlessUserServices.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,9 +10,9 @@ extern char** environ;
 
 namespace fm {
 
-void HeadlessServices::ShowMessage(const std::string& text) { messages_ << text << std::endl; }
+void HeadlessUserServices::ShowMessage(const std::string& text) { messages_ << text << std::endl; }
 
-bool HeadlessServices::ExecuteSaveDialog(TSaveDialog& dialog) {
+bool HeadlessUserServices::ExecuteSaveDialog(TSaveDialog& dialog) {
   if (answered_) return false;
   answered_ = true;
   if (!output.empty()) {
@@ -23,7 +23,7 @@ bool HeadlessServices::ExecuteSaveDialog(TSaveDialog& dialog) {
   return true;
 }
 
-void HeadlessServices::OpenDocument(const std::string& path) {
+void HeadlessUserServices::OpenDocument(const std::string& path) {
   if (open_documents && !LaunchDocumentOpener(path)) {
     messages_ << "Cannot start xdg-open for \"" << path << "\"" << std::endl;
   }

@@ -11,7 +11,7 @@
 
 namespace fm::test {
 
-class FixedLocale final : public LocaleClock {
+class FixedLocaleClock final : public LocaleClock {
  public:
   std::string separator = ".";
   // Offset from UTC, seconds east, for the instant given.

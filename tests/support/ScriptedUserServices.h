@@ -10,7 +10,7 @@
 
 namespace fm::test {
 
-class ScriptedServices final : public UserServices {
+class ScriptedUserServices final : public UserServices {
  public:
   // The answers of the save dialog, one per Execute in order; nullopt cancels.
   // Without an answer left the dialog cancels.

@@ -1,5 +1,5 @@
 // The indicator's bus: exactly the HID calls this program makes, behind one
-// interface so that the real bus (HidapiBackend) and the simulated indicator
+// interface so that the real bus (HidapiBus) and the simulated indicator
 // (sim/) are interchangeable. The front end chooses one at start.
 #pragma once
 
@@ -34,7 +34,7 @@ enum class HidOpenError {
   kFailed,            // any other reason
 };
 
-// An open device. Made by HidApi::Open, released by HidApi::Close of the same
+// An open device. Made by HidBus::Open, released by HidBus::Close of the same
 // object; each implementation has its own derived type.
 class HidDevice {
  public:
@@ -44,9 +44,9 @@ class HidDevice {
 // Thread rules: Init, Exit, Enumerate, Open and Close may be called from any
 // thread (implementations serialize them). Write, ReadTimeout and SetNonblocking
 // of one device are called by one thread at a time.
-class HidApi {
+class HidBus {
  public:
-  virtual ~HidApi() = default;
+  virtual ~HidBus() = default;
 
   // Prepares the library. 0 on success, -1 on error. May be called more than
   // once, from several threads; each call is paired with an Exit.

@@ -10,9 +10,9 @@
 
 namespace fm {
 
-class HeadlessServices final : public UserServices {
+class HeadlessUserServices final : public UserServices {
  public:
-  explicit HeadlessServices(std::ostream& messages) : messages_(messages) {}
+  explicit HeadlessUserServices(std::ostream& messages) : messages_(messages) {}
 
   // The path the save dialog answers with; empty means the proposed name plus
   // the default extension, in the current folder.

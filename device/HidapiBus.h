@@ -3,11 +3,11 @@
 
 #include <mutex>
 
-#include "device/HidApi.h"
+#include "device/HidBus.h"
 
 namespace fm {
 
-class HidapiBackend final : public HidApi {
+class HidapiBus final : public HidBus {
  public:
   int Init() override;
   int Exit() override;

@@ -12,10 +12,10 @@
 
 namespace fm {
 
-class MainLoop final : public WindowThread {
+class HeadlessWindowThread final : public WindowThread {
  public:
   // The thread that constructs the loop is its window thread.
-  MainLoop();
+  HeadlessWindowThread();
 
   void Post(std::function<void()> job) override;
   bool IsWindowThread() const override;

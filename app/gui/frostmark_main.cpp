@@ -1,8 +1,8 @@
 // frostmark: the report utility with the real indicator on the USB bus.
-#include "app/GuiMain.h"
-#include "device/HidapiBackend.h"
+#include "app/gui/GuiMain.h"
+#include "device/HidapiBus.h"
 
 int main(int argc, char** argv) {
-  fm::HidapiBackend hid;
+  fm::HidapiBus hid;
   return fm::RunGui(argc, argv, &hid);
 }

@@ -1,5 +1,5 @@
 // The main window and its busy ring.
-#include "app/Main.h"
+#include "app/gui/Main.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -1,12 +1,12 @@
 // GUI start-up: application, WorkerFrm (which starts the worker), LogoFrm, loop.
-#include "app/GuiMain.h"
+#include "app/gui/GuiMain.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <exception>
 
-#include "app/Logo.h"
-#include "app/Main.h"
+#include "app/gui/Logo.h"
+#include "app/gui/Main.h"
 #include "app/Texts.h"
 #include "platform/LocaleClock.h"
 #include "platform/qt/QtUserServices.h"
@@ -22,7 +22,7 @@ void ShowException(const QString& message) {
 
 }  // namespace
 
-int RunGui(int argc, char** argv, HidApi* hid) {
+int RunGui(int argc, char** argv, HidBus* hid) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Frostmark-MU"));
   QApplication::setQuitOnLastWindowClosed(true);

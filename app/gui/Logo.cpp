@@ -1,5 +1,5 @@
 // The hidden logo form.
-#include "app/Logo.h"
+#include "app/gui/Logo.h"
 
 namespace fm {
 
