@@ -1,9 +1,22 @@
 // The worker's flow: one job per run, then one result message at most.
 #include "app/Worker.h"
 
+#include "device/Device.h"
 #include "seal/Validate.h"
 
 namespace fm {
+
+std::int32_t ResultCodeOf(ReadOutcome outcome) {
+  switch (outcome) {
+    case ReadOutcome::kCommunicateError:
+      return kResultCommunicate;
+    case ReadOutcome::kDeviceError:
+      return kResultDeviceError;
+    case ReadOutcome::kComplete:
+      break;
+  }
+  return kResultReport;
+}
 
 std::string ResultMessage(const TsiLang& texts, std::int32_t result_code) {
   // The codes index this list from 1.
@@ -14,11 +27,13 @@ std::string ResultMessage(const TsiLang& texts, std::int32_t result_code) {
 
 std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied) {
   std::string message = ResultMessage(texts, result_code);
-  if (open_denied && result_code == kResultCommunicate) message += "\n" + texts.GetTextOrDefault("IDS_72");
+  if (open_denied && result_code == kResultCommunicate)
+    message += "\n" + texts.GetTextOrDefault("IDS_72");
   return message;
 }
 
-TWorker::TWorker(WorkerEnvironment& environment) : TThread(environment.window), env_(environment) {}
+TWorker::TWorker(WorkerEnvironment& environment)
+    : TThread(&environment.window), env_(environment) {}
 
 TWorker::~TWorker() {
   // Join before the members (the device among them) go away.
@@ -39,15 +54,8 @@ void TWorker::Execute() {
 void TWorker::ValidateReport() { valid = ValidateReportFile(env_.param1); }
 
 void TWorker::ShowResultMessage() {
-  const std::string message = ResultMessage(*env_.texts, result_code, open_denied_);
-  if (!message.empty()) env_.user->ShowMessage(message);
-}
-
-void RunHeadless(TWorker& worker, HeadlessWindowThread& loop) {
-  worker.OnTerminate = [&loop] { loop.Quit(); };
-  worker.Start();
-  loop.Run();
-  worker.WaitFor();
+  const std::string message = ResultMessage(env_.texts, result_code, open_denied_);
+  if (!message.empty()) env_.user.ShowMessage(message);
 }
 
 }  // namespace fm

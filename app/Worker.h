@@ -4,12 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "platform/Bitmap.h"
 #include "platform/LocaleClock.h"
-#include "platform/HeadlessWindowThread.h"
 #include "platform/Thread.h"
 #include "platform/UserServices.h"
 #include "platform/siLang.h"
@@ -19,17 +17,21 @@ namespace fm {
 
 class HidBus;
 class TDevice;
+enum class ReadOutcome;
 
 // Result codes of a run.
 enum ResultCode : std::int32_t {
-  kResultReport = 0,           // a device job reached the report job: no message
-  kResultDeviceError = 1,      // the configuration or the counters could not be read
-  kResultCommunicate = 2,      // the preamble or the information block failed
-  kResultNoDevice = 3,         // no argument and no indicator found
-  kResultValid = 4,            // validation: the seal matched
-  kResultInvalid = 5,          // validation: no seal or a wrong one
-  kResultNotStarted = 6,       // the indicator was never started
+  kResultReport = 0,       // a device job reached the report job: no message
+  kResultDeviceError = 1,  // the configuration or the counters could not be read
+  kResultCommunicate = 2,  // the preamble or the information block failed
+  kResultNoDevice = 3,     // no argument and no indicator found
+  kResultValid = 4,        // validation: the seal matched
+  kResultInvalid = 5,      // validation: no seal or a wrong one
+  kResultNotStarted = 6,   // the indicator was never started
 };
+
+// The result code of a device read: kResultReport when it completed.
+std::int32_t ResultCodeOf(ReadOutcome outcome);
 
 // The text of a result code in the active language; empty for 0.
 std::string ResultMessage(const TsiLang& texts, std::int32_t result_code);
@@ -37,19 +39,17 @@ std::string ResultMessage(const TsiLang& texts, std::int32_t result_code);
 // opened for lack of permission.
 std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied);
 
-// What the worker works with, provided by the front end. Everything but hid and
-// param1 is used on the window thread only, inside the worker's window-thread
-// jobs, so the front end may complete it (logo, save_dialog) after the worker
-// started, as long as it does so on the window thread before the loop runs.
+// What the worker works with. Everything but hid and param1 is used on the
+// window thread only, inside the worker's window-thread jobs.
 struct WorkerEnvironment {
-  std::string param1;                // the first command-line argument, or empty
-  WindowThread* window = nullptr;    // where window-thread jobs run
-  const TsiLang* texts = nullptr;    // siLang_WorkerFrm
-  UserServices* user = nullptr;      // message box, save dialog, viewer
-  LocaleClock* clock = nullptr;      // the user's locale and the clock
-  HidBus* hid = nullptr;             // the indicator's bus (real or simulated)
-  const TBitmap* logo = nullptr;     // LogoFrm's Image1
-  TSaveDialog* save_dialog = nullptr;  // LogoFrm's SaveDialog1
+  WindowThread& window;      // where window-thread jobs run
+  const TsiLang& texts;      // siLang_WorkerFrm
+  UserServices& user;        // message box, save dialog, viewer
+  const LocaleClock& clock;  // the user's locale and the clock
+  const TBitmap& logo;       // the vendor logo (LogoFrm's Image1)
+  TSaveDialog& save_dialog;  // the report's save dialog (LogoFrm's SaveDialog1)
+  HidBus* hid = nullptr;     // the indicator's bus (real or simulated); none: no indicator
+  std::string param1;        // the first command-line argument, or empty
 };
 
 class TWorker final : public TThread {
@@ -83,9 +83,5 @@ class TWorker final : public TThread {
   WorkerEnvironment& env_;
   bool open_denied_ = false;  // the indicator could not be opened for lack of permission
 };
-
-// Runs worker to its end with loop as its window thread, as the command line
-// does without a display: the worker's end quits the loop.
-void RunHeadless(TWorker& worker, HeadlessWindowThread& loop);
 
 }  // namespace fm

@@ -31,23 +31,16 @@ void TWorker::DeviceJob() {
       TDevice*& device;
       ~Forget() { device = nullptr; }
     } forget{device};
-    const auto owned = std::make_unique<TDevice>(hid, entries.front(), env_.window);
+    const auto owned = std::make_unique<TDevice>(hid, entries.front(), &env_.window);
     device = owned.get();
-    switch (ReadIndicator(*owned)) {
-      case ReadOutcome::kCommunicateError:
-        result_code = kResultCommunicate;
-        open_denied_ = owned->open_error() == HidOpenError::kPermissionDenied;
-        break;
-      case ReadOutcome::kDeviceError:
-        result_code = kResultDeviceError;
-        break;
-      case ReadOutcome::kComplete:
-        if (!WasStarted(*owned->info)) {
-          result_code = kResultNotStarted;
-        } else {
-          Synchronize([this] { ComposeReport(); });
-        }
-        break;
+    result_code = ResultCodeOf(ReadIndicator(*owned));
+    open_denied_ = owned->open_error() == HidOpenError::kPermissionDenied;
+    if (result_code == kResultReport) {
+      if (!WasStarted(*owned->info)) {
+        result_code = kResultNotStarted;
+      } else {
+        Synchronize([this] { ComposeReport(); });
+      }
     }
     // Leaving this block destroys the device object and so ends its transport,
     // before the result message is shown.

@@ -7,8 +7,8 @@
 namespace fm {
 
 void TWorker::ComposeReport() {
-  const ReportEnvironment environment{*env_.texts, *env_.clock, *env_.logo, *env_.save_dialog,
-                                      *env_.user};
+  const ReportEnvironment environment{env_.texts, env_.clock, env_.logo, env_.save_dialog,
+                                      env_.user};
   report = fm::ComposeReport(*device->info, device->config, *device->counters, environment);
 }
 

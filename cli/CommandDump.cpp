@@ -248,33 +248,21 @@ int RunDump(HidBus& hid, const DumpOptions& options, const TsiLang& texts, const
   const std::vector<HidDeviceEntry> entries =
       hid.Enumerate(kIndicatorVendorId, kIndicatorProductId);
   int status = kResultNoDevice;
+  bool open_denied = false;
   if (!entries.empty()) {
     TDevice device(hid, entries.front());
-    switch (ReadIndicator(device)) {
-      case ReadOutcome::kCommunicateError:
-        status = kResultCommunicate;
-        break;
-      case ReadOutcome::kDeviceError:
-        status = kResultDeviceError;
-        break;
-      case ReadOutcome::kComplete: {
-        const ordered_json dump = Decode(device, clock);
-        if (options.json) {
-          out << dump.dump(2) << '\n';
-        } else {
-          PrintText(dump, out);
-        }
-        status = 0;
-        break;
+    status = ResultCodeOf(ReadIndicator(device));
+    open_denied = device.open_error() == HidOpenError::kPermissionDenied;
+    if (status == kResultReport) {
+      const ordered_json dump = Decode(device, clock);
+      if (options.json) {
+        out << dump.dump(2) << '\n';
+      } else {
+        PrintText(dump, out);
       }
     }
-    if (status != 0) {
-      err << ResultMessage(texts, status) << '\n';
-      if (device.open_error() == HidOpenError::kPermissionDenied) err << texts.GetTextOrDefault("IDS_72") << '\n';
-    }
-  } else {
-    err << ResultMessage(texts, status) << '\n';
   }
+  if (status != kResultReport) err << ResultMessage(texts, status, open_denied) << '\n';
   hid.Exit();
   out.flush();
   return status;

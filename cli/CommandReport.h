@@ -1,11 +1,8 @@
-// frostmark-cli report: the device job of the GUI without a display.
+// frostmark-cli report: the GUI's job without a display.
 #pragma once
 
-#include <optional>
 #include <ostream>
 #include <string>
-
-#include "platform/siLang.h"
 
 namespace fm {
 class HidBus;
@@ -21,8 +18,7 @@ struct ReportOptions {
 // Finds the indicator on hid, reads it, composes, seals and saves the report.
 // Prints the saved path on out, or the result message on err. Returns 0 when
 // saved, the result code (1, 2, 3, 6) when the indicator failed, 7 when the
-// file could not be written.
-int RunReport(HidBus& hid, const ReportOptions& options, const TsiLang& texts, std::ostream& out,
-              std::ostream& err);
+// file could not be written; throws what ended the job by an error.
+int RunReport(HidBus& hid, const ReportOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace fm::cli

@@ -2,7 +2,7 @@
 #include "cli/CommandValidate.h"
 
 #include "app/Worker.h"
-#include "cli/Usage.h"
+#include "cli/ExitStatus.h"
 #include "seal/Validate.h"
 
 namespace fm::cli {

@@ -45,6 +45,7 @@ Exit status:
   6   the indicator was never started (dump still prints it, with status 0)
   7   report: the file could not be written
   64  the command line is wrong
+  70  an internal error ended the command (its message follows "frostmark-cli:")
 )";
 }
 

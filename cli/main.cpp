@@ -1,5 +1,6 @@
 // frostmark-cli: the program's jobs without a display, for scripts and servers.
-// Parses the command line, runs one command unit, returns its exit status.
+// Parses the command line, runs one command unit, returns its exit status; an
+// error that escapes a command ends it with the internal-error status.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "cli/CommandDump.h"
 #include "cli/CommandReport.h"
 #include "cli/CommandValidate.h"
+#include "cli/ExitStatus.h"
 #include "cli/Usage.h"
+#include "platform/Exception.h"
 #include "platform/LocaleClock.h"
 #include "sim/Scenario.h"
 
@@ -43,18 +46,16 @@ bool ParseDeviceOptions(const std::string& command, const std::vector<std::strin
     } else if (command == "dump" && arg == "--json") {
       options.dump.json = true;
     } else {
-      error = (arg == "--simulate" || arg == "--output") ? arg + " needs a value"
-                                                        : "unknown option \"" + arg + "\" for " + command;
+      error = (arg == "--simulate" || arg == "--output")
+                  ? arg + " needs a value"
+                  : "unknown option \"" + arg + "\" for " + command;
       return false;
     }
   }
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string>& args) {
   if (args.empty()) return UsageError("a command is required");
   const std::string& command = args[0];
   const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -83,9 +84,20 @@ int main(int argc, char** argv) {
       std::cerr << "frostmark-cli: " << e.what() << '\n';
       return kExitUsage;
     }
-    if (command == "report") return RunReport(*bus, options.report, texts, std::cout, std::cerr);
+    if (command == "report") return RunReport(*bus, options.report, std::cout, std::cerr);
     const fm::SystemLocaleClock clock;
     return RunDump(*bus, options.dump, texts, clock, std::cout, std::cerr);
   }
   return UsageError("unknown command \"" + command + "\"");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (...) {
+    std::cerr << "frostmark-cli: " << fm::ExceptionMessage(std::current_exception()) << '\n';
+    return kExitSoftware;
+  }
 }

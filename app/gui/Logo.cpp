@@ -3,10 +3,8 @@
 
 namespace fm {
 
-TLogoFrm::TLogoFrm(QWidget* owner)
-    : QWidget(owner, Qt::FramelessWindowHint),
-      Image1(LoadLogoPicture()),
-      SaveDialog1(MakeReportSaveDialog()) {
+TLogoFrm::TLogoFrm(Job& job, QWidget* owner)
+    : QWidget(owner, Qt::FramelessWindowHint), Image1(job.logo()), SaveDialog1(job.save_dialog()) {
   setWindowTitle(QStringLiteral("Glacierwind"));
   setFixedSize(Image1.Width(), Image1.Height());
 }

@@ -4,16 +4,17 @@
 
 #include <QWidget>
 
-#include "app/LogoPicture.h"
+#include "app/Job.h"
 
 namespace fm {
 
 class TLogoFrm final : public QWidget {
  public:
-  explicit TLogoFrm(QWidget* owner = nullptr);
+  // The logo and the save dialog are the job's.
+  explicit TLogoFrm(Job& job, QWidget* owner = nullptr);
 
-  TBitmap Image1;
-  TSaveDialog SaveDialog1;
+  const TBitmap& Image1;
+  TSaveDialog& SaveDialog1;
 };
 
 }  // namespace fm

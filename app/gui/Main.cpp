@@ -18,8 +18,8 @@ const QColor kTransitionSegment(0, 0, 160);
 
 }  // namespace
 
-TWorkerFrm::TWorkerFrm(WorkerEnvironment& environment, QWidget* owner)
-    : QWidget(owner, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TWorkerFrm::TWorkerFrm(Job& job, QWidget* owner)
+    : QWidget(owner, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), job_(job) {
   setWindowTitle(QStringLiteral("Frostmark-MU"));
   setFixedSize(76, 76);
   // The cream ground of the window is see-through: only the disc shows.
@@ -36,15 +36,13 @@ TWorkerFrm::TWorkerFrm(WorkerEnvironment& environment, QWidget* owner)
     update();
   });
 
-  worker_ = std::make_unique<TWorker>(environment);
-  worker_->OnTerminate = [this] { CloseOnTerminate(); };
-  worker_->Start();
+  job_.Start([this] { CloseOnTerminate(); });
 }
 
 TWorkerFrm::~TWorkerFrm() {
-  // The worker's last step is closing this window, so it has ended or is about
-  // to; its destructor joins it.
-  worker_.reset();
+  // The job's last step is closing this window, so it has ended or is about to;
+  // join it before the window it would close goes away.
+  job_.Wait();
 }
 
 void TWorkerFrm::CloseOnTerminate() {

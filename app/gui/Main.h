@@ -1,22 +1,20 @@
 // TWorkerFrm: the program's one visible window, a white disc with a turning busy
 // ring, borderless and see-through around the disc. Its construction starts the
-// worker; the worker's end closes it.
+// job; the job's end closes it.
 #pragma once
 
 #include <QTimer>
 #include <QWidget>
-#include <memory>
 
-#include "app/Worker.h"
+#include "app/Job.h"
 
 namespace fm {
 
 class TWorkerFrm final : public QWidget {
  public:
-  explicit TWorkerFrm(WorkerEnvironment& environment, QWidget* owner = nullptr);
+  explicit TWorkerFrm(Job& job, QWidget* owner = nullptr);
   ~TWorkerFrm() override;
 
-  TWorker& Worker() { return *worker_; }
   // The busy ring's current step (0..kSegments-1), for tests.
   int RingStep() const { return step_; }
   static constexpr int kSegments = 12;
@@ -32,8 +30,8 @@ class TWorkerFrm final : public QWidget {
 
   QTimer ring_timer_;  // CommProgressBar's animation, every 100 ms while shown
   int step_ = 0;
-  bool worker_done_ = false;  // only the worker's end may close the window
-  std::unique_ptr<TWorker> worker_;
+  bool worker_done_ = false;  // only the job's end may close the window
+  Job& job_;
 };
 
 }  // namespace fm

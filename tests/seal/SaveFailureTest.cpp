@@ -194,7 +194,7 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
     // The command line: the message, status 7, nothing written.
     SimulatedBus sim(BuiltinScenario());
     std::ostringstream out, err;
-    EXPECT_EQ(cli::RunReport(sim, {place.target, false}, texts_, out, err), 7);
+    EXPECT_EQ(cli::RunReport(sim, {place.target, false}, out, err), 7);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find(place.target + ": " + c.reason), std::string::npos) << err.str();
 

@@ -14,9 +14,9 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "app/Job.h"
 #include "app/gui/Logo.h"
 #include "app/gui/Main.h"
-#include "app/Texts.h"
 #include "platform/qt/QtUserServices.h"
 #include "platform/qt/QtWindowThread.h"
 #include "seal/Validate.h"
@@ -44,14 +44,8 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
   SimulatedBus sim(BuiltinScenario());
   QtWindowThread window;
   QtUserServices user;
-  test::FixedLocaleClock clock;
-  const TsiLang texts(WorkerFrmTexts(), kEnglish);
-  WorkerEnvironment environment;
-  environment.window = &window;
-  environment.texts = &texts;
-  environment.user = &user;
-  environment.clock = &clock;
-  environment.hid = &sim;
+  const test::FixedLocaleClock clock;
+  Job job(window, user, clock, &sim);
 
   // The user: types the unwritable name into the first dialog, reads the
   // message, types another name into the dialog that comes back.
@@ -76,10 +70,8 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
     }
   });
 
-  TWorkerFrm form(environment);
-  TLogoFrm logo;
-  environment.logo = &logo.Image1;
-  environment.save_dialog = &logo.SaveDialog1;
+  TWorkerFrm form(job);
+  TLogoFrm logo(job);
   form.show();
   user_at_the_screen.start();
   // A hung program fails the test instead of the whole run.
@@ -91,9 +83,10 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
   EXPECT_EQ(messages,
             std::vector<QString>{QString::fromStdString(
                 "The report could not be saved to " + unwritable + ": No such file or directory")});
-  EXPECT_EQ(form.Worker().result_code, kResultReport);
-  EXPECT_EQ(form.Worker().report.status, SaveOutcome::Status::kSaved);
-  EXPECT_EQ(form.Worker().report.path, second);
+  const JobOutcome outcome = job.Wait();
+  EXPECT_EQ(outcome.result_code, kResultReport);
+  EXPECT_EQ(outcome.report.status, SaveOutcome::Status::kSaved);
+  EXPECT_EQ(outcome.report.path, second);
   EXPECT_TRUE(ValidateReportFile(second));
   EXPECT_FALSE(fs::exists(dir / "gone"));
   fs::remove_all(dir);

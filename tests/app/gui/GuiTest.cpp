@@ -6,11 +6,12 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "app/Job.h"
 #include "app/gui/Logo.h"
 #include "app/gui/Main.h"
-#include "app/Texts.h"
 #include "platform/qt/QtUserServices.h"
 #include "platform/qt/QtWindowThread.h"
+#include "support/FixedLocaleClock.h"
 
 namespace fm {
 namespace {
@@ -23,12 +24,8 @@ TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
 
   QtWindowThread window;
   QtUserServices user;
-  const TsiLang texts(WorkerFrmTexts(), kEnglish);
-  WorkerEnvironment environment;
-  environment.param1 = "/nonexistent/report.pdf";
-  environment.window = &window;
-  environment.texts = &texts;
-  environment.user = &user;
+  const test::FixedLocaleClock clock;
+  Job job(window, user, clock, nullptr, "/nonexistent/report.pdf");
 
   QString shown;
   int ring_steps_seen = 0;
@@ -43,10 +40,8 @@ TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
     }
   });
 
-  TWorkerFrm form(environment);
-  TLogoFrm logo;
-  environment.logo = &logo.Image1;
-  environment.save_dialog = &logo.SaveDialog1;
+  TWorkerFrm form(job);
+  TLogoFrm logo(job);
   QTimer ring_probe;
   ring_probe.setInterval(30);
   QObject::connect(&ring_probe, &QTimer::timeout, [&] {
@@ -75,7 +70,7 @@ TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
   EXPECT_EQ(shown, "The report is invalid!");
   EXPECT_FALSE(form.isVisible());
   EXPECT_GE(ring_steps_seen, 2);
-  EXPECT_EQ(form.Worker().result_code, 5);
+  EXPECT_EQ(job.Wait().result_code, 5);
 }
 
 }  // namespace
