@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/LogoPicture.h"
+#include "app/ReportSaveDialog.h"
 #include "app/Texts.h"
 #include "platform/Exception.h"
 

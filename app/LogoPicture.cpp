@@ -1,5 +1,4 @@
-// The logo and save-dialog settings, shared by the GUI's LogoFrm and the
-// command line (which has no forms).
+// The logo picture compiled into the program.
 #include "app/LogoPicture.h"
 
 #include "platform/Resources.h"
@@ -10,7 +9,5 @@ TBitmap LoadLogoPicture() {
   const TResourceStream logo("LOGO", "BITMAP");
   return TBitmap::FromBmp(logo.Memory(), logo.Size());
 }
-
-TSaveDialog MakeReportSaveDialog() { return TSaveDialog{"", "pdf", "Adobe PDF (*.PDF)|*.PDF"}; }
 
 }  // namespace fm

@@ -1,16 +1,13 @@
-// The two-language text table of the main window: every text the user sees.
+// The languages of the main window's text table (resources/TextTable.cpp).
 #pragma once
 
-#include <span>
-
 #include "platform/siLang.h"
+#include "resources/TextTable.h"
 
 namespace fm {
 
 // Language 1 is Russian, language 2 English; English is active.
 inline constexpr int kRussian = 1;
 inline constexpr int kEnglish = 2;
-
-std::span<const TsiLangEntry> WorkerFrmTexts();
 
 }  // namespace fm

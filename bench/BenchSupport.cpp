@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "seal/Save.h"
+#include "report/SaveReport.h"
 #include "sim/Scenario.h"
 
 namespace fm::bench {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/LogoPicture.h"
+#include "app/ReportSaveDialog.h"
 #include "app/Texts.h"
 #include "report/ComposeReport.h"
 #include "support/FixedLocaleClock.h"

@@ -10,7 +10,7 @@
 #include "bench/BenchSupport.h"
 #include "pdf/TrueTypeCompat.h"
 #include "platform/Resources.h"
-#include "seal/Save.h"
+#include "report/SaveReport.h"
 
 namespace fm::bench {
 namespace {

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "app/LogoPicture.h"
+#include "app/ReportSaveDialog.h"
 #include "app/Texts.h"
 #include "model/Blocks.h"
 #include "report/ComposeReport.h"
-#include "seal/Save.h"
+#include "report/SaveReport.h"
 #include "seal/Validate.h"
 #include "support/FixedLocaleClock.h"
 

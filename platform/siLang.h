@@ -6,13 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "resources/TextTable.h"
+
 namespace fm {
 
-struct TsiLangEntry {
-  const char* key;
-  const char* language1;  // UTF-8
-  const char* language2;  // UTF-8
-};
+using TsiLangEntry = TextTableEntry;
 
 class TsiLang {
  public:

@@ -11,7 +11,7 @@
 #include "platform/LocaleClock.h"
 #include "platform/UserServices.h"
 #include "platform/siLang.h"
-#include "seal/Save.h"
+#include "report/SaveReport.h"
 
 namespace fm {
 

@@ -10,6 +10,7 @@
 
 #include "PdfTestSupport.h"
 #include "app/LogoPicture.h"
+#include "app/ReportSaveDialog.h"
 #include "app/Texts.h"
 #include "model/Defaults.h"
 #include "seal/Validate.h"

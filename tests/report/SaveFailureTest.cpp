@@ -17,11 +17,12 @@
 #include <sstream>
 
 #include "app/LogoPicture.h"
+#include "app/ReportSaveDialog.h"
 #include "app/Texts.h"
 #include "cli/CommandReport.h"
 #include "model/Defaults.h"
 #include "report/ComposeReport.h"
-#include "seal/Save.h"
+#include "report/SaveReport.h"
 #include "seal/Validate.h"
 #include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"

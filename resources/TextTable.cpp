@@ -1,11 +1,11 @@
 // The text table's data. Trailing blanks belong to the texts: several are
 // prefixes to which the report appends a value.
-#include "app/Texts.h"
+#include "resources/TextTable.h"
 
 namespace fm {
 namespace {
 
-constexpr TsiLangEntry kTexts[] = {
+constexpr TextTableEntry kTexts[] = {
     // key       Russian (language 1)                     English (language 2, active)
     {"IDS_0", "Ошибка устройства!", "Device error!"},
     {"IDS_1", "Устройство не читается!", "Communicate error!"},
@@ -68,6 +68,6 @@ constexpr TsiLangEntry kTexts[] = {
 
 }  // namespace
 
-std::span<const TsiLangEntry> WorkerFrmTexts() { return kTexts; }
+std::span<const TextTableEntry> WorkerFrmTexts() { return kTexts; }
 
 }  // namespace fm

@@ -32,7 +32,7 @@ std::vector<unsigned char> SerializeSealed(std::unique_ptr<TpdfReport> report);
 // that replaces it only when complete. When that fails the user is told which
 // file and why, and the dialog comes back, so another name can be chosen
 // without reading the indicator again; cancelling ends with nothing written.
-SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& dialog, UserServices& user,
-                             const TsiLang& texts);
+SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& dialog,
+                             UserServices& user, const TsiLang& texts);
 
 }  // namespace fm

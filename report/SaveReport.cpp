@@ -1,5 +1,5 @@
 // Sealed saving of the report.
-#include "seal/Save.h"
+#include "report/SaveReport.h"
 
 #include "platform/FileStream.h"
 #include "seal/Seal.h"
@@ -13,8 +13,8 @@ std::vector<unsigned char> SerializeSealed(std::unique_ptr<TpdfReport> report) {
   return bytes;
 }
 
-SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& dialog, UserServices& user,
-                             const TsiLang& texts) {
+SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& dialog,
+                             UserServices& user, const TsiLang& texts) {
   const std::vector<unsigned char> bytes = SerializeSealed(std::move(report));
   SaveOutcome outcome;
   if (bytes.empty()) {
