@@ -57,7 +57,7 @@ bool PiecewiseVerdict(const Bytes& bytes) {
     offset += piece;
     no_seal = no_seal || validator.NoSeal();
   }
-  const bool valid = validator.Finish();
+  const bool valid = validator.Verdict() == fm::ValidationReason::kValid;
   // Once the validator saw there is no seal, no later byte may change that.
   if (no_seal && valid) {
     std::fprintf(stderr, "valid after the validator found no seal\n");

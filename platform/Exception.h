@@ -14,19 +14,27 @@ class Exception : public std::runtime_error {
 };
 
 // A file that could not be opened, created, read or written: the message names
-// the file and the reason, Reason() gives the reason alone.
+// the file and the reason, Reason() gives the reason alone, Code() the system's
+// error number behind it (0 when the refusal is our own, e.g. not a regular file).
 class EStreamError : public Exception {
  public:
-  EStreamError(const std::string& message, std::string reason)
-      : Exception(message), reason_(std::move(reason)) {}
+  EStreamError(const std::string& message, std::string reason, int code = 0)
+      : Exception(message), reason_(std::move(reason)), code_(code) {}
   const std::string& Reason() const { return reason_; }
+  int Code() const { return code_; }
 
  private:
   std::string reason_;
+  int code_;
 };
 
 class EFOpenError : public EStreamError {
   using EStreamError::EStreamError;
+};
+// The path names something other than a regular file (a directory, a FIFO, a
+// device, a socket): it was looked at, never opened.
+class EFNotRegularFile : public EFOpenError {
+  using EFOpenError::EFOpenError;
 };
 class EFCreateError : public EStreamError {
   using EStreamError::EStreamError;

@@ -20,9 +20,14 @@ enum class FileMode {
 class TFileStream {
  public:
   // Raises EFOpenError naming the file and the reason. Only regular files open:
-  // a directory, a FIFO or a device is refused, so reading never blocks on
-  // something that is not a file.
+  // a directory, a FIFO, a socket or a device is looked at without being opened
+  // and refused with EFNotRegularFile, so reading never blocks on something that
+  // is not a file nor acts on a device.
   TFileStream(const std::string& path, FileMode mode);
+  // A stream already open (standard input, a pipe), read from where it stands to
+  // its end; name stands for it in messages. The descriptor stays the caller's
+  // and open. Size() is 0: the size is not known in advance.
+  TFileStream(int fd, std::string name);
   ~TFileStream();
 
   TFileStream(const TFileStream&) = delete;
@@ -38,6 +43,7 @@ class TFileStream {
  private:
   std::string path_;
   int fd_ = -1;
+  bool owned_ = true;
   std::uint64_t size_ = 0;
 };
 

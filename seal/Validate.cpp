@@ -2,6 +2,7 @@
 #include "seal/Validate.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -58,39 +59,100 @@ void ReportValidator::Feed(const unsigned char* data, std::size_t size) {
   pending_.assign(window, window.size() - keep, keep);
 }
 
-bool ReportValidator::Finish() {
-  if (phase_ != Phase::kPassing) return false;
-  return found_seal_ == seal_text(crc_.Value());
+ValidationReason ReportValidator::Verdict() const {
+  if (phase_ != Phase::kPassing) return ValidationReason::kNoSeal;
+  return found_seal_ == seal_text(crc_.Value()) ? ValidationReason::kValid
+                                                : ValidationReason::kSealMismatch;
 }
 
 bool ValidateReportBytes(const void* data, std::size_t size) {
   ReportValidator validator;
   validator.Feed(static_cast<const unsigned char*>(data), size);
-  return validator.Finish();
+  return validator.Verdict() == ValidationReason::kValid;
 }
 
-bool ValidateReportFile(const std::string& path) {
+namespace {
+
+constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
+
+// Reads up to limit bytes, or to the end of the stream, through the validator.
+ValidationReason CheckStream(TFileStream& file, std::uint64_t limit) {
+  std::vector<unsigned char> chunk(64 * 1024);
+  ReportValidator validator;
+  try {
+    while (limit > 0) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(limit, chunk.size()));
+      const std::size_t got = file.Read(chunk.data(), want);
+      if (got == 0) {
+        if (limit == kToTheEnd) break;
+        return ValidationReason::kReadError;  // shrank since it was opened
+      }
+      validator.Feed(chunk.data(), got);
+      // A file of zeros, or no PDF at all, is invalid from its first piece on;
+      // reading a huge one through would only keep the user waiting.
+      if (validator.NoSeal()) return ValidationReason::kNoSeal;
+      if (limit != kToTheEnd) limit -= got;
+    }
+  } catch (const EReadError&) {
+    return ValidationReason::kReadError;
+  }
+  return validator.Verdict();
+}
+
+}  // namespace
+
+const char* ValidationReasonText(ValidationReason reason) {
+  switch (reason) {
+    case ValidationReason::kValid:
+      return "valid";
+    case ValidationReason::kNotFound:
+      return "not found";
+    case ValidationReason::kNotRegularFile:
+      return "not a regular file";
+    case ValidationReason::kPermissionDenied:
+      return "permission denied";
+    case ValidationReason::kReadError:
+      return "read error";
+    case ValidationReason::kNoSeal:
+      return "no seal";
+    case ValidationReason::kSealMismatch:
+      return "seal does not match";
+  }
+  return "read error";
+}
+
+ValidationReason CheckReportFile(const std::string& path) {
   try {
     TFileStream file(path, FileMode::fmOpenRead);
     // Read exactly the size the file had when it was opened: a file that grows
     // meanwhile cannot keep us reading, one that shrinks is invalid.
-    std::uint64_t left = file.Size();
-    std::vector<unsigned char> chunk(64 * 1024);
-    ReportValidator validator;
-    while (left > 0) {
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, chunk.size()));
-      const std::size_t got = file.Read(chunk.data(), want);
-      if (got == 0) return false;
-      validator.Feed(chunk.data(), got);
-      // A file of zeros, or no PDF at all, is invalid from its first piece on;
-      // reading a huge one through would only keep the user waiting.
-      if (validator.NoSeal()) return false;
-      left -= got;
+    return CheckStream(file, file.Size());
+  } catch (const EFNotRegularFile&) {
+    return ValidationReason::kNotRegularFile;
+  } catch (const EFOpenError& e) {
+    switch (e.Code()) {
+      case ENOENT:
+      case ENOTDIR:
+      case ENAMETOOLONG:
+      case ELOOP:
+        return ValidationReason::kNotFound;
+      case EACCES:
+      case EPERM:
+        return ValidationReason::kPermissionDenied;
+      default:
+        return ValidationReason::kReadError;
     }
-    return validator.Finish();
-  } catch (const Exception&) {
-    return false;
   }
+}
+
+ValidationReason CheckReportDescriptor(int fd) {
+  TFileStream stream(fd, "standard input");
+  return CheckStream(stream, kToTheEnd);
+}
+
+bool ValidateReportFile(const std::string& path) {
+  return CheckReportFile(path) == ValidationReason::kValid;
 }
 
 }  // namespace fm

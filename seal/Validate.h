@@ -10,6 +10,17 @@
 
 namespace fm {
 
+// The verdict with the reason for it. Every value but kValid means "invalid".
+enum class ValidationReason {
+  kValid,
+  kNotFound,          // no such file (or a path that cannot name one)
+  kNotRegularFile,    // a directory, FIFO, socket or device: looked at, never opened
+  kPermissionDenied,  // the file or a folder on the way may not be read
+  kReadError,         // reading failed, or the file shrank while it was read
+  kNoSeal,            // no complete seal before the first zero byte
+  kSealMismatch,      // a seal, but not the one of these bytes
+};
+
 // Checks a report fed in pieces. Gives the same verdict as holding the whole file
 // in memory: the seal is the first "/Validata" before the first zero byte, with
 // 28 bytes from there to the end; the CRC is computed with the placeholder in
@@ -21,8 +32,8 @@ class ReportValidator {
   // True once the bytes fed hold no seal before their first zero byte: the
   // verdict is "invalid" whatever follows, so the rest need not be read.
   bool NoSeal() const { return phase_ == Phase::kNoSeal; }
-  // The verdict over everything fed.
-  bool Finish();
+  // The verdict over everything fed: kValid, kNoSeal or kSealMismatch.
+  ValidationReason Verdict() const;
 
  private:
   enum class Phase { kSearching, kCollecting, kPassing, kNoSeal };
@@ -34,9 +45,19 @@ class ReportValidator {
   Crc32Stream crc_;
 };
 
-// The verdict for a file: true when it is a regular file that reads to its end
-// and carries a matching seal; false otherwise (missing, unreadable, not a
-// regular file, no seal, wrong seal).
+// A short English text for the reason: "valid", "not found", "not a regular
+// file", "permission denied", "read error", "no seal", "seal does not match".
+const char* ValidationReasonText(ValidationReason reason);
+
+// The verdict for the file a path names. Only a regular file is opened; it is
+// read up to the size it had when opened, in pieces, in constant memory.
+ValidationReason CheckReportFile(const std::string& path);
+
+// The verdict for a stream already open (standard input, a pipe, a file), read
+// from where it stands to its end in constant memory. The descriptor stays open.
+ValidationReason CheckReportDescriptor(int fd);
+
+// CheckReportFile(path) == kValid.
 bool ValidateReportFile(const std::string& path);
 
 // The verdict for bytes in memory.

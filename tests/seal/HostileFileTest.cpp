@@ -129,31 +129,36 @@ TEST_F(HostileFile, WhateverThePathNamesTheVerdictIsValidOrInvalid) {
   fs::create_symlink(Path("nowhere.pdf"), Path("dangling link.pdf"));
   fs::create_directory(Path("folder.pdf"));
 
+  using R = ValidationReason;
   const struct {
     const char* what;
     std::string path;
-    bool valid;
+    ValidationReason reason;
   } cases[] = {
-      {"a directory", Path("folder.pdf"), false},
-      {"a FIFO without a writer", fifo, false},
-      {"a FIFO with a report in it", fed_fifo, false},
-      {"a socket", socket_path, false},
-      {"/dev/zero", "/dev/zero", false},
-      {"/dev/urandom", "/dev/urandom", false},
-      {"/dev/null", "/dev/null", false},
-      {"a file of /proc that claims 0 bytes", "/proc/self/status", false},
-      {"a link to a report", Path("link to report.pdf"), true},
-      {"a link to /dev/zero", Path("link to zero.pdf"), false},
-      {"a dangling link", Path("dangling link.pdf"), false},
-      {"a missing file", Path("missing.pdf"), false},
-      {"an empty path", "", false},
-      {"a path longer than the system takes", Path(std::string(PATH_MAX, 'a')), false},
-      {"a file in a path through a file", report + "/report.pdf", false},
-      {"Cyrillic and a snowman", Write("отчёт ☃ ab1c-07.pdf", sealed), true},
-      {"a line break", Write("two\nlines.pdf", sealed), true},
-      {"bytes that are no UTF-8", Write("\xff\xfe\x80.pdf", sealed), true},
+      {"a directory", Path("folder.pdf"), R::kNotRegularFile},
+      {"a FIFO without a writer", fifo, R::kNotRegularFile},
+      {"a FIFO with a report in it", fed_fifo, R::kNotRegularFile},
+      {"a socket", socket_path, R::kNotRegularFile},
+      {"/dev/zero", "/dev/zero", R::kNotRegularFile},
+      {"/dev/urandom", "/dev/urandom", R::kNotRegularFile},
+      {"/dev/null", "/dev/null", R::kNotRegularFile},
+      {"a file of /proc that claims 0 bytes", "/proc/self/status", R::kNoSeal},
+      {"a link to a report", Path("link to report.pdf"), R::kValid},
+      {"a link to /dev/zero", Path("link to zero.pdf"), R::kNotRegularFile},
+      {"a dangling link", Path("dangling link.pdf"), R::kNotFound},
+      {"a missing file", Path("missing.pdf"), R::kNotFound},
+      {"an empty path", "", R::kNotFound},
+      {"a path longer than the system takes", Path(std::string(PATH_MAX, 'a')), R::kNotFound},
+      {"a file in a path through a file", report + "/report.pdf", R::kNotFound},
+      {"Cyrillic and a snowman", Write("отчёт ☃ ab1c-07.pdf", sealed), R::kValid},
+      {"a line break", Write("two\nlines.pdf", sealed), R::kValid},
+      {"bytes that are no UTF-8", Write("\xff\xfe\x80.pdf", sealed), R::kValid},
   };
-  for (const auto& c : cases) EXPECT_EQ(ValidateReportFile(c.path), c.valid) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_STREQ(ValidationReasonText(CheckReportFile(c.path)), ValidationReasonText(c.reason))
+        << c.what;
+    EXPECT_EQ(ValidateReportFile(c.path), c.reason == R::kValid) << c.what;
+  }
 
   ::close(writer);
   ::close(listener);
@@ -163,28 +168,96 @@ TEST_F(HostileFile, AFileWithoutReadPermissionIsInvalid) {
   const std::string readable = Write("readable.pdf", test::MakeSealedDocument());
   const std::string locked = Write("locked.pdf", test::MakeSealedDocument());
   fs::permissions(locked, fs::perms::none);
+  fs::create_directory(Path("closed"));
+  const std::string inside = Write("closed/report.pdf", test::MakeSealedDocument());
+  fs::permissions(Path("closed"), fs::perms::none);
+  using R = ValidationReason;
+  R readable_reason = R::kReadError, locked_reason = R::kValid, inside_reason = R::kValid;
+  auto check = [&] {
+    readable_reason = CheckReportFile(readable);
+    locked_reason = CheckReportFile(locked);
+    inside_reason = CheckReportFile(inside);
+  };
+  bool changed = true;
   if (::geteuid() != 0) {
-    EXPECT_TRUE(ValidateReportFile(readable));
-    EXPECT_FALSE(ValidateReportFile(locked));
-    return;
+    check();
+  } else {
+    // Root reads every file. A thread of its own takes the file-system identity
+    // of "nobody", which drops that privilege for this thread only.
+    std::thread([&] {
+      ::setfsgid(65534);
+      ::setfsuid(65534);
+      changed = ::setfsuid(static_cast<uid_t>(-1)) == 65534;  // -1 only reports the current id
+      if (changed) check();
+      ::setfsuid(0);
+      ::setfsgid(0);
+    }).join();
   }
-  // Root reads every file. A thread of its own takes the file-system identity
-  // of "nobody", which drops that privilege for this thread only.
-  bool changed = false, readable_valid = false, locked_valid = true;
-  std::thread([&] {
-    ::setfsgid(65534);
-    ::setfsuid(65534);
-    changed = ::setfsuid(static_cast<uid_t>(-1)) == 65534;  // -1 only reports the current id
-    if (changed) {
-      readable_valid = ValidateReportFile(readable);
-      locked_valid = ValidateReportFile(locked);
-    }
-    ::setfsuid(0);
-    ::setfsgid(0);
-  }).join();
+  fs::permissions(Path("closed"), fs::perms(0755));
   if (!changed) GTEST_SKIP() << "running as root without the right to take another user's identity";
-  EXPECT_TRUE(readable_valid);
-  EXPECT_FALSE(locked_valid);
+  EXPECT_EQ(readable_reason, R::kValid);
+  EXPECT_EQ(locked_reason, R::kPermissionDenied);
+  EXPECT_EQ(inside_reason, R::kPermissionDenied);
+}
+
+// What is not a regular file is only looked at: opening a tty, a tape or a
+// watchdog node acts on the device, whatever is read afterwards. An inotify
+// watch sees every open of the node.
+TEST_F(HostileFile, NodesThatAreNotFilesAreNeverOpened) {
+  const std::string fifo = Path("fifo.pdf");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::vector<std::string> nodes = {fifo, "/dev/null", "/dev/zero"};
+  if (::isatty(STDIN_FILENO) != 0) nodes.push_back(::ttyname(STDIN_FILENO));
+  for (const std::string& node : nodes) {
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0 || ::inotify_add_watch(watch, node.c_str(), IN_OPEN | IN_ACCESS) < 0) {
+      GTEST_SKIP() << "inotify is not available: " << std::strerror(errno);
+    }
+    alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+    auto opened = [&] { return ::read(watch, event, sizeof event) > 0; };
+    ::close(::open(node.c_str(), O_PATH | O_CLOEXEC));
+    if (opened()) GTEST_SKIP() << "this kernel reports a look at a node as an open";
+
+    EXPECT_EQ(CheckReportFile(node), ValidationReason::kNotRegularFile) << node;
+    EXPECT_FALSE(opened()) << node << " was opened";
+    // The watch does see an open: the check above can fail.
+    ::close(::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    EXPECT_TRUE(opened()) << node;
+    ::close(watch);
+  }
+}
+
+// Standard input or a pipe: read to its end, in pieces, with the same verdicts.
+TEST_F(HostileFile, AnOpenStreamIsCheckedToItsEnd) {
+  std::vector<unsigned char> sealed = test::MakeSealedDocument();
+  std::vector<unsigned char> altered = sealed;
+  altered[altered.size() - 5] ^= 1;
+  const std::vector<unsigned char> text = {'h', 'e', 'l', 'l', 'o'};
+  using R = ValidationReason;
+  const struct {
+    const char* what;
+    const std::vector<unsigned char>& bytes;
+    ValidationReason reason;
+  } cases[] = {
+      {"a report", sealed, R::kValid},
+      {"an altered report", altered, R::kSealMismatch},
+      {"text", text, R::kNoSeal},
+  };
+  for (const auto& c : cases) {
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    // Written a byte at a time by another thread, so the reader sees the stream in small pieces.
+    std::thread writer([&] {
+      for (unsigned char byte : c.bytes) {
+        if (::write(pipe[1], &byte, 1) != 1) break;
+      }
+      ::close(pipe[1]);
+    });
+    EXPECT_EQ(CheckReportDescriptor(pipe[0]), c.reason) << c.what;
+    writer.join();
+    EXPECT_EQ(::fcntl(pipe[0], F_GETFD), FD_CLOEXEC) << "the descriptor stays open";
+    ::close(pipe[0]);
+  }
 }
 
 // The size at opening is what is read: bytes added meanwhile are not part of

@@ -119,7 +119,8 @@ TEST(Validate, StreamingGivesTheSameVerdictForEveryPieceSize) {
       for (std::size_t at = 0; at < bytes->size(); at += piece) {
         validator.Feed(bytes->data() + at, std::min(piece, bytes->size() - at));
       }
-      EXPECT_EQ(validator.Finish(), bytes == &sealed) << "piece " << piece;
+      EXPECT_EQ(validator.Verdict() == ValidationReason::kValid, bytes == &sealed)
+          << "piece " << piece;
     }
   }
 }
