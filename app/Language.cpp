@@ -1,0 +1,57 @@
+// The language of a run, from the option or the environment.
+#include "app/Language.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace fm {
+namespace {
+
+// The language part of a locale name: "ru" of "ru_RU.UTF-8@euro".
+std::string_view LanguagePart(std::string_view locale) {
+  return locale.substr(0, locale.find_first_of("_.@"));
+}
+
+bool IsCLocale(std::string_view locale) {
+  const std::string_view language = LanguagePart(locale);
+  return language == "C" || language == "POSIX";
+}
+
+std::optional<int> FromLanguageCode(std::string_view code) {
+  if (code == "ru") return kRussian;
+  if (code == "en") return kEnglish;
+  return std::nullopt;
+}
+
+}  // namespace
+
+const char* SystemEnvironment(const char* name) { return std::getenv(name); }
+
+std::optional<int> ChooseLanguage(std::optional<std::string_view> option,
+                                  const EnvironmentLookup& environment) {
+  if (option) return FromLanguageCode(*option);
+
+  auto value = [&](const char* name) {
+    const char* text = environment(name);
+    return std::string_view(text != nullptr ? text : "");
+  };
+  std::string_view locale;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    locale = value(name);
+    if (!locale.empty()) break;
+  }
+  if (!IsCLocale(locale)) {
+    std::string_view list = value("LANGUAGE");
+    while (!list.empty()) {
+      const std::size_t end = list.find(':');
+      if (const auto language = FromLanguageCode(LanguagePart(list.substr(0, end))))
+        return language;
+      list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
+    }
+  }
+  return LanguagePart(locale) == "ru" ? kRussian : kEnglish;
+}
+
+const char* LanguageCode(int language) { return language == kRussian ? "ru" : "en"; }
+
+}  // namespace fm
