@@ -13,6 +13,8 @@ PACKAGES=(
   poppler-utils qpdf xvfb xauth
   # installation and the Debian package (dpkg-shlibdeps and file for CPack)
   dpkg-dev file man-db desktop-file-utils
+  # at run time: Qt's own dialogs and buttons in the user's language
+  qt6-translations-l10n
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
 )
