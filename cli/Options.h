@@ -1,0 +1,41 @@
+// The command line of frostmark-cli, parsed: which command, its operands and its
+// options. GNU conventions: "--opt VALUE" and "--opt=VALUE", the short forms,
+// "--" ends the options, options and operands in any order after the command.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fm::cli {
+
+enum class Command { kHelp, kVersion, kValidate, kReport, kDump };
+
+struct CommandLine {
+  Command command = Command::kHelp;
+  // help: the command whose help was asked for; none: the whole program's.
+  std::optional<Command> help_topic;
+
+  std::vector<std::string> files;  // validate: the operands, in order ("-": standard input)
+  bool json = false;               // validate, dump: one JSON document on stdout
+  bool quiet = false;              // validate: nothing on stdout
+
+  std::string simulate;               // report, dump: a scenario, empty: the real bus
+  std::optional<std::string> device;  // report, dump: the HID serial-number string
+  std::optional<std::string> output;  // report: the target; "-": standard output
+  bool force = false;                 // report: an existing regular file may be replaced
+  bool open = false;                  // report: hand the saved file to the viewer
+
+  // "en" or "ru"; none: from the environment.
+  std::optional<std::string> language;
+};
+
+// The name of a command as typed ("validate").
+const char* CommandName(Command command);
+
+// Parses args (argv without the program name). On a usage error returns false
+// with error set to one line naming what is wrong (no program-name prefix).
+// Uses getopt_long, so it must not run in two threads at once.
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& error);
+
+}  // namespace fm::cli
