@@ -8,6 +8,8 @@ PACKAGES=(
   cmake g++ make pkg-config ninja-build
   libhpdf-dev libhidapi-dev zlib1g-dev qt6-base-dev nlohmann-json3-dev
   fonts-liberation2
+  # runtime: where the shell completion goes (pkg-config bash-completion), and its test
+  bash-completion
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils qpdf xvfb xauth
