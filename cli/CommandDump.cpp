@@ -106,9 +106,17 @@ ordered_json Decode(const TDevice& device, const LocaleClock& clock) {
   const device_config_t& config = device.config;
   const device_counters_t& counters = *device.counters;
 
+  // 0 is a time the indicator never recorded, not 1970.
   const auto time = [&](std::uint32_t t) {
+    if (t == 0) return ordered_json(nullptr);
     return ordered_json{
         {"unix", t}, {"utc", Iso(Utc(t), true)}, {"local", Iso(clock.ToLocal(t), false)}};
+  };
+  // An indicator never started has measured nothing: it gets no verdict.
+  const bool started = WasStarted(info);
+  const auto verdict = [started](bool in_order) {
+    if (!started) return ordered_json(nullptr);
+    return ordered_json(in_order ? "OK" : "VIOLATION");
   };
   const std::uint32_t first = info.first_reading_time;
   const std::uint32_t last = info.last_reading_time;
@@ -135,7 +143,7 @@ ordered_json Decode(const TDevice& device, const LocaleClock& clock) {
         {"current_minutes", counter.current_minutes},
         {"longest_minutes", counter.longest_minutes},
         {"judged_minutes", JudgedMinutes(zone, counter)},
-        {"verdict", in_order ? "OK" : "VIOLATION"},
+        {"verdict", verdict(in_order)},
     });
   }
   ordered_json normal = nullptr;
@@ -146,6 +154,7 @@ ordered_json Decode(const TDevice& device, const LocaleClock& clock) {
   }
 
   ordered_json dump;
+  dump["schema"] = 1;  // raised when a key changes its meaning or goes away
   dump["hid_serial_number"] =
       device.hid_serial ? ordered_json(Utf8(*device.hid_serial)) : ordered_json(nullptr);
   dump["info"] = {
@@ -154,7 +163,7 @@ ordered_json Decode(const TDevice& device, const LocaleClock& clock) {
       {"hardware_version", info.hardware_version},
       {"state", info.state},
       {"violation_recorded", info.state == kStateViolation},
-      {"started", WasStarted(info)},
+      {"started", started},
       {"start_time", time(info.start_time)},
       {"first_reading_time", time(first)},
       {"last_reading_time", time(last)},
@@ -173,7 +182,7 @@ ordered_json Decode(const TDevice& device, const LocaleClock& clock) {
       {"start_delay_minutes", config.start_delay},
   };
   dump["zones"] = zones;
-  dump["verdict"] = any_violation || info.state == kStateViolation ? "VIOLATION" : "OK";
+  dump["verdict"] = verdict(!any_violation && info.state != kStateViolation);
   dump["raw"] = {{"info", Hex(info)}, {"config", Hex(config)}, {"counters", Hex(counters)}};
   return dump;
 }
@@ -184,6 +193,7 @@ void PrintText(const ordered_json& d, std::ostream& out) {
         << '\n';
   };
   const auto time = [](const ordered_json& t) {
+    if (t.is_null()) return std::string("(none)");
     return t["utc"].get<std::string>() + "  local " + t["local"].get<std::string>() + "  (" +
            std::to_string(t["unix"].get<std::uint32_t>()) + ")";
   };
@@ -198,7 +208,7 @@ void PrintText(const ordered_json& d, std::ostream& out) {
   line("State", std::to_string(info["state"].get<int>()) +
                     (info["violation_recorded"].get<bool>() ? " (violation recorded)" : ""));
   line("Started", info["started"].get<bool>() ? "yes" : "no (first reading before start)");
-  line("Verdict", d["verdict"].get<std::string>());
+  line("Verdict", d["verdict"].is_null() ? "(none)" : d["verdict"].get<std::string>());
   out << "Times\n";
   line("Start", time(info["start_time"]));
   line("First reading", time(info["first_reading_time"]));
@@ -232,7 +242,7 @@ void PrintText(const ordered_json& d, std::ostream& out) {
         << Printf("%19d  %5d  %7d  %7d  ", z["excursions"].get<int>(),
                   z["total_minutes"].get<int>(), z["current_minutes"].get<int>(),
                   z["longest_minutes"].get<int>())
-        << z["verdict"].get<std::string>() << '\n';
+        << (z["verdict"].is_null() ? "-" : z["verdict"].get<std::string>()) << '\n';
   }
   out << "Raw blocks (hex)\n";
   line("info", d["raw"]["info"].get<std::string>());

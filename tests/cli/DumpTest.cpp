@@ -107,6 +107,30 @@ TEST(Dump, JsonDecodesAndRoundTripsThroughAScenario) {
   EXPECT_EQ(again.devices[0].counters, scenario.devices[0].counters);
 }
 
+TEST(Dump, AnIndicatorNeverStartedHasNoVerdictAndAbsentTimesAreNull) {
+  // Counters over their allowance, a violation state: still no verdict.
+  const Dump dump = RunOn(ParseScenario(R"({"devices": [{"info": {"start_time": 1000,
+    "first_reading_time": 999, "state": 3}, "counters": [{"excursions": 5, "total_minutes": 90}]}]})"),
+                          true);
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  const auto json = nlohmann::json::parse(dump.out);
+  EXPECT_EQ(json["schema"], 1);
+  EXPECT_EQ(json["info"]["started"], false);
+  EXPECT_TRUE(json["verdict"].is_null());
+  ASSERT_FALSE(json["zones"].empty());
+  for (const auto& zone : json["zones"]) EXPECT_TRUE(zone["verdict"].is_null()) << zone;
+  EXPECT_TRUE(json["info"]["last_reading_time"].is_null());
+  EXPECT_TRUE(json["info"]["violation_time"].is_null());
+  EXPECT_EQ(json["info"]["start_time"]["unix"], 1000);
+
+  const Dump text = RunOn(ParseScenario(R"({"devices": [{"info": {"start_time": 10}}]})"), false);
+  for (const char* expected :
+       {"Started             no", "Verdict             (none)\n", "Last reading        (none)\n"}) {
+    EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
+  }
+  EXPECT_EQ(text.out.find("VIOLATION"), std::string::npos) << text.out;
+}
+
 TEST(Dump, ALastReadingBeforeTheFirstIsANegativeElapsedTime) {
   const Dump dump = RunOn(ParseScenario(R"({"devices": [{"info":
     {"first_reading_time": 4294967295, "last_reading_time": 4294960095}}]})"),
@@ -129,9 +153,6 @@ TEST(Dump, ExitStatuses) {
   }
   EXPECT_EQ(RunOn(ParseScenario(R"({"devices": [{"unplug_after_writes": 1}]})"), false).err,
             "Communicate error!\n");
-  EXPECT_NE(RunOn(ParseScenario(R"({"devices": [{"info": {"start_time": 10}}]})"), false)
-                .out.find("Started             no"),
-            std::string::npos);
 }
 
 }  // namespace
