@@ -27,7 +27,7 @@ class NoUser final : public fm::UserServices {
  public:
   void ShowMessage(const std::string&) override { std::abort(); }
   bool ExecuteSaveDialog(fm::TSaveDialog&) override { std::abort(); }
-  void OpenDocument(const std::string&) override { std::abort(); }
+  bool OpenDocument(const std::string&) override { std::abort(); }
 };
 
 // The next sizeof(Block) bytes of the input, zeros past its end.

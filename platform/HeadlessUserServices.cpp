@@ -6,6 +6,8 @@
 
 #include <thread>
 
+#include "platform/PdfViewer.h"
+
 extern char** environ;
 
 namespace fm {
@@ -23,10 +25,14 @@ bool HeadlessUserServices::ExecuteSaveDialog(TSaveDialog& dialog) {
   return true;
 }
 
-void HeadlessUserServices::OpenDocument(const std::string& path) {
-  if (open_documents && !LaunchDocumentOpener(path)) {
+bool HeadlessUserServices::OpenDocument(const std::string& path) {
+  if (!open_documents) return true;
+  if (!PdfViewerAvailable()) return false;
+  if (!LaunchDocumentOpener(path)) {
     messages_ << "Cannot start xdg-open for \"" << path << "\"" << std::endl;
+    return false;
   }
+  return true;
 }
 
 bool LaunchDocumentOpener(const std::string& path) {

@@ -24,7 +24,7 @@ class HeadlessUserServices final : public UserServices {
   // Answers once; asked again (after the file could not be written) it cancels,
   // as nobody is there to choose another name.
   bool ExecuteSaveDialog(TSaveDialog& dialog) override;
-  void OpenDocument(const std::string& path) override;
+  bool OpenDocument(const std::string& path) override;
 
  private:
   std::ostream& messages_;

@@ -26,8 +26,10 @@ class UserServices {
   // path, or false when the user cancelled (dialog left as it was).
   virtual bool ExecuteSaveDialog(TSaveDialog& dialog) = 0;
 
-  // Hands the file to the user's default viewer; returns at once.
-  virtual void OpenDocument(const std::string& path) = 0;
+  // Hands the file to the user's PDF viewer and returns at once: true when it
+  // was handed over (or nobody asked for it), false when no viewer other than
+  // this program is set up or the opener could not be started.
+  virtual bool OpenDocument(const std::string& path) = 0;
 };
 
 }  // namespace fm

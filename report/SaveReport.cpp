@@ -37,7 +37,10 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
     outcome.status = SaveOutcome::Status::kSaved;
     outcome.path = dialog.FileName;
     outcome.error.clear();
-    user.OpenDocument(dialog.FileName);
+    // Without a viewer to show it, the user learns at least where it went.
+    if (!user.OpenDocument(dialog.FileName)) {
+      user.ShowMessage(Substitute(texts.GetTextOrDefault("IDS_74"), {dialog.FileName}));
+    }
     break;
   }
   return outcome;

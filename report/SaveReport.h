@@ -14,7 +14,7 @@ namespace fm {
 
 struct SaveOutcome {
   enum class Status {
-    kSaved,      // written to path and handed to the viewer
+    kSaved,      // written to path and handed to the viewer (or its path shown)
     kCancelled,  // the user cancelled the dialog; nothing was written
     kFailed,     // a write failed and the user gave up; nothing was written
   };

@@ -54,7 +54,8 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_69", "Время нарушения: ", "Violation fixed: "},
     {"IDS_70", "°C", "degC"},
     // Saving failed: %1 is the file, %2 the reason.
-    {"IDS_71", "Не удалось сохранить отчет в файл %1: %2", "The report could not be saved to %1: %2"},
+    {"IDS_71", "Не удалось сохранить отчет в файл %1: %2",
+     "The report could not be saved to %1: %2"},
     // Added to the communication error when the indicator could not be opened
     // for lack of permission.
     {"IDS_72",
@@ -64,6 +65,10 @@ constexpr TextTableEntry kTexts[] = {
      "(70-frostmark.rules in /usr/lib/udev/rules.d), then plug the indicator in again."},
     // The PDF library could not write the composed document.
     {"IDS_73", "Не удалось сформировать отчет.", "The report could not be composed."},
+    // The report was saved but no program other than this one shows PDF files:
+    // %1 is the file.
+    {"IDS_74", "Отчет сохранен в файл %1. Откройте его программой просмотра PDF.",
+     "The report was saved as %1. Open it with a PDF viewer."},
 };
 
 }  // namespace

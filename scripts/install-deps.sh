@@ -6,13 +6,15 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake g++ make pkg-config ninja-build
-  libhpdf-dev libhidapi-dev zlib1g-dev qt6-base-dev nlohmann-json3-dev
+  libhpdf-dev libhidapi-dev zlib1g-dev qt6-base-dev libxcb1-dev nlohmann-json3-dev
   fonts-liberation2
   # runtime: where the shell completion goes (pkg-config bash-completion), and its test
   bash-completion
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils qpdf xvfb xauth
+  # the GUI on a virtual display with a window manager, mouse and desktop entries
+  icewm xdotool x11-utils x11-apps xdg-utils
   # installation and the Debian package (dpkg-shlibdeps and file for CPack)
   dpkg-dev file man-db desktop-file-utils
   # at run time: Qt's own dialogs and buttons in the user's language

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app/Job.h"
+#include "app/gui/AppIcon.h"
 #include "app/gui/Logo.h"
 #include "app/gui/Main.h"
 #include "platform/Exception.h"
@@ -27,6 +28,9 @@ void ShowException(const std::string& message) {
 int RunGui(int argc, char** argv, HidBus* hid) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Frostmark-MU"));
+  // The taskbar groups the windows under the menu entry and shows its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("frostmark"));
+  QApplication::setWindowIcon(ApplicationIcon());
   QApplication::setQuitOnLastWindowClosed(true);
   try {
     QtWindowThread window;
@@ -36,6 +40,7 @@ int RunGui(int argc, char** argv, HidBus* hid) {
     Job job(window, user, clock, hid, QCoreApplication::arguments().value(1).toStdString());
 
     TWorkerFrm WorkerFrm(job);  // the job runs from here on
+    user.SetWindow(&WorkerFrm);
     TLogoFrm LogoFrm(job);
     WorkerFrm.show();
     QApplication::exec();

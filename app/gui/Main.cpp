@@ -4,7 +4,10 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
+
+#include "platform/qt/Taskbar.h"
 
 namespace fm {
 namespace {
@@ -16,14 +19,24 @@ const QColor kActiveSegment(159, 159, 255);
 const QColor kInactiveSegment(192, 192, 192);
 const QColor kTransitionSegment(0, 0, 160);
 
+// Image1's opaque white disc, about 62 pixels across; the window's shape.
+const QRect kDisc(7, 7, 62, 62);
+
 }  // namespace
 
 TWorkerFrm::TWorkerFrm(Job& job, QWidget* owner)
-    : QWidget(owner, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), job_(job) {
+    // An ordinary window in the stacking order, so that the dialogs come up
+    // above it.
+    : QWidget(owner, Qt::FramelessWindowHint), job_(job) {
   setWindowTitle(QStringLiteral("Frostmark-MU"));
   setFixedSize(76, 76);
-  // The cream ground of the window is see-through: only the disc shows.
+  // The cream ground of the window is see-through: only the disc shows. The
+  // mask makes it so without a compositing window manager too, where a
+  // translucent ground would show black.
   setAttribute(Qt::WA_TranslucentBackground);
+  setMask(QRegion(kDisc, QRegion::Ellipse));
+  // The program's taskbar entry is that of its dialogs, not the busy disc's.
+  KeepOffTaskbar(*this);
   QFont tahoma(QStringLiteral("Tahoma"));
   tahoma.setPixelSize(11);
   setFont(tahoma);
@@ -73,10 +86,11 @@ void TWorkerFrm::hideEvent(QHideEvent* event) {
 void TWorkerFrm::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  // Image1: an opaque white disc about 62 pixels across.
+  // Image1, drawn a pixel wider than the mask so that every pixel inside the
+  // window's shape is opaque white, with or without compositing.
   painter.setPen(Qt::NoPen);
   painter.setBrush(Qt::white);
-  painter.drawEllipse(QRectF(7, 7, 62, 62));
+  painter.drawEllipse(QRectF(kDisc).adjusted(-1, -1, 1, 1));
   // CommProgressBar at 8,8, 60 x 60: segments around the disc's middle, the
   // active one running round with a transition segment behind it.
   const QPointF centre(38, 38);

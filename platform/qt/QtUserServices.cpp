@@ -1,35 +1,92 @@
 // Qt dialogs standing in for the platform's simple message box and save dialog.
 #include "platform/qt/QtUserServices.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSettings>
+#include <QSpacerItem>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
+#include "platform/PdfViewer.h"
+
 namespace fm {
+namespace {
+
+// Every window of the program carries this title.
+const QString kTitle = QStringLiteral("Frostmark-MU");
+const QString kSaveFolderKey = QStringLiteral("SaveDialog/Folder");
+constexpr int kMinimumMessageWidth = 300;
+
+// ~/.config/frostmark/frostmark.conf
+QSettings UserSettings() {
+  return QSettings(QStringLiteral("frostmark"), QStringLiteral("frostmark"));
+}
+
+QString StartFolder() {
+  const QString candidates[] = {
+      UserSettings().value(kSaveFolderKey).toString(),
+      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+  };
+  for (const QString& folder : candidates) {
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  }
+  return QDir::currentPath();
+}
+
+// Once the dialog is up and has its size, puts its middle over the window's:
+// Qt's own placement guesses the frame of a borderless parent wrong.
+void CentreOn(QDialog& dialog, const QWidget* window) {
+  if (!window) return;
+  QTimer::singleShot(0, &dialog, [&dialog, window] {
+    QRect frame = dialog.frameGeometry();
+    frame.moveCenter(window->frameGeometry().center());
+    dialog.move(frame.topLeft());
+  });
+}
+
+}  // namespace
 
 void QtUserServices::ShowMessage(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
-                  QString::fromStdString(text), QMessageBox::Ok);
+  QMessageBox box(QMessageBox::NoIcon, kTitle, QString::fromStdString(text), QMessageBox::Ok,
+                  window_);
+  // Wide enough for the window manager to show the whole title.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(
+        new QSpacerItem(kMinimumMessageWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  CentreOn(box, window_);
   box.exec();
 }
 
 bool QtUserServices::ExecuteSaveDialog(TSaveDialog& dialog) {
   // "Adobe PDF (*.PDF)|*.PDF" becomes Qt's "Adobe PDF (*.PDF)".
   const QString filter = QString::fromStdString(dialog.Filter.substr(0, dialog.Filter.find('|')));
-  QFileDialog box(nullptr, QString(), QString(), filter);
+  QFileDialog box(window_, kTitle, QString(), filter);
   box.setAcceptMode(QFileDialog::AcceptSave);
   box.setFileMode(QFileDialog::AnyFile);
   box.setDefaultSuffix(QString::fromStdString(dialog.DefaultExt));
-  box.selectFile(QString::fromStdString(dialog.FileName));
+  // A bare proposed name goes into the start folder; a path (the dialog shown
+  // again after a failed save) stays where it was.
+  const QString name = QFile::decodeName(QByteArray::fromStdString(dialog.FileName));
+  box.selectFile(QFileInfo(name).isAbsolute() ? name : QDir(StartFolder()).filePath(name));
+  CentreOn(box, window_);
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
-  dialog.FileName = box.selectedFiles().constFirst().toStdString();
+  const QString chosen = box.selectedFiles().constFirst();
+  UserSettings().setValue(kSaveFolderKey, QFileInfo(chosen).absolutePath());
+  dialog.FileName = QFile::encodeName(chosen).toStdString();
   return true;
 }
 
-void QtUserServices::OpenDocument(const std::string& path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+bool QtUserServices::OpenDocument(const std::string& path) {
+  return PdfViewerAvailable() && QDesktopServices::openUrl(QUrl::fromLocalFile(
+                                     QFile::decodeName(QByteArray::fromStdString(path))));
 }
 
 }  // namespace fm

@@ -3,13 +3,23 @@
 
 #include "platform/UserServices.h"
 
+class QWidget;
+
 namespace fm {
 
 class QtUserServices final : public UserServices {
  public:
+  // The window the dialogs belong to: they come up above it, centred on it.
+  void SetWindow(QWidget* window) { window_ = window; }
+
   void ShowMessage(const std::string& text) override;
+  // Starts in the folder saved to last time (remembered in the user's settings),
+  // else in the user's Documents folder, else in the current one.
   bool ExecuteSaveDialog(TSaveDialog& dialog) override;
-  void OpenDocument(const std::string& path) override;
+  bool OpenDocument(const std::string& path) override;
+
+ private:
+  QWidget* window_ = nullptr;
 };
 
 }  // namespace fm

@@ -18,7 +18,7 @@ class Messages final : public UserServices {
     open_at_message = sim.OpenDevices();
   }
   bool ExecuteSaveDialog(TSaveDialog&) override { return false; }
-  void OpenDocument(const std::string&) override {}
+  bool OpenDocument(const std::string&) override { return true; }
 
   const SimulatedBus& sim;
   std::vector<std::string> shown;

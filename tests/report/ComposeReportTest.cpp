@@ -1,7 +1,5 @@
 // The report job end to end without a display: what the page shows, the
 // verdicts, the document information, the seal, and how saving ends.
-#include "report/ComposeReport.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "app/ReportSaveDialog.h"
 #include "app/Texts.h"
 #include "model/Defaults.h"
+#include "report/ComposeReport.h"
 #include "seal/Validate.h"
 #include "support/FixedLocaleClock.h"
 #include "support/ScriptedUserServices.h"
@@ -51,7 +50,8 @@ class ComposeReportTest : public ::testing::Test {
   // Whether the page fills anything in this colour.
   static bool FillsWith(TpdfReport& report, double r, double g, double b) {
     for (const auto& op : test::OpsNamed(test::PageOps(report.doc), "rg")) {
-      if (std::abs(op.Num(0) - r) < 1e-3 && std::abs(op.Num(1) - g) < 1e-3 && std::abs(op.Num(2) - b) < 1e-3) {
+      if (std::abs(op.Num(0) - r) < 1e-3 && std::abs(op.Num(1) - g) < 1e-3 &&
+          std::abs(op.Num(2) - b) < 1e-3) {
         return true;
       }
     }
@@ -128,15 +128,17 @@ TEST_F(ComposeReportTest, IdentityAndCommaLocale) {
   locale.separator = ",";
   info.run_number = 123;
   const auto shown = ShownTexts(*Build());
-  for (const char* text : {"Hardware: ", "05", "Serial: ", "ab1c", "Report No: ", "ab1c-123", "Indicator: ",
-                           "20,00 hrs.", " +2,0 to +8,0 degC", "720,0 hrs.", "Not set", "1 min.", "GMT"}) {
+  for (const char* text : {"Hardware: ", "05", "Serial: ", "ab1c", "Report No: ", "ab1c-123",
+                           "Indicator: ", "20,00 hrs.", " +2,0 to +8,0 degC", "720,0 hrs.",
+                           "Not set", "1 min.", "GMT"}) {
     EXPECT_TRUE(Shows(shown, text)) << text;
   }
   EXPECT_EQ(save_dialog.FileName, "ab1c-123");
 }
 
 TEST_F(ComposeReportTest, SavedReportValidatesWithItsDocumentInformation) {
-  const std::string path = (fs::path(scratch.Write("old.pdf", {})).parent_path() / "chosen.pdf").string();
+  const std::string path =
+      (fs::path(scratch.Write("old.pdf", {})).parent_path() / "chosen.pdf").string();
   user.save_answers = {path};
   const SaveOutcome outcome = ComposeReport(info, config, counters, environment);
   ASSERT_EQ(outcome.status, SaveOutcome::Status::kSaved);
@@ -162,8 +164,20 @@ TEST_F(ComposeReportTest, SavedReportValidatesWithItsDocumentInformation) {
   EXPECT_FALSE(ValidateReportBytes(bytes.data(), bytes.size()));
 }
 
+TEST_F(ComposeReportTest, WithoutAViewerTheSavedPathIsShown) {
+  const std::string path =
+      (fs::path(scratch.Write("old.pdf", {})).parent_path() / "chosen.pdf").string();
+  user.save_answers = {path};
+  user.viewer_available = false;
+  const SaveOutcome outcome = ComposeReport(info, config, counters, environment);
+  EXPECT_EQ(outcome.status, SaveOutcome::Status::kSaved);
+  EXPECT_EQ(user.messages, std::vector<std::string>{"The report was saved as " + path +
+                                                    ". Open it with a PDF viewer."});
+}
+
 TEST_F(ComposeReportTest, CancelWritesNothing) {
-  const SaveOutcome outcome = ComposeReport(info, config, counters, environment);  // no answer: cancel
+  const SaveOutcome outcome =
+      ComposeReport(info, config, counters, environment);  // no answer: cancel
   EXPECT_EQ(outcome.status, SaveOutcome::Status::kCancelled);
   EXPECT_TRUE(user.messages.empty());
   EXPECT_TRUE(user.opened.empty());
@@ -205,9 +219,9 @@ TEST_F(ComposeReportTest, PageLayout) {
     const double end = test::FindWord(boxes, word).x_max;
     return end <= mm * k + 0.5 && end > mm * k - 4;
   };
-  EXPECT_NEAR(test::FindWord(boxes, "Glacierwind").x_min, 35 * k, 0.5);  // contacts at W/6
+  EXPECT_NEAR(test::FindWord(boxes, "Glacierwind").x_min, 35 * k, 0.5);   // contacts at W/6
   EXPECT_TRUE(ends_at("Hardware:", 175));                                 // identity at 5W/6
-  EXPECT_TRUE(ends_at("zone:", 52.5));                                     // general info at W/4
+  EXPECT_TRUE(ends_at("zone:", 52.5));                                    // general info at W/4
   EXPECT_TRUE(ends_at("Rate:", 157.5));                                   // settings at 3W/4
   EXPECT_NEAR(test::FindWord(boxes, "Measurement").x_min, 115 * k, 0.5);  // second caption
   // Contacts stand 4 mm apart down to 30 mm, level with the indicator line;

@@ -19,6 +19,8 @@ class ScriptedUserServices final : public UserServices {
   std::vector<std::string> messages;
   std::vector<std::string> proposed_names;  // FileName at each Execute
   std::vector<std::string> opened;
+  // What OpenDocument answers: whether a viewer took the document.
+  bool viewer_available = true;
 
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
@@ -32,7 +34,10 @@ class ScriptedUserServices final : public UserServices {
     return true;
   }
 
-  void OpenDocument(const std::string& path) override { opened.push_back(path); }
+  bool OpenDocument(const std::string& path) override {
+    opened.push_back(path);
+    return viewer_available;
+  }
 
  private:
   std::size_t answered_ = 0;

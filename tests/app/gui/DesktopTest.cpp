@@ -1,0 +1,150 @@
+// The GUI on a virtual display with a real window manager (Xvfb and icewm), used
+// as a person uses it: the start-up of the program itself, the verdict answered
+// with a mouse click on the OK button, and what the window manager and the
+// screen show meanwhile.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/gui/GuiMain.h"
+#include "app/gui/Main.h"
+#include "support/VirtualDesktop.h"
+
+namespace fm {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// What the person at the screen saw. Filled on the window thread by the
+// watcher, read by the test once the program has ended.
+struct Observation {
+  QString text, informative, title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  std::string disc_state;       // _NET_WM_STATE of the disc window
+  bool box_above_disc = false;  // in the window manager's stacking order
+  bool disc_shaped = false;     // white in the middle, the desktop at its corner
+  int distinct_rings = 0;       // different pictures of the disc before the box
+  double seconds_to_box = 0;
+  bool clicked = false;
+  bool closed_otherwise = false;  // the click did not close it: the test did
+};
+
+Observation* observation = nullptr;
+
+QRgb PixelAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xffffff; }
+
+TWorkerFrm* Disc() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* disc = dynamic_cast<TWorkerFrm*>(widget); disc && disc->isVisible()) return disc;
+  }
+  return nullptr;
+}
+
+// Looks at the screen every 50 ms like a person would, and answers the
+// message box with the mouse once it has been up for a moment.
+void WatchTheScreen() {
+  const Clock::time_point start = Clock::now();
+  auto* timer = new QTimer(QCoreApplication::instance());
+  auto last_ring = std::make_shared<QImage>();
+  auto box_seen_at = std::make_shared<Clock::time_point>();
+  timer->setInterval(50);
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    Observation& seen = *observation;
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      if (TWorkerFrm* disc = Disc(); disc && !seen.clicked) {
+        const QImage ring = disc->screen()->grabWindow(0, disc->x(), disc->y(), 76, 76).toImage();
+        if (ring != *last_ring) ++seen.distinct_rings;
+        *last_ring = ring;
+        seen.disc_shaped = PixelAt(ring, 38, 38) == 0xffffff &&
+                           PixelAt(ring, 1, 1) == test::VirtualDesktop::kBackground;
+      }
+      return;
+    }
+    if (seen.clicked) {
+      // The click did not reach the button: end the run all the same.
+      if (Clock::now() - *box_seen_at > std::chrono::seconds(3)) {
+        seen.closed_otherwise = true;
+        box->accept();
+      }
+      return;
+    }
+    if (box_seen_at->time_since_epoch().count() == 0) {
+      *box_seen_at = Clock::now();
+      seen.seconds_to_box = std::chrono::duration<double>(*box_seen_at - start).count();
+      return;
+    }
+    if (Clock::now() - *box_seen_at < std::chrono::milliseconds(500)) return;  // let it settle
+
+    seen.text = box->text();
+    seen.informative = box->informativeText();
+    seen.title = box->windowTitle();
+    seen.icon = box->icon();
+    if (TWorkerFrm* disc = Disc()) {
+      seen.disc_state = test::Run({"xprop", "-id", std::to_string(disc->winId()), "_NET_WM_STATE"});
+      // Bottom to top: "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x..."
+      const std::string stacking = test::Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+      const auto at = [&](WId id) {
+        return stacking.find(QString::asprintf("0x%llx", qulonglong(id)).toStdString());
+      };
+      seen.box_above_disc = at(disc->winId()) != std::string::npos &&
+                            at(box->winId()) != std::string::npos &&
+                            at(box->winId()) > at(disc->winId());
+    }
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    const QPoint centre = ok->mapToGlobal(ok->rect().center());
+    seen.clicked = true;
+    *box_seen_at = Clock::now();
+    test::Run({"xdotool", "mousemove", "--sync", std::to_string(centre.x()),
+               std::to_string(centre.y()), "click", "1"});
+  });
+  timer->start();
+  // A hung program fails the test instead of the whole run.
+  QTimer::singleShot(std::chrono::minutes(2), [] { QApplication::exit(99); });
+}
+
+void StartWatching() { QTimer::singleShot(0, &WatchTheScreen); }
+
+class Desktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!desktop_.Ready()) GTEST_SKIP() << "no Xvfb with icewm on this machine";
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    observation = &seen_;
+    qAddPreRoutine(&StartWatching);
+  }
+  void TearDown() override { observation = nullptr; }
+
+  // Runs the program as started from a file manager: frostmark REPORT.
+  int RunProgram(const std::string& report) {
+    std::string program = "frostmark", argument = report;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    return RunGui(2, argv, nullptr);
+  }
+
+  test::VirtualDesktop desktop_;
+  Observation seen_;
+};
+
+TEST_F(Desktop, TheVerdictIsAnsweredWithTheMouseAndTheProgramEnds) {
+  EXPECT_EQ(RunProgram("/nonexistent/report.pdf"), 0);
+  EXPECT_EQ(seen_.text, "The report is invalid!");
+  EXPECT_EQ(seen_.title, "Frostmark-MU");
+  EXPECT_TRUE(seen_.clicked);
+  EXPECT_FALSE(seen_.closed_otherwise) << "the click at the OK button did not close the box";
+  EXPECT_TRUE(seen_.box_above_disc);
+  EXPECT_EQ(seen_.disc_state.find("ABOVE"), std::string::npos) << seen_.disc_state;
+}
+
+}  // namespace
+}  // namespace fm
