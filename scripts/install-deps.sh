@@ -15,8 +15,10 @@ PACKAGES=(
   poppler-utils qpdf xvfb xauth
   # the GUI on a virtual display with a window manager, mouse and desktop entries
   icewm xdotool x11-utils x11-apps xdg-utils
-  # installation and the Debian package (dpkg-shlibdeps and file for CPack)
-  dpkg-dev file man-db desktop-file-utils
+  # installation and the Debian package: dpkg-shlibdeps, dpkg-buildflags and file
+  # for CPack, rsvg-convert for the PNG icons, and the package checks
+  dpkg-dev file man-db desktop-file-utils librsvg2-bin
+  lintian devscripts appstream
   # at run time: Qt's own dialogs and buttons in the user's language
   qt6-translations-l10n
   # fuzzing and sanitizers
