@@ -1,15 +1,23 @@
-// Writes the manual page of frostmark-cli (roff, section 1) to stdout, made from
-// the program's own --help and --version texts so that the two never disagree.
+// Writes a manual page (roff, section 1) of one of the programs to stdout:
 //
-// The help text's shape is what this relies on: "Usage:" and its indented
-// synopsis lines, an unindented description, then sections whose title ends in
-// ":" and whose items are "  TERM  description" with continuation lines
-// indented further.
+//   frostmark-manpage PROGRAM DATE PREFIX
+//
+// PROGRAM is frostmark, frostmark-cli or frostmark-demo; DATE (YYYY-MM-DD) goes
+// in the title line; PREFIX is where the package installs, for the FILES section.
+// Synopsis, description, options and exit status come from the program's own
+// --help and --version texts, so that the page and the program never disagree;
+// the sections that only a manual has follow them, written in the same shape.
+//
+// That shape is what this relies on: "Usage:" and its indented synopsis lines,
+// an unindented description, then sections whose title ends in ":" and whose
+// items are "  TERM  description" (or "  TERM" alone) with continuation lines
+// indented further; an unindented line in a section is a paragraph of its own.
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "app/GuiUsage.h"
 #include "cli/Usage.h"
 
 namespace {
@@ -44,26 +52,20 @@ std::string Upper(std::string text) {
   return text;
 }
 
-}  // namespace
-
-int main() {
-  const std::string version_text = fm::cli::VersionText();  // "frostmark-cli 1.0.129\n"
-  const std::string version = Trim(version_text.substr(0, version_text.find('\n')));
-  std::ostream& out = std::cout;
-  out << ".TH FROSTMARK\\-CLI 1 \"\" \"" << Escape(version) << "\" \"User Commands\"\n"
-      << ".SH NAME\nfrostmark\\-cli \\- Frostmark\\-MU report utility without a display\n";
-
+// Help-shaped text as roff: "Usage:" becomes SYNOPSIS and the text after it
+// DESCRIPTION; every other "Title:" a section of that name.
+void WriteSections(std::ostream& out, const std::string& text) {
   enum class Where { kStart, kSynopsis, kDescription, kItems } where = Where::kStart;
-  bool paragraph_ended = false;  // a blank line in the description, not yet written
-  std::istringstream help{std::string(fm::cli::UsageText())};
+  bool paragraph_ended = false;  // a blank line or an item before the next paragraph
+  std::istringstream lines{text};
   std::string line;
-  while (std::getline(help, line)) {
+  while (std::getline(lines, line)) {
     const std::size_t indent = line.find_first_not_of(' ');
     if (indent == std::string::npos) {
       if (where == Where::kSynopsis) {
         out << ".fi\n.SH DESCRIPTION\n";
         where = Where::kDescription;
-      } else if (where == Where::kDescription) {
+      } else {
         paragraph_ended = true;
       }
       continue;
@@ -78,6 +80,7 @@ int main() {
         out << ".SH " << Escape(Upper(title)) << '\n';
         where = Where::kItems;
       }
+      paragraph_ended = false;
       continue;
     }
     if (where == Where::kSynopsis) {
@@ -87,12 +90,118 @@ int main() {
       const std::size_t gap = line.find("  ", indent);
       out << ".TP\n.B " << Escape(Trim(line.substr(indent, gap - indent))) << '\n';
       if (gap != std::string::npos) out << Escape(Trim(line.substr(gap))) << '\n';
+      paragraph_ended = true;
     } else {
-      if (where == Where::kDescription && paragraph_ended) out << ".PP\n";
-      paragraph_ended = false;
+      if (indent == 0 && paragraph_ended) out << ".PP\n";
+      if (indent == 0) paragraph_ended = false;
       out << Escape(Trim(line)) << '\n';
     }
   }
   if (where == Where::kSynopsis) out << ".fi\n";
+}
+
+std::string Environment() {
+  return R"(Environment:
+  TZ  The time zone in which local times are shown.
+  LC_ALL, LC_NUMERIC, LC_TIME, LANG
+      The decimal separator and the short date format of the report.
+  LANGUAGE, LC_ALL, LC_MESSAGES, LANG
+      The language of the messages and of the report's texts: Russian gives
+      Russian, any other language English.
+)";
+}
+
+std::string Files(const std::string& prefix) {
+  return R"(
+Files:
+  )" + prefix +
+         R"(/lib/udev/rules.d/70-frostmark.rules
+      Lets the user logged in at the seat open the indicator, so that the
+      programs need no root.
+  )" + prefix +
+         R"(/share/applications/frostmark.desktop
+      The menu entry of frostmark.
+  )" + prefix +
+         R"(/share/applications/frostmark-validate.desktop
+      Offers frostmark as "Validate Frostmark-MU Report" in a file manager's
+      "Open with" list for PDF files; it is never the default for them.
+)";
+}
+
+struct Page {
+  std::string summary;  // the NAME line after the program's name
+  std::string help;
+  std::string version;  // the --version text
+  std::string more;     // the sections only the manual has
+};
+
+bool MakePage(const std::string& program, const std::string& prefix, Page& page) {
+  if (program == "frostmark-cli") {
+    page = {"Frostmark\\-MU report utility without a display", std::string(fm::cli::UsageText()),
+            fm::cli::VersionText(), Environment() + Files(prefix) + R"(
+Examples:
+  frostmark-cli report --output cold-room.pdf
+      Read the indicator that is plugged in and save its report as
+      cold-room.pdf.
+  frostmark-cli validate *.pdf
+      Check every report in the current folder.
+  frostmark-cli report --simulate builtin
+      Try the program without an indicator: the report of the built-in
+      simulated one, saved in the current folder.
+  TZ=UTC frostmark-cli dump --json
+      Print what the indicator holds as JSON, with local times in UTC.
+
+See also:
+frostmark(1), frostmark-demo(1), xdg-open(1), udev(7)
+)"};
+  } else if (program == "frostmark") {
+    page = {"read a Frostmark\\-MU temperature indicator into a sealed PDF report, or check one",
+            fm::GuiUsageText(), fm::GuiVersionText(program), Environment() + Files(prefix) + R"(
+Examples:
+  frostmark
+      Read the indicator that is plugged in and save its report.
+  frostmark report.pdf
+      Check report.pdf and show whether it is valid.
+
+See also:
+frostmark-cli(1), frostmark-demo(1), udev(7)
+)"};
+  } else if (program == "frostmark-demo") {
+    page = {"the Frostmark\\-MU report utility on a simulated indicator", fm::DemoUsageText(),
+            fm::GuiVersionText(program), Environment() + R"(
+Examples:
+  frostmark-demo --language ru
+      Make a report of the simulated indicator in Russian.
+
+See also:
+frostmark(1), frostmark-cli(1)
+)"};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: frostmark-manpage frostmark|frostmark-cli|frostmark-demo DATE PREFIX\n";
+    return 64;
+  }
+  const std::string program = argv[1];
+  Page page;
+  if (!MakePage(program, argv[3], page)) {
+    std::cerr << "frostmark-manpage: no manual page for \"" << program << "\"\n";
+    return 64;
+  }
+  const std::string version = Trim(page.version.substr(0, page.version.find('\n')));
+  std::ostream& out = std::cout;
+  out << ".TH " << Escape(Upper(program)) << " 1 " << argv[2] << " \"" << Escape(version)
+      << "\" \"User Commands\"\n"
+      << ".SH NAME\n"
+      << Escape(program) << " \\- " << page.summary << '\n';
+  WriteSections(out, page.help);
+  WriteSections(out, page.more);
   return out.good() ? 0 : 1;
 }
