@@ -42,12 +42,16 @@ sanitize: deps
 demo: build
 	scripts/demo.sh $(BUILD_DIR)
 
-# The Debian package, from the release build: build/release/frostmark_<version>_<arch>.deb
-# (scripts/check-package.sh installs and tries it).
+# The Debian packages, from the release build with Debian's hardening flags:
+# build/release/frostmark_<version>_<arch>.deb and frostmark-demo_<version>_<arch>.deb,
+# then what lintian, hardening-check, appstreamcli and desktop-file-validate say
+# of them (scripts/check-package.sh without --inspect also installs and tries them).
 package: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
+	rm -f build/release/frostmark*.deb
 	cd build/release && cpack
+	scripts/check-package.sh --inspect
 
 # Builds the benchmarks with release flags and runs them (several minutes).
 bench: deps

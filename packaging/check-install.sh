@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a throw-away prefix and checks that a workstation gets
-# what it needs: the programs, the udev rule, the menu entry with its icon and
-# the manual page; then runs the installed command line.
+# what it needs: the programs, the udev rule, the menu entries with their icons
+# and the manual pages; then runs the installed command line.
 #
 #   packaging/check-install.sh BUILD_DIR [--no-gui]
 #
@@ -33,35 +33,53 @@ rule="$prefix/lib/udev/rules.d/70-frostmark.rules"
 grep -Eq '^KERNEL=="hidraw\*", ATTRS\{idVendor\}=="2047", ATTRS\{idProduct\}=="0304", .*TAG\+="uaccess"' "$rule" ||
   fail "no uaccess rule for hidraw 2047:0304 in $rule"
 
-desktop="$prefix/share/applications/frostmark.desktop"
-if [ -f "$desktop" ]; then
-  grep -qx 'Exec=frostmark %f' "$desktop" || fail "the menu entry does not pass the file to frostmark"
-  grep -qx 'MimeType=application/pdf;' "$desktop" || fail "the menu entry is not offered for PDF files"
-  icon="$(sed -n 's/^Icon=//p' "$desktop")"
-  [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "icon \"$icon\" is not installed"
-  if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the menu entry"
-  fi
-else
-  fail "share/applications/frostmark.desktop is not installed"
+if [ "$gui" = 1 ]; then
+  applications="$prefix/share/applications"
+  for entry in frostmark frostmark-validate frostmark-demo; do
+    desktop="$applications/$entry.desktop"
+    if [ ! -f "$desktop" ]; then
+      fail "share/applications/$entry.desktop is not installed"
+      continue
+    fi
+    icon="$(sed -n 's/^Icon=//p' "$desktop")"
+    [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "$entry: icon \"$icon\" is not installed"
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $entry.desktop"
+  done
+  grep -qx 'Exec=frostmark %f' "$applications/frostmark-validate.desktop" ||
+    fail "the validation entry does not pass the file to frostmark"
+  for size in 16 22 24 32 48 64 128 256; do
+    file "$prefix/share/icons/hicolor/${size}x$size/apps/frostmark.png" | grep -q "PNG image data, $size x $size" ||
+      fail "no ${size}x$size PNG icon"
+  done
 fi
 
-# The manual page renders and shows every synopsis line of --help.
-manpage="$prefix/share/man/man1/frostmark-cli.1"
-cli="$prefix/bin/frostmark-cli"
-if [ -f "$manpage" ]; then
-  LC_ALL=C MANWIDTH=120 man -l "$manpage" >"$work/man.txt" 2>"$work/man.err" || fail "man cannot render $manpage"
-  [ ! -s "$work/man.err" ] || fail "man warns: $(cat "$work/man.err")"
-  "$cli" --help | sed -n '/^Usage:/,/^$/{/^  /s/^ *//p}' >"$work/synopsis.txt"
-  [ -s "$work/synopsis.txt" ] || fail "--help shows no synopsis"
-  while IFS= read -r line; do
-    grep -qF -- "$line" "$work/man.txt" || fail "the manual page lacks \"$line\""
-  done <"$work/synopsis.txt"
-else
-  fail "share/man/man1/frostmark-cli.1 is not installed"
-fi
+# Every manual page renders without a warning and has the sections a user looks
+# for; the command line's shows every synopsis line of its --help.
+for program in "${programs[@]}"; do
+  manpage="$prefix/share/man/man1/$program.1.gz"
+  if [ ! -f "$manpage" ]; then
+    fail "share/man/man1/$program.1.gz is not installed"
+    continue
+  fi
+  LC_ALL=C MANWIDTH=120 man --warnings -l "$manpage" >"$work/man.txt" 2>"$work/man.err" ||
+    fail "man cannot render $manpage"
+  [ ! -s "$work/man.err" ] || fail "man warns about $program.1: $(cat "$work/man.err")"
+  sections=(NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT EXAMPLES "SEE ALSO")
+  if [ "$program" != frostmark-demo ]; then sections+=(FILES); fi
+  for section in "${sections[@]}"; do
+    grep -qx "$section" "$work/man.txt" || fail "the manual page of $program has no $section section"
+  done
+  if [ "$program" = frostmark-cli ]; then
+    "$prefix/bin/$program" --help | sed -n '/^Usage:/,/^$/{/^  /s/^ *//p}' >"$work/synopsis.txt"
+    [ -s "$work/synopsis.txt" ] || fail "frostmark-cli --help shows no synopsis"
+    while IFS= read -r line; do
+      grep -qF -- "$line" "$work/man.txt" || fail "the manual page of frostmark-cli lacks \"$line\""
+    done <"$work/synopsis.txt"
+  fi
+done
 
 # The installed command line runs and validates the report it writes.
+cli="$prefix/bin/frostmark-cli"
 "$cli" --version | grep -Eq '^frostmark-cli [0-9]+\.[0-9]+\.[0-9]+$' || fail "frostmark-cli --version"
 mkdir "$work/reports"
 report="$(cd "$work/reports" && "$cli" report --simulate builtin)" || fail "frostmark-cli report failed"

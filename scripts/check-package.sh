@@ -1,37 +1,55 @@
 #!/usr/bin/env bash
-# Checks the Debian package that `make package` built: what it declares and holds,
-# then that it installs and runs.
+# Checks the Debian packages that `make package` built, frostmark and
+# frostmark-demo: what they declare and hold, what Debian's own checkers say of
+# them, then that they install and run.
 #
-#   scripts/check-package.sh [--inspect|--extract] [PACKAGE.deb]
+#   scripts/check-package.sh [--inspect|--extract] [--unhardened] [FROSTMARK.deb DEMO.deb]
 #
-# Without a file, the newest build/release/frostmark_*.deb is taken.
+# Without files, the newest build/release/frostmark_*.deb and
+# build/release/frostmark-demo_*.deb are taken.
 #
-#   (default, as root)  installs the package on this machine with dpkg and apt
+#   (default, as root)  installs the packages on this machine with dpkg and apt
 #                       (which brings any missing dependency), runs the installed
-#                       programs, then purges the package and every package the
+#                       programs, then purges the packages and every package the
 #                       install brought, so the machine is left as it was. It
 #                       refuses to run when a frostmark package is installed
 #                       already: that one is never touched.
-#   --extract           (default when not root) unpacks the package into a
+#   --extract           (default when not root) unpacks the packages into a
 #                       throw-away folder and runs the programs from there; the
 #                       dependencies are only resolved by apt (--simulate).
-#   --inspect           only the package's control data and contents.
+#   --inspect           only the packages' control data and contents, lintian,
+#                       hardening-check, appstreamcli and desktop-file-validate.
+#   --unhardened        the packages come from a build without Debian's build
+#                       flags (the debug build of the tests): skip the hardening
+#                       checks.
+# Every mode inspects first.
 set -euo pipefail
 
 mode=""
-case "${1:-}" in
-  --inspect | --extract) mode="${1#--}"; shift ;;
-esac
+hardened=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --inspect | --extract) mode="${1#--}" ;;
+    --unhardened) hardened=0 ;;
+    *) break ;;
+  esac
+  shift
+done
 if [ -z "$mode" ]; then
   if [ "$(id -u)" -eq 0 ]; then mode=install; else mode=extract; fi
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
-deb="${1:-$(ls -t "$root"/build/release/frostmark_*.deb 2>/dev/null | head -n 1)}"
-if [ -z "$deb" ] || [ ! -f "$deb" ]; then
-  echo "check-package: no package; run 'make package' first" >&2
+if [ $# -eq 0 ]; then
+  set -- "$(ls -t "$root"/build/release/frostmark_*.deb 2>/dev/null | head -n 1)" \
+    "$(ls -t "$root"/build/release/frostmark-demo_*.deb 2>/dev/null | head -n 1)"
+fi
+if [ $# -ne 2 ] || [ ! -f "$1" ] || [ ! -f "$2" ]; then
+  echo "check-package: need the frostmark and frostmark-demo packages; run 'make package' first" >&2
   exit 2
 fi
-deb="$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")"
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+deb="$(absolute "$1")"
+demo_deb="$(absolute "$2")"
 
 failures=0
 fail() {
@@ -42,28 +60,97 @@ work="$(mktemp -d)"
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 
-echo "check-package: $deb ($mode)"
+echo "check-package: $deb $demo_deb ($mode)"
 
-# Control data: the runtime libraries are declared, so apt brings them.
-[ "$(dpkg-deb -f "$deb" Package)" = frostmark ] || fail "the package is not named frostmark"
-depends="$(dpkg-deb -f "$deb" Depends)"
-sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" >"$work/depends"  # one package name a line
+# --- Control data: the runtime libraries are declared, so apt brings them; the
+# version is the newest entry of the packaged changelog.
+[ "$(dpkg-deb -f "$deb" Package)" = frostmark ] || fail "$deb is not named frostmark"
+[ "$(dpkg-deb -f "$demo_deb" Package)" = frostmark-demo ] || fail "$demo_deb is not named frostmark-demo"
+version="$(dpkg-deb -f "$deb" Version)"
+depends_of() { dpkg-deb -f "$1" Depends | sed 's/ *([^)]*)//g; s/, */\n/g'; }  # one name a line
+depends_of "$deb" >"$work/depends"
 for library in libc6 libstdc++6 libhpdf-2.3.0 libhidapi-hidraw0 zlib1g libqt6core6 libqt6gui6 libqt6widgets6; do
-  grep -qxF "$library" "$work/depends" || fail "Depends lacks $library: $depends"
+  grep -qxF "$library" "$work/depends" || fail "frostmark: Depends lacks $library: $(dpkg-deb -f "$deb" Depends)"
 done
-dpkg-deb -f "$deb" Recommends | grep -q xdg-utils || fail "Recommends lacks xdg-utils (opens saved reports)"
+dpkg-deb -f "$deb" Recommends | grep -q xdg-utils || fail "frostmark: Recommends lacks xdg-utils (opens saved reports)"
+dpkg-deb -f "$demo_deb" Depends | grep -qF "frostmark (= $version)" ||
+  fail "frostmark-demo does not depend on frostmark (= $version) for its icon"
+[ "$(dpkg-deb -f "$demo_deb" Version)" = "$version" ] || fail "the two packages have different versions"
+dpkg-deb --ctrl-tarfile "$deb" | tar -t >"$work/control"
+for script in postinst postrm; do
+  grep -qx "./$script" "$work/control" || fail "frostmark has no $script"
+done
 
-# Contents.
-dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents"
-for path in ./usr/bin/frostmark ./usr/bin/frostmark-cli ./usr/bin/frostmark-demo \
-  ./usr/lib/udev/rules.d/70-frostmark.rules ./usr/share/applications/frostmark.desktop \
-  ./usr/share/icons/hicolor/scalable/apps/frostmark.svg ./usr/share/man/man1/frostmark-cli.1; do
-  grep -qx -- "$path" "$work/contents" || fail "the package lacks $path"
+# --- Contents: each package holds its own part, the demo program only its own.
+dpkg-deb -x "$deb" "$work/root"
+dpkg-deb -x "$demo_deb" "$work/root"
+contents() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|'; }
+contents "$deb" >"$work/contents"
+contents "$demo_deb" >"$work/demo-contents"
+expect() {  # expect LIST PACKAGE PATH...
+  local list="$1" package="$2"
+  shift 2
+  for path in "$@"; do
+    grep -qx -- "$path" "$list" || fail "$package lacks $path"
+  done
+}
+expect "$work/contents" frostmark /usr/bin/frostmark /usr/bin/frostmark-cli \
+  /usr/lib/udev/rules.d/70-frostmark.rules \
+  /usr/share/applications/frostmark.desktop /usr/share/applications/frostmark-validate.desktop \
+  /usr/share/icons/hicolor/scalable/apps/frostmark.svg /usr/share/icons/hicolor/48x48/apps/frostmark.png \
+  /usr/share/man/man1/frostmark.1.gz /usr/share/man/man1/frostmark-cli.1.gz \
+  /usr/share/doc/frostmark/copyright /usr/share/doc/frostmark/changelog.Debian.gz
+expect "$work/demo-contents" frostmark-demo /usr/bin/frostmark-demo \
+  /usr/share/applications/frostmark-demo.desktop /usr/share/man/man1/frostmark-demo.1.gz \
+  /usr/share/doc/frostmark-demo/copyright /usr/share/doc/frostmark-demo/changelog.Debian.gz
+grep -q demo "$work/contents" && fail "frostmark carries the demo: $(grep demo "$work/contents" | tr '\n' ' ')"
+changelog_version="$(zcat "$work/root/usr/share/doc/frostmark/changelog.Debian.gz" | sed -n '1s/^frostmark (\([^)]*\)).*/\1/p')"
+[ "$changelog_version" = "$version" ] ||
+  fail "the package is version $version, its changelog's newest entry $changelog_version"
+
+# --- Debian's checkers.
+if command -v lintian >/dev/null; then
+  suppress=()
+  if [ "$hardened" = 0 ]; then
+    suppress=(--suppress-tags hardening-no-relro,hardening-no-fortify-functions,hardening-no-bindnow,hardening-no-pie)
+  fi
+  # Errors and warnings fail; the rest is shown for information.
+  lintian --info --display-info --fail-on error,warning "${suppress[@]}" "$deb" "$demo_deb" \
+    >"$work/lintian.log" 2>&1 || fail "lintian: $(grep -E '^[EW]: ' "$work/lintian.log" || cat "$work/lintian.log")"
+  grep -E '^[IPX]: ' "$work/lintian.log" || true
+else
+  fail "lintian is not installed (scripts/install-deps.sh installs it)"
+fi
+if [ "$hardened" = 1 ]; then
+  # Control flow protection (CET) is left out: Debian 12's C start files carry
+  # no CET marks, so no program linked there has it, and its dpkg-buildflags do
+  # not ask for it.
+  for program in "$work"/root/usr/bin/*; do
+    hardening-check --nocfprotection "$program" >"$work/hardening.log" ||
+      fail "hardening-check: $(cat "$work/hardening.log")"
+  done
+fi
+metainfo=("$work"/root/usr/share/metainfo/*.metainfo.xml)
+if [ -f "${metainfo[0]}" ]; then
+  appstreamcli validate --no-net "${metainfo[@]}" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli: $(cat "$work/appstream.log")"
+else
+  fail "frostmark has no AppStream metadata in /usr/share/metainfo"
+fi
+applications="$work/root/usr/share/applications"
+for entry in "$applications"/*.desktop; do
+  desktop-file-validate "$entry" || fail "desktop-file-validate rejects $(basename "$entry")"
+  grep -qx 'Icon=frostmark' "$entry" || fail "$(basename "$entry") does not show the frostmark icon"
 done
-dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx './postinst' || fail "the package has no postinst"
+# Installing the program must not make it the handler of every PDF file: the
+# menu entry has no MimeType, and the one that has is hidden from the menu.
+grep -q '^MimeType=' "$applications/frostmark.desktop" && fail "the menu entry claims file types"
+grep -qx 'MimeType=application/pdf;' "$applications/frostmark-validate.desktop" &&
+  grep -qx 'NoDisplay=true' "$applications/frostmark-validate.desktop" ||
+  fail "frostmark-validate.desktop is not a hidden entry for PDF files"
 
 if [ "$mode" = inspect ]; then
-  [ "$failures" -eq 0 ] && echo "check-package: control data and contents are as expected"
+  [ "$failures" -eq 0 ] && echo "check-package: control data, contents and Debian's checkers are as expected"
   exit $((failures != 0))
 fi
 
@@ -90,18 +177,21 @@ try_programs() {
 
 if [ "$mode" = extract ]; then
   # apt resolves the declared dependencies without installing anything.
-  apt-get install --simulate "$deb" >"$work/apt.log" 2>&1 || fail "apt cannot satisfy the dependencies: $(tail -n 5 "$work/apt.log")"
-  dpkg-deb -x "$deb" "$work/root"
+  apt-get install --simulate "$deb" "$demo_deb" >"$work/apt.log" 2>&1 ||
+    fail "apt cannot satisfy the dependencies: $(tail -n 5 "$work/apt.log")"
   try_programs "$work/root/usr"
 else
-  state="$(dpkg-query -W -f='${db:Status-Status}' frostmark 2>/dev/null || true)"
-  if [ -n "$state" ] && [ "$state" != not-installed ]; then
-    echo "check-package: a frostmark package is installed already; remove it or use --extract" >&2
-    exit 2
-  fi
+  for package in frostmark frostmark-demo; do
+    state="$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)"
+    if [ -n "$state" ] && [ "$state" != not-installed ]; then
+      echo "check-package: a $package package is installed already; remove it or use --extract" >&2
+      exit 2
+    fi
+  done
   dpkg-query -W -f='${Package}\n' | sort >"$work/before"
+  purge() { dpkg --purge frostmark-demo frostmark >"$work/purge.log" 2>&1; }
   remove_installed() {
-    dpkg --purge frostmark >/dev/null 2>&1 || true
+    purge || true
     dpkg-query -W -f='${Package}\n' | sort >"$work/after"
     brought="$(comm -13 "$work/before" "$work/after")"
     if [ -n "$brought" ]; then
@@ -112,20 +202,29 @@ else
   }
   trap remove_installed EXIT
   export DEBIAN_FRONTEND=noninteractive
-  if ! dpkg -i "$deb" >"$work/dpkg.log" 2>&1; then
+  if ! dpkg -i "$deb" "$demo_deb" >"$work/dpkg.log" 2>&1; then
     # Missing dependencies: apt brings them and finishes the configuration.
     apt-get install -f -y -qq >>"$work/dpkg.log" 2>&1 || true
   fi
-  if [ "$(dpkg-query -W -f='${db:Status-Status}' frostmark 2>/dev/null)" != installed ]; then
-    fail "the package did not install: $(tail -n 5 "$work/dpkg.log")"
-  else
-    try_programs /usr
-    if command -v desktop-file-validate >/dev/null; then
-      desktop-file-validate /usr/share/applications/frostmark.desktop || fail "desktop-file-validate rejects the menu entry"
+  installed=1
+  for package in frostmark frostmark-demo; do
+    if [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" != installed ]; then
+      fail "$package did not install: $(tail -n 5 "$work/dpkg.log")"
+      installed=0
     fi
-    MANWIDTH=80 man frostmark-cli >/dev/null 2>&1 || fail "man frostmark-cli finds no manual page"
+  done
+  if [ "$installed" = 1 ]; then
+    try_programs /usr
+    for page in frostmark frostmark-cli frostmark-demo; do
+      MANWIDTH=80 man "$page" >/dev/null 2>&1 || fail "man $page finds no manual page"
+    done
+    # Purging leaves nothing behind: no program, rule, entry or manual page.
+    purge || fail "the packages do not purge: $(tail -n 5 "$work/purge.log")"
+    while IFS= read -r path; do
+      [ -d "$path" ] || [ ! -e "$path" ] || fail "purging left $path behind"
+    done < <(cat "$work/contents" "$work/demo-contents")
   fi
 fi
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "check-package: the package installs, declares its dependencies and runs"
+echo "check-package: the packages install, declare their dependencies, run and purge cleanly"
