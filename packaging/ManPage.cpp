@@ -106,8 +106,10 @@ std::string Environment() {
   LC_ALL, LC_NUMERIC, LC_TIME, LANG
       The decimal separator and the short date format of the report.
   LANGUAGE, LC_ALL, LC_MESSAGES, LANG
-      The language of the messages and of the report's texts: Russian gives
-      Russian, any other language English.
+      The language of the messages and of the report's texts when --language
+      is not given: the first entry of LANGUAGE that names Russian or English
+      (passed over when the locale is C or POSIX), else the first of the
+      others that is set. Russian gives Russian, anything else English.
 )";
 }
 

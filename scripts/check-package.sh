@@ -72,7 +72,9 @@ depends_of "$deb" >"$work/depends"
 for library in libc6 libstdc++6 libhpdf-2.3.0 libhidapi-hidraw0 zlib1g libqt6core6 libqt6gui6 libqt6widgets6; do
   grep -qxF "$library" "$work/depends" || fail "frostmark: Depends lacks $library: $(dpkg-deb -f "$deb" Depends)"
 done
-dpkg-deb -f "$deb" Recommends | grep -q xdg-utils || fail "frostmark: Recommends lacks xdg-utils (opens saved reports)"
+for recommended in xdg-utils qt6-translations-l10n; do  # opens saved reports; Qt's dialogs translated
+  dpkg-deb -f "$deb" Recommends | grep -q "$recommended" || fail "frostmark: Recommends lacks $recommended"
+done
 dpkg-deb -f "$demo_deb" Depends | grep -qF "frostmark (= $version)" ||
   fail "frostmark-demo does not depend on frostmark (= $version) for its icon"
 [ "$(dpkg-deb -f "$demo_deb" Version)" = "$version" ] || fail "the two packages have different versions"
