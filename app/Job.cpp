@@ -11,8 +11,8 @@
 namespace fm {
 
 Job::Job(WindowThread& window, UserServices& user, const LocaleClock& clock, HidBus* hid,
-         std::string param1)
-    : texts_(WorkerFrmTexts(), kEnglish),
+         std::string param1, int language)
+    : texts_(WorkerFrmTexts(), language),
       logo_(LoadLogoPicture()),
       save_dialog_(MakeReportSaveDialog()),
       environment_{window, texts_, user, clock, logo_, save_dialog_, hid, std::move(param1)},

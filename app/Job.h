@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "app/Texts.h"
 #include "app/Worker.h"
 #include "platform/HeadlessWindowThread.h"
 
@@ -24,9 +25,11 @@ struct JobOutcome {
 class Job {
  public:
   // hid: the indicator's bus, none: no indicator can be found; param1: the
-  // first command-line argument (a report to validate), or empty.
+  // first command-line argument (a report to validate), or empty; language:
+  // the text table's language for the messages and the report (kRussian or
+  // kEnglish, see ChooseLanguage).
   Job(WindowThread& window, UserServices& user, const LocaleClock& clock, HidBus* hid,
-      std::string param1 = {});
+      std::string param1 = {}, int language = kEnglish);
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
 
@@ -52,8 +55,9 @@ class Job {
 // Run serves the job's window-thread jobs there until the job has ended.
 class HeadlessJob {
  public:
-  HeadlessJob(UserServices& user, const LocaleClock& clock, HidBus* hid, std::string param1 = {})
-      : job_(loop_, user, clock, hid, std::move(param1)) {}
+  HeadlessJob(UserServices& user, const LocaleClock& clock, HidBus* hid, std::string param1 = {},
+              int language = kEnglish)
+      : job_(loop_, user, clock, hid, std::move(param1), language) {}
 
   JobOutcome Run();
   const Job& job() const { return job_; }
