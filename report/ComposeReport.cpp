@@ -16,11 +16,12 @@ namespace {
 
 constexpr double kMmPerPoint = 25.4 * 0.013888888888888889;
 constexpr float kLeading4mm = 11.3386f;
+constexpr float kBadgePad = 2;  // mm the badge's box reaches beyond its text
 
 // "Frostmark-MU v.1.0.129": the program's file version.
 std::string ProducerText() {
-  return "Frostmark-MU v." + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
-         std::to_string(kVersionPatch);
+  return "Frostmark-MU v." + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) +
+         "." + std::to_string(kVersionPatch);
 }
 
 std::vector<std::string> AllToCp1251(const std::vector<std::string>& texts) {
@@ -35,9 +36,9 @@ std::unique_ptr<TpdfReport> MakeDocument() {
   const TResourceStream regular("REGULAR_FONT", "TTFONTS");
   const TResourceStream bold("BOLD_FONT", "TTFONTS");
   const TResourceStream italic("ITALIC_FONT", "TTFONTS");
-  return std::make_unique<TpdfReport>(
-      regular.Memory(), static_cast<unsigned>(regular.Size()), bold.Memory(),
-      static_cast<unsigned>(bold.Size()), italic.Memory(), static_cast<unsigned>(italic.Size()));
+  return std::make_unique<TpdfReport>(regular.Memory(), static_cast<unsigned>(regular.Size()),
+                                      bold.Memory(), static_cast<unsigned>(bold.Size()),
+                                      italic.Memory(), static_cast<unsigned>(italic.Size()));
 }
 
 // The logo as raw RGB, three bytes a pixel, top row first.
@@ -58,6 +59,19 @@ HPDF_Image LoadLogo(HPDF_Doc doc, const TBitmap& picture) {
                                   static_cast<HPDF_UINT>(h), HPDF_CS_DEVICE_RGB, 8);
 }
 
+// The verdict's size: 12 pt, or smaller when the badge's box would reach past
+// the right margin, room millimetres from the text's start; a box that passes
+// the margin by less than its frame line (the English "VIOLATION") keeps 12 pt.
+float BadgeSize(HPDF_Page page, HPDF_Font font, const std::string& text, float room) {
+  constexpr float kSize = 12;
+  constexpr double kFrameSlack = 0.25;  // mm
+  HPDF_Page_SetFontAndSize(page, font, kSize);
+  const double width = HPDF_Page_TextWidth(page, text.c_str()) * kMmPerPoint;
+  const double fits = room - kBadgePad;
+  if (width <= fits + kFrameSlack) return kSize;
+  return static_cast<float>(kSize * fits / width);
+}
+
 void DrawPage(TpdfReport& report) {
   HPDF_Font regular = HPDF_GetFont(report.doc, report.regular_font, "CP1251");
   HPDF_Font bold = HPDF_GetFont(report.doc, report.bold_font, "CP1251");
@@ -76,12 +90,15 @@ void DrawPage(TpdfReport& report) {
   report.identity.pop_back();
   const std::string indicator = report.identity.back();
   report.identity.pop_back();
-  report.PutLabelValues(5 * W / 6, y + 4, report.identity, bold, HPDF_Page_GetCurrentFontSize(page), 0);
+  report.PutLabelValues(5 * W / 6, y + 4, report.identity, bold, HPDF_Page_GetCurrentFontSize(page),
+                        0);
+  // The label ends where the badge's box begins, so that the box does not
+  // cover its colon.
   HPDF_Page_GSave(page);
   HPDF_Page_SetFontAndSize(page, bold, 10);
-  report.PutText(5 * W / 6, y + 4 * n, indicator, TA_RIGHT, false);
-  HPDF_Page_SetFontAndSize(page, bold, 12);
-  report.PutBadge(5 * W / 6, y + 4 * n, verdict, report.badge_kind, 2);
+  report.PutText(5 * W / 6 - kBadgePad, y + 4 * n, indicator, TA_RIGHT, false);
+  HPDF_Page_SetFontAndSize(page, bold, BadgeSize(page, bold, verdict, W - 10 - 5 * W / 6));
+  report.PutBadge(5 * W / 6, y + 4 * n, verdict, report.badge_kind, kBadgePad);
   HPDF_Page_GRestore(page);
 
   y = 10 + 20;
@@ -137,8 +154,7 @@ std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config
 
   // The Title keeps the report number as read; Keywords holds the placeholder
   // that the seal replaces.
-  SetDocumentInfo(report.get(),
-                  {seal_seed_hex(), ProducerText(), ToCp1251(identity.report_number)},
+  SetDocumentInfo(report.get(), {seal_seed_hex(), ProducerText(), ToCp1251(identity.report_number)},
                   static_cast<std::time_t>(environment.locale.Now()));
 
   DrawPage(*report);

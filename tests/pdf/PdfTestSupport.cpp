@@ -149,6 +149,12 @@ std::vector<PdfOp> OpsNamed(const std::vector<PdfOp>& ops, const std::string& na
 
 std::string Unescape(const std::string& literal) {
   std::string text;
+  if (!literal.empty() && literal[0] == '<') {
+    for (std::size_t i = 1; i + 2 < literal.size(); i += 2) {
+      text += static_cast<char>(std::stoi(literal.substr(i, 2), nullptr, 16));
+    }
+    return text;
+  }
   for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
     if (literal[i] != '\\') {
       text += literal[i];

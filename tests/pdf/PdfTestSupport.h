@@ -39,7 +39,8 @@ std::vector<PdfOp> ParseContent(const std::string& content);
 std::vector<PdfOp> PageOps(HPDF_Doc doc);
 // The operators of ops named name, in order.
 std::vector<PdfOp> OpsNamed(const std::vector<PdfOp>& ops, const std::string& name);
-// A (literal string) operand as written in a content stream, back to its bytes.
+// A (literal string) or <hex string> operand as written in a content stream,
+// back to its bytes.
 std::string Unescape(const std::string& literal);
 
 // A folder of its own for the files one test makes; removed with everything in it.
