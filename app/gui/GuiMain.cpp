@@ -2,13 +2,19 @@
 #include "app/gui/GuiMain.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "app/Job.h"
+#include "app/Language.h"
 #include "app/gui/AppIcon.h"
 #include "app/gui/Logo.h"
 #include "app/gui/Main.h"
+#include "app/gui/QtTranslations.h"
 #include "platform/Exception.h"
 #include "platform/LocaleClock.h"
 #include "platform/qt/QtUserServices.h"
@@ -23,6 +29,37 @@ void ShowException(const std::string& message) {
   box.exec();
 }
 
+// What the command line asks for once Qt has taken its own options out.
+struct GuiCommandLine {
+  int language = kEnglish;
+  std::string report;  // a report to validate, or empty
+};
+
+// [--language en|ru] [REPORT]; false with a message for anything else.
+bool ParseCommandLine(const QStringList& arguments, GuiCommandLine& line, QString& error) {
+  QCommandLineParser parser;
+  const QCommandLineOption language(QStringLiteral("language"),
+                                    QStringLiteral("Messages and reports in English or Russian."),
+                                    QStringLiteral("en|ru"));
+  parser.addOption(language);
+  parser.addPositionalArgument(QStringLiteral("REPORT"), QStringLiteral("A report to validate."),
+                               QStringLiteral("[REPORT]"));
+  if (!parser.parse(arguments)) {
+    error = parser.errorText();
+    return false;
+  }
+  std::optional<std::string> option;
+  if (parser.isSet(language)) option = parser.value(language).toStdString();
+  const std::optional<int> chosen = ChooseLanguage(option);
+  if (!chosen) {
+    error = QStringLiteral("--language is en or ru");
+    return false;
+  }
+  line.language = *chosen;
+  line.report = parser.positionalArguments().value(0).toStdString();
+  return true;
+}
+
 }  // namespace
 
 int RunGui(int argc, char** argv, HidBus* hid) {
@@ -32,12 +69,20 @@ int RunGui(int argc, char** argv, HidBus* hid) {
   QGuiApplication::setDesktopFileName(QStringLiteral("frostmark"));
   QApplication::setWindowIcon(ApplicationIcon());
   QApplication::setQuitOnLastWindowClosed(true);
+  GuiCommandLine line;
+  QString error;
+  if (!ParseCommandLine(QCoreApplication::arguments(), line, error)) {
+    std::fprintf(stderr, "%s: %s\n",
+                 qPrintable(QFileInfo(QCoreApplication::arguments().value(0)).fileName()),
+                 qPrintable(error));
+    return 64;
+  }
+  const QtTranslations qt_texts(line.language);
   try {
     QtWindowThread window;
     QtUserServices user;
     SystemLocaleClock clock;
-    // Qt has taken its own options out of the arguments by now.
-    Job job(window, user, clock, hid, QCoreApplication::arguments().value(1).toStdString());
+    Job job(window, user, clock, hid, line.report, line.language);
 
     TWorkerFrm WorkerFrm(job);  // the job runs from here on
     user.SetWindow(&WorkerFrm);

@@ -2,6 +2,7 @@
 // and the program ending by itself once the box is dismissed.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "app/Job.h"
 #include "app/gui/Logo.h"
 #include "app/gui/Main.h"
+#include "app/gui/QtTranslations.h"
 #include "platform/qt/QtUserServices.h"
 #include "platform/qt/QtWindowThread.h"
 #include "support/FixedLocaleClock.h"
@@ -71,6 +73,44 @@ TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_GE(ring_steps_seen, 2);
   EXPECT_EQ(job.Wait().result_code, 5);
+}
+
+TEST(Gui, RussianMessageWithQtsOwnButtonInRussian) {
+  int argc = 1;
+  char name[] = "frostmark";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  const QtTranslations qt_texts(kRussian);
+  ASSERT_TRUE(qt_texts.Loaded()) << "qt6-translations-l10n is not installed";
+
+  QtWindowThread window;
+  QtUserServices user;
+  const test::FixedLocaleClock clock;
+  Job job(window, user, clock, nullptr, "/nonexistent/report.pdf", kRussian);
+
+  QString shown;
+  QTimer watcher;
+  watcher.setInterval(20);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+    }
+  });
+  TWorkerFrm form(job);
+  TLogoFrm logo(job);
+  form.show();
+  watcher.start();
+  QTimer::singleShot(10000, [&] { QApplication::exit(99); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(shown, QString::fromUtf8("Ошибка валидации отчета!"));
+  EXPECT_EQ(job.Wait().result_code, 5);
+  // Qt's own buttons speak Russian too (its Russian "OK" is spelt as in English).
+  QMessageBox question(QMessageBox::Question, {}, {}, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(question.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')),
+            QString::fromUtf8("Да"));
+  EXPECT_EQ(question.button(QMessageBox::No)->text().remove(QLatin1Char('&')),
+            QString::fromUtf8("Нет"));
 }
 
 }  // namespace
