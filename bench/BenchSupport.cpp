@@ -17,7 +17,7 @@ SampleJob::SampleJob() {
 
 std::unique_ptr<TpdfReport> SampleJob::Build() {
   device_info_t fresh = info;  // the job may mark it violated
-  return BuildReport(fresh, config, counters, ReportEnvironment{texts, locale, logo, save_dialog, user});
+  return BuildReport(fresh, config, counters, Environment());
 }
 
 std::vector<unsigned char> UnsealedSampleReport() { return SaveToMemory(SampleJob().Build()->doc); }

@@ -1,32 +1,24 @@
 // Shared by the benchmark programs: a report composed from the built-in
-// simulated indicator, and timing. Scratch files go to the tests' ScratchDir,
-// which removes them (benchmark files can be hundreds of MiB).
+// simulated indicator, and timing. Scratch files go to the test support's
+// ScratchDir, which removes them (benchmark files can be hundreds of MiB).
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <vector>
 
-#include "app/LogoPicture.h"
-#include "app/ReportSaveDialog.h"
-#include "app/Texts.h"
 #include "report/ComposeReport.h"
-#include "support/FixedLocaleClock.h"
-#include "support/ScriptedUserServices.h"
+#include "support/ReportFixture.h"
+#include "support/ScratchDir.h"
 
 namespace fm::bench {
 
 // The report job on the blocks of the built-in demo indicator, with a pinned
 // clock and locale and no dialog.
-struct SampleJob {
+struct SampleJob : test::ReportFixture {
   device_info_t info{};
   device_config_t config{};
   device_counters_t counters{};
-  TsiLang texts{WorkerFrmTexts(), kEnglish};
-  test::FixedLocaleClock locale;
-  TBitmap logo = LoadLogoPicture();
-  TSaveDialog save_dialog = MakeReportSaveDialog();
-  test::ScriptedUserServices user;
 
   SampleJob();
   // The composed document, not yet serialized.

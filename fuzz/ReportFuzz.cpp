@@ -11,24 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/LogoPicture.h"
-#include "app/ReportSaveDialog.h"
-#include "app/Texts.h"
 #include "model/Blocks.h"
 #include "report/ComposeReport.h"
 #include "report/SaveReport.h"
 #include "seal/Validate.h"
-#include "support/FixedLocaleClock.h"
+#include "support/ReportFixture.h"
 
 namespace {
-
-// BuildReport never asks the user anything.
-class NoUser final : public fm::UserServices {
- public:
-  void ShowMessage(const std::string&) override { std::abort(); }
-  bool ExecuteSaveDialog(fm::TSaveDialog&) override { std::abort(); }
-  bool OpenDocument(const std::string&) override { std::abort(); }
-};
 
 // The next sizeof(Block) bytes of the input, zeros past its end.
 template <typename Block>
@@ -49,10 +38,7 @@ Block Take(const std::uint8_t*& data, std::size_t& size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const fm::TsiLang texts(fm::WorkerFrmTexts(), fm::kEnglish);
-  static const fm::test::FixedLocaleClock locale;
-  static const fm::TBitmap logo = fm::LoadLogoPicture();
-  static NoUser user;
+  static fm::test::ReportFixture fixture;
 
   // The replies in the order the indicator sends them.
   fm::device_info_t info = Take<fm::device_info_t>(data, size);
@@ -65,12 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     violated = violated || !fm::ZoneInOrder(entry, fm::ZoneCounter(config, counters.zones, zone));
   }
 
-  fm::TSaveDialog dialog = fm::MakeReportSaveDialog();
-  const fm::ReportEnvironment environment{texts, locale, logo, dialog, user};
-  std::unique_ptr<fm::TpdfReport> report = fm::BuildReport(info, config, counters, environment);
+  fixture.save_dialog = fm::MakeReportSaveDialog();
+  std::unique_ptr<fm::TpdfReport> report =
+      fm::BuildReport(info, config, counters, fixture.Environment());
   if ((info.state == fm::kStateViolation) != violated) Fail("wrong verdict for the indicator");
+  // BuildReport never asks the user anything.
+  const fm::test::ScriptedUserServices& user = fixture.user;
+  if (!user.messages.empty() || !user.proposed_names.empty() || !user.opened.empty()) {
+    Fail("the user was asked");
+  }
 
-  const std::string& name = dialog.FileName;
+  const std::string& name = fixture.save_dialog.FileName;
   if (name.empty() || name.front() == '.') Fail("no safe file name");
   for (const char c : name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == '/') Fail("no safe file name");

@@ -1,16 +1,15 @@
 // The worker's choice of job and its result messages, without a display.
-#include "app/Worker.h"
-
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "app/Texts.h"
-#include "seal/SealTestDocument.h"
+#include "app/Worker.h"
 #include "support/HeadlessWorker.h"
+#include "support/ScratchDir.h"
 #include "support/ScriptedUserServices.h"
+#include "support/SealTestDocument.h"
 
 namespace fm {
 namespace {
@@ -31,7 +30,8 @@ TEST(ResultMessage, EveryCodeInBothLanguages) {
   };
   for (const auto& [code, text] : english) EXPECT_EQ(ResultMessage(texts, code), text) << code;
   // Only a communication error is explained by a missing permission.
-  EXPECT_EQ(ResultMessage(texts, 2, true), "Communicate error!\n" + texts.GetTextOrDefault("IDS_72"));
+  EXPECT_EQ(ResultMessage(texts, 2, true),
+            "Communicate error!\n" + texts.GetTextOrDefault("IDS_72"));
   EXPECT_EQ(ResultMessage(texts, 1, true), "Device error!");
   texts.SetActiveLanguage(kRussian);
   EXPECT_EQ(ResultMessage(texts, 1), "Ошибка устройства!");
@@ -57,11 +57,8 @@ struct WorkerRun {
 };
 
 TEST(Worker, AnyFirstArgumentValidatesThatFile) {
-  const fs::path dir = fs::temp_directory_path() / ("frostmark-worker-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const auto sealed = test::MakeSealedDocument();
-  std::ofstream(dir / "good.pdf", std::ios::binary)
-      .write(reinterpret_cast<const char*>(sealed.data()), static_cast<std::streamsize>(sealed.size()));
+  const test::ScratchDir dir;
+  dir.Write("good.pdf", test::MakeSealedDocument());
   std::ofstream(dir / "notes.txt") << "not a report";
 
   // No bus is given: the validation job must not need one.
@@ -75,14 +72,14 @@ TEST(Worker, AnyFirstArgumentValidatesThatFile) {
 
   WorkerRun missing((dir / "missing.pdf").string());
   EXPECT_EQ(missing.result_code, kResultInvalid);
-  fs::remove_all(dir);
 }
 
 TEST(Worker, AnEmptyFirstArgumentRunsTheDeviceJob) {
   WorkerRun run("");
   EXPECT_EQ(run.result_code, kResultNoDevice);
   EXPECT_EQ(run.user.messages,
-            std::vector<std::string>{"Plug in the device before run or drag and drop the report for validation."});
+            std::vector<std::string>{
+                "Plug in the device before run or drag and drop the report for validation."});
   EXPECT_TRUE(run.user.proposed_names.empty());
 }
 

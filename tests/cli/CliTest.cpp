@@ -1,72 +1,52 @@
 // frostmark-cli as scripts use it: its output and exit statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include "support/RunCommand.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using fm::test::CommandResult;
 
 // Runs frostmark-cli with the arguments (single-quoted for the shell) in dir.
-CliRun Cli(const std::vector<std::string>& args, const fs::path& dir) {
-  const fs::path err_file = dir / ".stderr";
+CommandResult Cli(const std::vector<std::string>& args, const fs::path& dir) {
   std::string command = "cd '" + dir.string() + "' && '" FROSTMARK_CLI "'";
   for (const auto& arg : args) command += " '" + arg + "'";
-  command += " 2>'" + err_file.string() + "'";
-  CliRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(err_file);
-  run.err.assign(std::istreambuf_iterator<char>(err), {});
-  fs::remove(err_file);
-  return run;
+  return fm::test::RunCommand(command);
 }
 
 class CliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("frostmark-cli-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path dir;
+  const fm::test::ScratchDir scratch;
+  const fs::path& dir = scratch.path();
 };
 
 TEST_F(CliTest, ReportThenValidate) {
-  const CliRun report = Cli({"report", "--simulate", "builtin"}, dir);
+  const CommandResult report = Cli({"report", "--simulate", "builtin"}, dir);
   ASSERT_EQ(report.status, 0) << report.err;
   const std::string name = report.out.substr(0, report.out.find('\n'));
   EXPECT_EQ(Files(), std::vector<std::string>{name});
   EXPECT_EQ(name.substr(name.size() - 4), ".pdf");
 
   std::ofstream(dir / "notes.txt") << "not a report";
-  CliRun validate = Cli({"validate", name}, dir);
+  CommandResult validate = Cli({"validate", name}, dir);
   EXPECT_EQ(validate.status, 0);
   EXPECT_EQ(validate.out, name + ": Validation successfull!\n");
   validate = Cli({"validate", name, "notes.txt", "missing.pdf"}, dir);
   EXPECT_EQ(validate.status, 5);
-  EXPECT_EQ(validate.out, name + ": Validation successfull!\nnotes.txt: The report is invalid!\n"
-                                 "missing.pdf: The report is invalid!\n");
+  EXPECT_EQ(validate.out, name +
+                              ": Validation successfull!\nnotes.txt: The report is invalid!\n"
+                              "missing.pdf: The report is invalid!\n");
 }
 
 TEST_F(CliTest, ReportFailuresAndTheirStatuses) {
@@ -80,10 +60,12 @@ TEST_F(CliTest, ReportFailuresAndTheirStatuses) {
     int status;
     const char* message;
   } cases[] = {
-      {{"report", "--simulate", "none.json"}, 3,
+      {{"report", "--simulate", "none.json"},
+       3,
        "Plug in the device before run or drag and drop the report for validation."},
       {{"report", "--simulate", "unstarted.json"}, 6, "The device was not started."},
-      {{"report", "--simulate", "builtin", "--output", "taken.pdf"}, 7,
+      {{"report", "--simulate", "builtin", "--output", "taken.pdf"},
+       7,
        "The report could not be saved to taken.pdf: Is a directory"},
       {{"report", "--simulate", "bad.json"}, 64, "colour"},
       {{"report", "--simulate"}, 64, "--simulate needs a value"},
@@ -93,20 +75,21 @@ TEST_F(CliTest, ReportFailuresAndTheirStatuses) {
       {{}, 64, "a command is required"},
   };
   for (const auto& c : cases) {
-    const CliRun run = Cli(c.args, dir);
+    const CommandResult run = Cli(c.args, dir);
     EXPECT_EQ(run.status, c.status) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
-  EXPECT_EQ(Files(), (std::vector<std::string>{"bad.json", "none.json", "taken.pdf", "unstarted.json"}));
+  EXPECT_EQ(Files(),
+            (std::vector<std::string>{"bad.json", "none.json", "taken.pdf", "unstarted.json"}));
   EXPECT_TRUE(fs::is_empty(dir / "taken.pdf"));
 }
 
 TEST_F(CliTest, HelpAndVersion) {
-  const CliRun help = Cli({"--help"}, dir);
+  const CommandResult help = Cli({"--help"}, dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("frostmark-cli validate FILE..."), std::string::npos);
-  const CliRun version = Cli({"--version"}, dir);
+  const CommandResult version = Cli({"--version"}, dir);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "frostmark-cli 1.0.129\n");
 }

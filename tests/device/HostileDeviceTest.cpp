@@ -4,7 +4,6 @@
 // run ends in the right result code or a sealed report that validates, never
 // a crash, a hang or a read past a block (the sanitizer builds watch for that).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -24,6 +23,7 @@
 #include "seal/Validate.h"
 #include "sim/SimulatedBus.h"
 #include "support/HeadlessWorker.h"
+#include "support/ScratchDir.h"
 #include "support/ScriptedUserServices.h"
 
 namespace fm {
@@ -146,9 +146,7 @@ struct Run {
 };
 
 Run DeviceJob(HidBus& bus) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("frostmark-hostile-device-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test::ScratchDir dir;
   const std::string saved = (dir / "report.pdf").string();
   test::ScriptedUserServices user;
   user.save_answers = {saved};
@@ -156,7 +154,6 @@ Run DeviceJob(HidBus& bus) {
   run.result_code = test::RunWorker(user, &bus).result_code;
   run.messages = user.messages;
   run.saved_report_valid = ValidateReportFile(saved);
-  fs::remove_all(dir);
   return run;
 }
 

@@ -3,10 +3,8 @@
 #include "PdfTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -168,49 +166,12 @@ std::string Unescape(const std::string& literal) {
   return text;
 }
 
-ScratchDir::ScratchDir() {
-  static std::atomic<int> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("frostmark-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchDir::Write(const std::string& name,
-                              const std::vector<unsigned char>& bytes) const {
-  const std::filesystem::path file = path_ / name;
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  EXPECT_TRUE(out.good()) << file;
-  return file.string();
-}
-
-std::string RunCommand(const std::string& command, int* status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return output;
-  }
-  char chunk[4096];
-  std::size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-  const int result = pclose(pipe);
-  if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-  return output;
-}
-
 std::string ExpectSoundWithFacesEmbedded(const std::string& pdf_path) {
-  int status = -1;
-  const std::string check = RunCommand("qpdf --check '" + pdf_path + "' 2>&1", &status);
-  EXPECT_EQ(status, 0) << check;
-  const std::string fonts = RunCommand("pdffonts '" + pdf_path + "'", &status);
-  EXPECT_EQ(status, 0);
+  const CommandResult check = RunCommand("qpdf --check '" + pdf_path + "' 2>&1");
+  EXPECT_EQ(check.status, 0) << check.out;
+  const CommandResult listing = RunCommand("pdffonts '" + pdf_path + "'");
+  EXPECT_EQ(listing.status, 0) << listing.err;
+  const std::string& fonts = listing.out;
   std::vector<std::string> tags;
   for (const char* face :
        {"+LiberationSans ", "+LiberationSans-Bold,Bold ", "+LiberationSans-Italic,Italic "}) {
@@ -231,9 +192,9 @@ std::string ExpectSoundWithFacesEmbedded(const std::string& pdf_path) {
 }
 
 std::vector<WordBox> WordBoxes(const std::string& pdf_path) {
-  int status = 0;
-  const std::string html = RunCommand("pdftotext -bbox '" + pdf_path + "' -", &status);
-  EXPECT_EQ(status, 0) << html;
+  const CommandResult run = RunCommand("pdftotext -bbox '" + pdf_path + "' -");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string& html = run.out;
   static const std::regex kWord(
       R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
   std::vector<WordBox> boxes;

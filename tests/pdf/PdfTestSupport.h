@@ -1,16 +1,17 @@
 // Helpers for the tests of the drawing layer, the table engine and the zone
 // table: documents with the program's faces, what reached a page (its content
-// stream as operators), scratch files and the poppler/qpdf command-line tools.
+// stream as operators) and the poppler/qpdf command-line tools.
 #pragma once
 
 #include <hpdf.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pdf/Pdfreport.h"
+#include "support/RunCommand.h"
+#include "support/ScratchDir.h"
 
 namespace fm::test {
 
@@ -42,23 +43,6 @@ std::vector<PdfOp> OpsNamed(const std::vector<PdfOp>& ops, const std::string& na
 // A (literal string) or <hex string> operand as written in a content stream,
 // back to its bytes.
 std::string Unescape(const std::string& literal);
-
-// A folder of its own for the files one test makes; removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  // Writes bytes to the file name in this folder and returns its path.
-  std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) const;
-
- private:
-  std::filesystem::path path_;
-};
-
-// Runs a shell command; its standard output, and its exit status in *status.
-std::string RunCommand(const std::string& command, int* status = nullptr);
 
 // Checks the saved file with qpdf and pdffonts: sound, and the program's three
 // faces embedded as subsets, each with its own tag. Returns pdffonts' listing.

@@ -1,6 +1,4 @@
 // File streams and the all-or-nothing save.
-#include "platform/FileStream.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "platform/FileStream.h"
+#include "support/ScratchDir.h"
 
 namespace fm {
 namespace {
@@ -21,21 +22,15 @@ std::string Slurp(const fs::path& path) {
 
 class FileStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("frostmark-files-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all);
-    fs::remove_all(dir_);
-  }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir_))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path dir_;
+  const test::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(FileStreamTest, ReadModeRaisesForWhatCannotBeRead) {
@@ -74,7 +69,8 @@ TEST_F(FileStreamTest, FailedAtomicWriteKeepsTheOldFileAndNamesTheReason) {
     EXPECT_THROW(WriteFileAtomically(target.string(), "new", 3), EFCreateError);
     fs::permissions(dir_, fs::perms::owner_all);
   }
-  EXPECT_THROW(WriteFileAtomically((dir_ / "no-such-folder" / "r.pdf").string(), "x", 1), EFCreateError);
+  EXPECT_THROW(WriteFileAtomically((dir_ / "no-such-folder" / "r.pdf").string(), "x", 1),
+               EFCreateError);
   EXPECT_EQ(Slurp(target), "old");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"report.pdf", "taken.pdf"}));
 }

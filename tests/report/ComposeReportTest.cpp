@@ -7,21 +7,17 @@
 #include <fstream>
 
 #include "PdfTestSupport.h"
-#include "app/LogoPicture.h"
-#include "app/ReportSaveDialog.h"
-#include "app/Texts.h"
 #include "model/Defaults.h"
 #include "report/ComposeReport.h"
 #include "seal/Validate.h"
-#include "support/FixedLocaleClock.h"
-#include "support/ScriptedUserServices.h"
+#include "support/ReportFixture.h"
 
 namespace fm {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ComposeReportTest : public ::testing::Test {
+class ComposeReportTest : public ::testing::Test, protected test::ReportFixture {
  protected:
   ComposeReportTest() {
     std::memcpy(info.serial, "AB1C", 4);
@@ -65,12 +61,7 @@ class ComposeReportTest : public ::testing::Test {
   device_info_t info{};
   device_config_t config = default_config();
   device_counters_t counters{};
-  TsiLang texts{WorkerFrmTexts(), kEnglish};
-  test::FixedLocaleClock locale;
-  TBitmap logo = LoadLogoPicture();
-  TSaveDialog save_dialog = MakeReportSaveDialog();
-  test::ScriptedUserServices user;
-  ReportEnvironment environment{texts, locale, logo, save_dialog, user};
+  ReportEnvironment environment = Environment();
   test::ScratchDir scratch;
 };
 
@@ -149,7 +140,7 @@ TEST_F(ComposeReportTest, SavedReportValidatesWithItsDocumentInformation) {
   EXPECT_TRUE(ValidateReportFile(path));
 
   test::ExpectSoundWithFacesEmbedded(path);
-  const std::string pdfinfo = test::RunCommand("pdfinfo '" + path + "'");
+  const std::string pdfinfo = test::RunCommand("pdfinfo '" + path + "'").out;
   EXPECT_NE(pdfinfo.find("Title:           ab1c-07"), std::string::npos) << pdfinfo;
   EXPECT_NE(pdfinfo.find("Producer:        Frostmark-MU v.1.0.129"), std::string::npos);
   EXPECT_NE(pdfinfo.find("CreationDate:    Fri Dec 11 14:40:00 2026 UTC"), std::string::npos);
@@ -205,7 +196,7 @@ TEST_F(ComposeReportTest, UnsafeSerialGivesASafeFileNameButKeepsItsTitle) {
   auto report = Build();
   EXPECT_EQ(save_dialog.FileName, "___x-07");
   const std::string path = scratch.Write("r.pdf", SerializeSealed(std::move(report)));
-  const std::string pdfinfo = test::RunCommand("pdfinfo '" + path + "'");
+  const std::string pdfinfo = test::RunCommand("pdfinfo '" + path + "'").out;
   EXPECT_NE(pdfinfo.find("Title:           ../x-07"), std::string::npos) << pdfinfo;
 }
 

@@ -20,10 +20,9 @@ TEST(PreviewPage, IsASoundDocumentWithTheThreeFacesEmbedded) {
   const test::ScratchDir scratch;
   const std::string path = scratch.Write("preview.pdf", bytes);
   test::ExpectSoundWithFacesEmbedded(path);
-  int status = -1;
-  const std::string info = test::RunCommand("pdfinfo '" + path + "'", &status);
+  const std::string info = test::RunCommand("pdfinfo '" + path + "'").out;
   EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +1\n"))) << info;
-  const std::string text = test::RunCommand("pdftotext -layout '" + path + "' -", &status);
+  const std::string text = test::RunCommand("pdftotext -layout '" + path + "' -").out;
   for (const char* expected :
        {"NORMAL ZONE", "Configuration", "Measurement settings", "VIOLATION", "Report number:"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;

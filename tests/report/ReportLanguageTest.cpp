@@ -44,7 +44,7 @@ Box BoxOf(const test::WordBox& word) { return {word.x_min, word.y_min, word.x_ma
 // The fields of each line of pdftotext's layout: texts parted by two blanks
 // or more, so a cell's own single blanks stay inside its field.
 std::vector<std::vector<std::string>> LayoutFields(const std::string& pdf_path) {
-  std::istringstream text(test::RunCommand("pdftotext -layout '" + pdf_path + "' -"));
+  std::istringstream text(test::RunCommand("pdftotext -layout '" + pdf_path + "' -").out);
   std::vector<std::vector<std::string>> lines;
   for (std::string line; std::getline(text, line);) {
     std::vector<std::string> fields;

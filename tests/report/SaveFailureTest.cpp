@@ -16,17 +16,14 @@
 #include <map>
 #include <sstream>
 
-#include "app/LogoPicture.h"
-#include "app/ReportSaveDialog.h"
-#include "app/Texts.h"
 #include "cli/CommandReport.h"
 #include "model/Defaults.h"
 #include "report/ComposeReport.h"
 #include "report/SaveReport.h"
 #include "seal/Validate.h"
 #include "sim/SimulatedBus.h"
-#include "support/FixedLocaleClock.h"
-#include "support/ScriptedUserServices.h"
+#include "support/ReportFixture.h"
+#include "support/ScratchDir.h"
 
 namespace fm {
 namespace {
@@ -74,13 +71,9 @@ std::string MountSmallFileSystem(const fs::path& folder) {
 
 class SaveFailure : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("frostmark-save-failure-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
+  // Before the scratch folder goes.
   void TearDown() override {
     for (const fs::path& mount : mounts_) ::umount2(mount.c_str(), MNT_DETACH);
-    fs::remove_all(dir_);
   }
 
   std::unique_ptr<TpdfReport> Report() {
@@ -91,8 +84,7 @@ class SaveFailure : public ::testing::Test {
     info.last_reading_time = 1790000000 + 86400;
     const device_config_t config = default_config();
     const device_counters_t counters{};
-    const ReportEnvironment environment{texts_, locale_, logo_, dialog_, user_};
-    return BuildReport(info, config, counters, environment);
+    return BuildReport(info, config, counters, job_.Environment());
   }
 
   // A folder where saving fails, with an old report in it; the path to save
@@ -139,13 +131,10 @@ class SaveFailure : public ::testing::Test {
     return {(dir_ / "missing" / "gone" / "report.pdf").string(), {}};
   }
 
-  fs::path dir_;
+  const test::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
   std::vector<fs::path> mounts_;
-  TsiLang texts_{WorkerFrmTexts(), kEnglish};
-  test::FixedLocaleClock locale_;
-  TBitmap logo_ = LoadLogoPicture();
-  TSaveDialog dialog_ = MakeReportSaveDialog();
-  test::ScriptedUserServices user_;
+  test::ReportFixture job_;
 };
 
 TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
@@ -175,22 +164,23 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
 
     // The user picks the failing name, then another one.
     const std::string second = (dir_ / (std::string(c.what) + ".pdf")).string();
-    user_ = test::ScriptedUserServices();
-    user_.save_answers = {place.target, second};
-    const SaveOutcome saved = SaveSealedReport(Report(), dialog_, user_, texts_);
-    EXPECT_EQ(user_.messages, std::vector<std::string>{message});
-    EXPECT_EQ(user_.proposed_names.size(), 2u) << "the dialog came back";
+    job_.user = test::ScriptedUserServices();
+    job_.user.save_answers = {place.target, second};
+    const SaveOutcome saved = SaveSealedReport(Report(), job_.save_dialog, job_.user, job_.texts);
+    EXPECT_EQ(job_.user.messages, std::vector<std::string>{message});
+    EXPECT_EQ(job_.user.proposed_names.size(), 2u) << "the dialog came back";
     EXPECT_EQ(saved.status, SaveOutcome::Status::kSaved);
-    EXPECT_EQ(user_.opened, std::vector<std::string>{second});
+    EXPECT_EQ(job_.user.opened, std::vector<std::string>{second});
     EXPECT_TRUE(ValidateReportFile(second));
 
     // The user gives up after the message.
-    user_ = test::ScriptedUserServices();
-    user_.save_answers = {place.target};
-    const SaveOutcome given_up = SaveSealedReport(Report(), dialog_, user_, texts_);
+    job_.user = test::ScriptedUserServices();
+    job_.user.save_answers = {place.target};
+    const SaveOutcome given_up =
+        SaveSealedReport(Report(), job_.save_dialog, job_.user, job_.texts);
     EXPECT_EQ(given_up.status, SaveOutcome::Status::kFailed);
     EXPECT_EQ(given_up.error, message);
-    EXPECT_TRUE(user_.opened.empty());
+    EXPECT_TRUE(job_.user.opened.empty());
 
     // The command line: the message, status 7, nothing written.
     SimulatedBus sim(BuiltinScenario());

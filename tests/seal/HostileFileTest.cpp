@@ -18,11 +18,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "seal/Seal.h"
-#include "seal/SealTestDocument.h"
 #include "seal/Validate.h"
+#include "support/ScratchDir.h"
+#include "support/SealTestDocument.h"
 
 namespace fm {
 namespace {
@@ -48,19 +50,16 @@ uLong CrcOfZeros(std::uint64_t count) {
 class HostileFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("frostmark-hostile-file-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
     // Readable by anyone, whatever the umask: one test reads as another user.
     fs::permissions(dir_, fs::perms(0755));
     // Holes read from tmpfs fill no page cache: 4 GiB read there in a fraction
     // of the time a disk file system needs.
-    std::error_code error;
-    sparse_dir_ = fs::path("/dev/shm") / dir_.filename();
-    if (!fs::create_directory(sparse_dir_, error)) sparse_dir_ = dir_;
-  }
-  void TearDown() override {
-    fs::remove_all(dir_);
-    fs::remove_all(sparse_dir_);
+    try {
+      shm_.emplace("/dev/shm");
+      sparse_dir_ = shm_->path();
+    } catch (const std::exception&) {
+      sparse_dir_ = dir_;
+    }
   }
 
   std::string Path(const std::string& name) const { return (dir_ / fs::u8path(name)).string(); }
@@ -98,7 +97,9 @@ class HostileFile : public ::testing::Test {
     return path;
   }
 
-  fs::path dir_;
+  const test::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
+  std::optional<test::ScratchDir> shm_;
   fs::path sparse_dir_;
 };
 

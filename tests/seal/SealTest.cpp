@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "seal/SealTestDocument.h"
+#include "support/SealTestDocument.h"
 #include "seal/Validate.h"
 
 namespace fm {

@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "seal/SealTestDocument.h"
 #include "seal/Validate.h"
+#include "support/ScratchDir.h"
+#include "support/SealTestDocument.h"
 
 namespace fm {
 namespace {
@@ -17,20 +18,12 @@ namespace fs = std::filesystem;
 
 class ValidateFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("frostmark-validate-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::vector<unsigned char>& bytes) {
-    const fs::path path = dir_ / fs::u8path(name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    return path.string();
+    return scratch_.Write(name, bytes);
   }
 
-  fs::path dir_;
+  const test::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(ValidateFile, SealedFileIsValidAndTheSameFileAlteredIsNot) {

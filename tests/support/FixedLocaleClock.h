@@ -31,7 +31,8 @@ class FixedLocaleClock final : public LocaleClock {
     const std::time_t shifted = static_cast<std::time_t>(unix_time + offset);
     std::tm tm{};
     ::gmtime_r(&shifted, &tm);
-    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, offset};
+    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                     tm.tm_min,         tm.tm_sec,     offset};
   }
 
   std::int64_t Now() const override { return now; }

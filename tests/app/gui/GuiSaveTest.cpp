@@ -3,7 +3,6 @@
 // the report goes where the user chooses next. Driven like a user under Qt's
 // offscreen platform: the name typed into the dialog, the message acknowledged.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -22,6 +21,7 @@
 #include "seal/Validate.h"
 #include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"
+#include "support/ScratchDir.h"
 
 namespace fm {
 namespace {
@@ -29,9 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("frostmark-gui-save-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const test::ScratchDir dir;
   const std::string unwritable = (dir / "gone" / "report.pdf").string();  // its folder is missing
   const std::string second = (dir / "second choice.pdf").string();
 
@@ -93,7 +91,6 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
   EXPECT_EQ(outcome.report.path, second);
   EXPECT_TRUE(ValidateReportFile(second));
   EXPECT_FALSE(fs::exists(dir / "gone"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

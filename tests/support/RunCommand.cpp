@@ -1,0 +1,32 @@
+// Commands through popen, their standard error through a scratch file.
+#include "support/RunCommand.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "support/ScratchDir.h"
+
+namespace fm::test {
+
+CommandResult RunCommand(const std::string& command) {
+  const ScratchDir scratch;
+  const std::string err_file = (scratch / "stderr").string();
+  const std::string shell = "{ " + command + "\n} 2>'" + err_file + "'";
+  FILE* pipe = ::popen(shell.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
+  CommandResult result;
+  char chunk[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.out.append(chunk, n);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(err_file, std::ios::binary);
+  result.err.assign(std::istreambuf_iterator<char>(err), {});
+  return result;
+}
+
+}  // namespace fm::test
