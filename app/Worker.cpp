@@ -43,7 +43,7 @@ TWorker::~TWorker() {
 
 void TWorker::Execute() {
   if (!env_.param1.empty()) {
-    Synchronize([this] { ValidateReport(); });
+    ValidateReport();
     result_code = valid ? kResultValid : kResultInvalid;
   } else {
     DeviceJob();
@@ -55,7 +55,12 @@ void TWorker::ValidateReport() { valid = ValidateReportFile(env_.param1); }
 
 void TWorker::ShowResultMessage() {
   const std::string message = ResultMessage(env_.texts, result_code, open_denied_);
-  if (!message.empty()) env_.user.ShowMessage(message);
+  if (message.empty()) return;
+  if (result_code == kResultValid || result_code == kResultInvalid) {
+    env_.user.ShowVerdict(message, valid, env_.param1);
+  } else {
+    env_.user.ShowMessage(message);
+  }
 }
 
 }  // namespace fm

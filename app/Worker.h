@@ -75,8 +75,11 @@ class TWorker final : public TThread {
   // report job.
   void DeviceJob();
 
-  // Window-thread jobs.
+  // Runs on the worker thread: it touches no window, and reading a large file
+  // must not stop the window (and its busy ring) for as long.
   void ValidateReport();
+
+  // Window-thread jobs.
   void ComposeReport();
   void ShowResultMessage();
 

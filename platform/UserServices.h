@@ -22,6 +22,15 @@ class UserServices {
   // Shows text (UTF-8) with one OK button and returns when the user closed it.
   virtual void ShowMessage(const std::string& text) = 0;
 
+  // Shows the verdict of a report's validation: the text as ShowMessage does;
+  // where the front end can, marked as good news or as a warning (valid) and
+  // naming the report (path, the bytes as given). Without that: ShowMessage.
+  virtual void ShowVerdict(const std::string& text, bool valid, const std::string& path) {
+    (void)valid;
+    (void)path;
+    ShowMessage(text);
+  }
+
   // Shows the save dialog. Returns true with dialog.FileName set to the chosen
   // path, or false when the user cancelled (dialog left as it was).
   virtual bool ExecuteSaveDialog(TSaveDialog& dialog) = 0;

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QMessageBox>
 #include <QSettings>
 #include <QSpacerItem>
 #include <QStandardPaths>
@@ -53,8 +52,17 @@ void CentreOn(QDialog& dialog, const QWidget* window) {
 }  // namespace
 
 void QtUserServices::ShowMessage(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, kTitle, QString::fromStdString(text), QMessageBox::Ok,
-                  window_);
+  ShowBox(QMessageBox::NoIcon, QString::fromStdString(text), QString());
+}
+
+void QtUserServices::ShowVerdict(const std::string& text, bool valid, const std::string& path) {
+  ShowBox(valid ? QMessageBox::Information : QMessageBox::Warning, QString::fromStdString(text),
+          QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName());
+}
+
+void QtUserServices::ShowBox(QMessageBox::Icon icon, const QString& text, const QString& detail) {
+  QMessageBox box(icon, kTitle, text, QMessageBox::Ok, window_);
+  box.setInformativeText(detail);
   // Wide enough for the window manager to show the whole title.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
     grid->addItem(

@@ -1,9 +1,9 @@
 // The user services of the GUI: QMessageBox, QFileDialog, QDesktopServices.
 #pragma once
 
-#include "platform/UserServices.h"
+#include <QMessageBox>
 
-class QWidget;
+#include "platform/UserServices.h"
 
 namespace fm {
 
@@ -13,12 +13,16 @@ class QtUserServices final : public UserServices {
   void SetWindow(QWidget* window) { window_ = window; }
 
   void ShowMessage(const std::string& text) override;
+  // Information or warning icon, the report's file name under the text.
+  void ShowVerdict(const std::string& text, bool valid, const std::string& path) override;
   // Starts in the folder saved to last time (remembered in the user's settings),
   // else in the user's Documents folder, else in the current one.
   bool ExecuteSaveDialog(TSaveDialog& dialog) override;
   bool OpenDocument(const std::string& path) override;
 
  private:
+  void ShowBox(QMessageBox::Icon icon, const QString& text, const QString& detail);
+
   QWidget* window_ = nullptr;
 };
 

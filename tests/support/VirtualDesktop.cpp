@@ -80,10 +80,9 @@ std::string Run(std::initializer_list<std::string> argv, int* status) {
 VirtualDesktop::VirtualDesktop() {
   home_ =
       std::filesystem::temp_directory_path() / ("frostmark-desktop-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(home_ / "icewm");
-  std::ofstream(home_ / "icewm" / "preferences")
-      << "DesktopBackgroundColor=\"#3c6e9c\"\nDesktopBackgroundImage=\"\"\nShowTaskBar=1\n";
-  ::setenv("ICEWM_PRIVCONFIG", (home_ / "icewm").c_str(), 1);
+  std::filesystem::create_directories(home_);
+  // The user's own icewm settings stay out of it.
+  ::setenv("ICEWM_PRIVCONFIG", home_.c_str(), 1);
 
   // Xvfb picks a free display number and writes it to the descriptor given.
   int fds[2];
@@ -101,7 +100,9 @@ VirtualDesktop::VirtualDesktop() {
   ::setenv("DISPLAY", display_.c_str(), 1);
 
   window_manager_ = Spawn({"icewm"}, -1);
-  background_ = Spawn({"icewmbg"}, -1);
+  // A plain colour instead of the theme's picture, replacing the painter that
+  // icewm may have started itself.
+  background_ = Spawn({"icewmbg", "--replace", "--color=#3c6e9c", "--image=none"}, -1);
   // The window manager is up once it announces itself on the root window.
   for (int i = 0; i < 250 && !ready_; ++i) {
     int status = -1;

@@ -32,7 +32,7 @@ struct Observation {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   std::string disc_state;       // _NET_WM_STATE of the disc window
   bool box_above_disc = false;  // in the window manager's stacking order
-  bool disc_shaped = false;     // white in the middle, the desktop at its corner
+  QRgb disc_middle = 0, disc_corner = 0;  // on the screen, the last look before the box
   int distinct_rings = 0;       // different pictures of the disc before the box
   double seconds_to_box = 0;
   bool clicked = false;
@@ -66,8 +66,8 @@ void WatchTheScreen() {
         const QImage ring = disc->screen()->grabWindow(0, disc->x(), disc->y(), 76, 76).toImage();
         if (ring != *last_ring) ++seen.distinct_rings;
         *last_ring = ring;
-        seen.disc_shaped = PixelAt(ring, 38, 38) == 0xffffff &&
-                           PixelAt(ring, 1, 1) == test::VirtualDesktop::kBackground;
+        seen.disc_middle = PixelAt(ring, 38, 38);
+        seen.disc_corner = PixelAt(ring, 1, 1);
       }
       return;
     }
@@ -139,11 +139,36 @@ class Desktop : public ::testing::Test {
 TEST_F(Desktop, TheVerdictIsAnsweredWithTheMouseAndTheProgramEnds) {
   EXPECT_EQ(RunProgram("/nonexistent/report.pdf"), 0);
   EXPECT_EQ(seen_.text, "The report is invalid!");
+  EXPECT_EQ(seen_.icon, QMessageBox::Warning);
+  EXPECT_EQ(seen_.informative, "report.pdf");
   EXPECT_EQ(seen_.title, "Frostmark-MU");
   EXPECT_TRUE(seen_.clicked);
   EXPECT_FALSE(seen_.closed_otherwise) << "the click at the OK button did not close the box";
   EXPECT_TRUE(seen_.box_above_disc);
   EXPECT_EQ(seen_.disc_state.find("ABOVE"), std::string::npos) << seen_.disc_state;
+}
+
+TEST_F(Desktop, TheRingTurnsWhileALargeFileIsRead) {
+  // Past its seal the whole file is read: a gigabyte of zeros (sparse, so they
+  // take no disc space) keep the validation busy for a while.
+  const fs::path report =
+      fs::temp_directory_path() / ("frostmark-large-" + std::to_string(::getpid()) + ".pdf");
+  std::ofstream(report) << "%PDF-1.4\n/Validata (0123456789ABCDEF)\n";
+  fs::resize_file(report, std::uintmax_t{1} << 30);
+
+  EXPECT_EQ(RunProgram(report.string()), 0);
+  fs::remove(report);
+  EXPECT_EQ(seen_.text, "The report is invalid!");
+  EXPECT_EQ(seen_.icon, QMessageBox::Warning);
+  EXPECT_EQ(seen_.informative, QString::fromStdString(report.filename().string()));
+  EXPECT_FALSE(seen_.closed_otherwise);
+  // A white disc on the desktop, not a square.
+  EXPECT_EQ(seen_.disc_middle, 0xffffffu);
+  EXPECT_EQ(seen_.disc_corner, test::VirtualDesktop::kBackground);
+  // A picture every 50 ms; the ring steps every 100 ms while the file is read.
+  EXPECT_GE(seen_.distinct_rings, static_cast<int>(seen_.seconds_to_box * 5))
+      << "in " << seen_.seconds_to_box << " s";
+  EXPECT_GE(seen_.distinct_rings, 3);
 }
 
 }  // namespace
