@@ -9,15 +9,11 @@
 #include <sstream>
 
 #include "PdfTestSupport.h"
-#include "app/LogoPicture.h"
-#include "app/ReportSaveDialog.h"
 #include "app/Texts.h"
 #include "model/Defaults.h"
-#include "report/ComposeReport.h"
 #include "report/SaveReport.h"
 #include "seal/Validate.h"
-#include "support/FixedLocaleClock.h"
-#include "support/ScriptedUserServices.h"
+#include "support/ReportFixture.h"
 
 namespace fm {
 namespace {
@@ -59,7 +55,7 @@ std::vector<std::vector<std::string>> LayoutFields(const std::string& pdf_path) 
   return lines;
 }
 
-class ReportLanguageTest : public ::testing::TestWithParam<int> {
+class ReportLanguageTest : public ::testing::TestWithParam<int>, protected test::ReportFixture {
  protected:
   ReportLanguageTest() {
     std::memcpy(info.serial, "AB1C", 4);
@@ -77,7 +73,7 @@ class ReportLanguageTest : public ::testing::TestWithParam<int> {
   // The sealed report, saved; its path. ops: what its page draws.
   std::string Saved(int language) {
     texts.SetActiveLanguage(language);
-    auto report = BuildReport(info, config, counters, environment);
+    auto report = BuildReport(info, config, counters, Environment());
     ops = test::PageOps(report->doc);
     return scratch.Write("report.pdf", SerializeSealed(std::move(report)));
   }
@@ -85,12 +81,6 @@ class ReportLanguageTest : public ::testing::TestWithParam<int> {
   device_info_t info{};
   device_config_t config = default_config();
   device_counters_t counters{};
-  TsiLang texts{WorkerFrmTexts(), kEnglish};
-  test::FixedLocaleClock locale;
-  TBitmap logo = LoadLogoPicture();
-  TSaveDialog save_dialog = MakeReportSaveDialog();
-  test::ScriptedUserServices user;
-  ReportEnvironment environment{texts, locale, logo, save_dialog, user};
   test::ScratchDir scratch;
   std::vector<test::PdfOp> ops;
 };
