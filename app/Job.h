@@ -38,7 +38,6 @@ class Job {
   // Waits for the worker's end.
   JobOutcome Wait();
 
-  const TsiLang& texts() const { return texts_; }
   const TBitmap& logo() const { return logo_; }
   TSaveDialog& save_dialog() { return save_dialog_; }
   const TWorker& worker() const { return worker_; }

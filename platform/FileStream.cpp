@@ -47,7 +47,7 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& path, FileMode) : path_(path) {
+TFileStream::TFileStream(const std::string& path) : path_(path) {
   // Opening a device node can act on the device (a tty takes control, a tape
   // rewinds, a watchdog starts), so the path is only looked at first: O_PATH
   // opens nothing for reading.

@@ -1,6 +1,5 @@
-// TFileStream: a file opened for reading or created for writing, raising an
-// fm::Exception on every failure; and the all-or-nothing file write used to save
-// reports.
+// TFileStream: a file opened for reading, raising an fm::Exception on every
+// failure; and the all-or-nothing file write used to save reports.
 #pragma once
 
 #include <cstddef>
@@ -11,19 +10,16 @@
 
 namespace fm {
 
-// Files are only opened for reading this way; reports are written whole
-// through WriteFileAtomically.
-enum class FileMode {
-  fmOpenRead,  // an existing regular file, read only
-};
-
+// Files are only opened for reading this way; reports are written whole through
+// WriteFileAtomically.
 class TFileStream {
  public:
-  // Raises EFOpenError naming the file and the reason. Only regular files open:
-  // a directory, a FIFO, a socket or a device is looked at without being opened
-  // and refused with EFNotRegularFile, so reading never blocks on something that
-  // is not a file nor acts on a device.
-  TFileStream(const std::string& path, FileMode mode);
+  // Opens an existing regular file, read only. Raises EFOpenError naming the
+  // file and the reason. Only regular files open: a directory, a FIFO, a socket
+  // or a device is looked at without being opened and refused with
+  // EFNotRegularFile, so reading never blocks on something that is not a file
+  // nor acts on a device.
+  explicit TFileStream(const std::string& path);
   // A stream already open (standard input, a pipe), read from where it stands to
   // its end; name stands for it in messages. The descriptor stays the caller's
   // and open. Size() is 0: the size is not known in advance.

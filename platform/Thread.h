@@ -48,8 +48,6 @@ class TThread {
   // a window thread the job runs here.
   void Synchronize(const std::function<void()>& job);
 
-  WindowThread* window() const { return window_; }
-
  private:
   void Run();
 

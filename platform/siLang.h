@@ -22,7 +22,6 @@ class TsiLang {
   // itself, so a missing entry shows on the page instead of vanishing.
   std::string GetTextOrDefault(std::string_view key) const;
 
-  int ActiveLanguage() const { return active_language_; }
   void SetActiveLanguage(int language) { active_language_ = language; }
 
  private:

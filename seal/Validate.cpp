@@ -124,7 +124,7 @@ const char* ValidationReasonText(ValidationReason reason) {
 
 ValidationReason CheckReportFile(const std::string& path) {
   try {
-    TFileStream file(path, FileMode::fmOpenRead);
+    TFileStream file(path);
     // Read exactly the size the file had when it was opened: a file that grows
     // meanwhile cannot keep us reading, one that shrinks is invalid.
     return CheckStream(file, file.Size());

@@ -34,10 +34,10 @@ class FileStreamTest : public ::testing::Test {
 };
 
 TEST_F(FileStreamTest, ReadModeRaisesForWhatCannotBeRead) {
-  EXPECT_THROW(TFileStream((dir_ / "missing").string(), FileMode::fmOpenRead), EFOpenError);
-  EXPECT_THROW(TFileStream(dir_.string(), FileMode::fmOpenRead), EFOpenError);
+  EXPECT_THROW(TFileStream((dir_ / "missing").string()), EFOpenError);
+  EXPECT_THROW(TFileStream(dir_.string()), EFOpenError);
   std::ofstream(dir_ / "three") << "abc";
-  TFileStream file((dir_ / "three").string(), FileMode::fmOpenRead);
+  TFileStream file((dir_ / "three").string());
   EXPECT_EQ(file.Size(), 3u);
   char buffer[8];
   EXPECT_EQ(file.Read(buffer, sizeof buffer), 3u);

@@ -14,6 +14,7 @@
 
 #include "platform/HeadlessUserServices.h"
 #include "platform/PdfViewer.h"
+#include "support/ScratchDir.h"
 
 namespace fm {
 namespace {
@@ -23,8 +24,6 @@ namespace fs = std::filesystem;
 class PdfViewer : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("frostmark-xdg-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
     fs::create_directories(Applications());
     fs::create_directories(root_ / "config");
     fs::create_directories(root_ / "system");
@@ -43,7 +42,6 @@ class PdfViewer : public ::testing::Test {
     Entry("frostmark.desktop", "ours", "");
     Entry("frostmark-validate.desktop", "ours", "application/pdf;");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   fs::path Applications() const { return root_ / "data" / "applications"; }
   fs::path Record(const std::string& who) const { return root_ / (who + ".started"); }
@@ -80,7 +78,8 @@ class PdfViewer : public ::testing::Test {
     return text.str();
   }
 
-  fs::path root_;
+  const test::ScratchDir scratch_;
+  const fs::path& root_ = scratch_.path();
 };
 
 TEST_F(PdfViewer, OurOwnEntriesAreNeverTheViewer) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/qt/QtUserServices.h"
+#include "support/ScratchDir.h"
 
 namespace fm {
 namespace {
@@ -20,9 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(QtSaveDialog, StartsWhereTheUserSavedLastElseInDocumentsElseHere) {
-  const fs::path home =
-      fs::temp_directory_path() / ("frostmark-home-" + std::to_string(::getpid()));
-  fs::remove_all(home);
+  const test::ScratchDir scratch;
+  const fs::path& home = scratch.path();
   fs::create_directories(home / "Documents");
   fs::create_directories(home / "reports");
   ::setenv("HOME", home.c_str(), 1);
@@ -72,7 +72,6 @@ TEST(QtSaveDialog, StartsWhereTheUserSavedLastElseInDocumentsElseHere) {
   EXPECT_EQ(save({}), home.string()) << "no Documents folder: the current one";
 
   fs::current_path(fs::temp_directory_path());
-  fs::remove_all(home);
 }
 
 }  // namespace
