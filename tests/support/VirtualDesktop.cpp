@@ -78,11 +78,8 @@ std::string Run(std::initializer_list<std::string> argv, int* status) {
 }
 
 VirtualDesktop::VirtualDesktop() {
-  home_ =
-      std::filesystem::temp_directory_path() / ("frostmark-desktop-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(home_);
   // The user's own icewm settings stay out of it.
-  ::setenv("ICEWM_PRIVCONFIG", home_.c_str(), 1);
+  ::setenv("ICEWM_PRIVCONFIG", home_.path().c_str(), 1);
 
   // Xvfb picks a free display number and writes it to the descriptor given.
   int fds[2];
@@ -118,8 +115,6 @@ VirtualDesktop::~VirtualDesktop() {
   Stop(background_);
   Stop(window_manager_);
   Stop(server_);
-  std::error_code ignored;
-  std::filesystem::remove_all(home_, ignored);
 }
 
 }  // namespace fm::test

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/ScratchDir.h"
+
 namespace fm::test {
 
 class VirtualDesktop {
@@ -25,7 +27,7 @@ class VirtualDesktop {
   static constexpr unsigned kBackground = 0x3c6e9c;
 
  private:
-  std::filesystem::path home_;
+  const ScratchDir home_;  // removed after the programs above stopped
   std::string display_;
   pid_t server_ = -1;
   pid_t window_manager_ = -1;

@@ -17,6 +17,7 @@
 
 #include "app/gui/GuiMain.h"
 #include "app/gui/Main.h"
+#include "support/ScratchDir.h"
 #include "support/VirtualDesktop.h"
 
 namespace fm {
@@ -30,10 +31,10 @@ using Clock = std::chrono::steady_clock;
 struct Observation {
   QString text, informative, title;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  std::string disc_state;       // _NET_WM_STATE of the disc window
-  bool box_above_disc = false;  // in the window manager's stacking order
+  std::string disc_state;                 // _NET_WM_STATE of the disc window
+  bool box_above_disc = false;            // in the window manager's stacking order
   QRgb disc_middle = 0, disc_corner = 0;  // on the screen, the last look before the box
-  int distinct_rings = 0;       // different pictures of the disc before the box
+  int distinct_rings = 0;                 // different pictures of the disc before the box
   double seconds_to_box = 0;
   bool clicked = false;
   bool closed_otherwise = false;  // the click did not close it: the test did
@@ -151,13 +152,12 @@ TEST_F(Desktop, TheVerdictIsAnsweredWithTheMouseAndTheProgramEnds) {
 TEST_F(Desktop, TheRingTurnsWhileALargeFileIsRead) {
   // Past its seal the whole file is read: a gigabyte of zeros (sparse, so they
   // take no disc space) keep the validation busy for a while.
-  const fs::path report =
-      fs::temp_directory_path() / ("frostmark-large-" + std::to_string(::getpid()) + ".pdf");
+  const test::ScratchDir scratch;
+  const fs::path report = scratch / "large.pdf";
   std::ofstream(report) << "%PDF-1.4\n/Validata (0123456789ABCDEF)\n";
   fs::resize_file(report, std::uintmax_t{1} << 30);
 
   EXPECT_EQ(RunProgram(report.string()), 0);
-  fs::remove(report);
   EXPECT_EQ(seen_.text, "The report is invalid!");
   EXPECT_EQ(seen_.icon, QMessageBox::Warning);
   EXPECT_EQ(seen_.informative, QString::fromStdString(report.filename().string()));
