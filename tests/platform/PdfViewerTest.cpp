@@ -2,8 +2,6 @@
 // private XDG data and config folders holding this program's desktop entries and
 // a stand-in viewer's, each of which records what it was started with.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>

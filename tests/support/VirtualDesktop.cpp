@@ -7,12 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 #include <vector>
+
+#include "support/RunCommand.h"
 
 extern char** environ;
 
@@ -21,19 +21,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Starts argv with the given fd as its stdout (or /dev/null) and extra_fd kept
-// open as itself; returns the pid or -1.
-pid_t Spawn(const std::vector<std::string>& argv, int stdout_fd, int extra_fd = -1) {
+// Starts argv, quiet, with extra_fd kept open as itself; returns the pid or -1.
+pid_t Spawn(const std::vector<std::string>& argv, int extra_fd = -1) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
-  if (stdout_fd >= 0) {
-    ::posix_spawn_file_actions_adddup2(&actions, stdout_fd, STDOUT_FILENO);
-  } else {
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  }
+  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // dup2 onto itself clears close-on-exec for the child.
   if (extra_fd >= 0) ::posix_spawn_file_actions_adddup2(&actions, extra_fd, extra_fd);
@@ -57,36 +52,18 @@ void Stop(pid_t pid) {
 
 }  // namespace
 
-std::string Run(std::initializer_list<std::string> argv, int* status) {
-  int fds[2];
-  if (status) *status = -1;
-  if (::pipe2(fds, O_CLOEXEC) != 0) return {};
-  const pid_t pid = Spawn(std::vector<std::string>(argv), fds[1]);
-  ::close(fds[1]);
-  std::string output;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
-    if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fds[0]);
-  if (pid < 0) return output;
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  if (status && WIFEXITED(wstatus)) *status = WEXITSTATUS(wstatus);
-  return output;
-}
-
 VirtualDesktop::VirtualDesktop() {
   // The user's own icewm settings stay out of it.
   ::setenv("ICEWM_PRIVCONFIG", home_.path().c_str(), 1);
+  // No session bus on this desktop: Qt would try to start one.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 
   // Xvfb picks a free display number and writes it to the descriptor given.
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return;
   server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
                    "-nolisten", "tcp"},
-                  -1, fds[1]);
+                  fds[1]);
   ::close(fds[1]);
   std::string number;
   char c;
@@ -96,15 +73,14 @@ VirtualDesktop::VirtualDesktop() {
   display_ = ":" + number;
   ::setenv("DISPLAY", display_.c_str(), 1);
 
-  window_manager_ = Spawn({"icewm"}, -1);
+  window_manager_ = Spawn({"icewm"});
   // A plain colour instead of the theme's picture, replacing the painter that
   // icewm may have started itself.
-  background_ = Spawn({"icewmbg", "--replace", "--color=#3c6e9c", "--image=none"}, -1);
+  background_ = Spawn({"icewmbg", "--replace", "--color=#3c6e9c", "--image=none"});
   // The window manager is up once it announces itself on the root window.
   for (int i = 0; i < 250 && !ready_; ++i) {
-    int status = -1;
-    const std::string check = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &status);
-    ready_ = status == 0 && check.find("window id") != std::string::npos;
+    const CommandResult check = RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK");
+    ready_ = check.status == 0 && check.out.find("window id") != std::string::npos;
     if (!ready_) std::this_thread::sleep_for(20ms);
   }
   // Let it finish painting the desktop.

@@ -4,7 +4,6 @@
 
 #include <sys/types.h>
 
-#include <filesystem>
 #include <string>
 
 #include "support/ScratchDir.h"
@@ -34,9 +33,5 @@ class VirtualDesktop {
   pid_t background_ = -1;  // icewmbg paints the desktop colour
   bool ready_ = false;
 };
-
-// Runs a program (looked up in PATH, no shell) and returns its standard output;
-// *status gets its exit status (-1 when it could not be run).
-std::string Run(std::initializer_list<std::string> argv, int* status = nullptr);
 
 }  // namespace fm::test

@@ -3,7 +3,6 @@
 // with a mouse click on the OK button, and what the window manager and the
 // screen show meanwhile.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,6 +16,7 @@
 
 #include "app/gui/GuiMain.h"
 #include "app/gui/Main.h"
+#include "support/RunCommand.h"
 #include "support/ScratchDir.h"
 #include "support/VirtualDesktop.h"
 
@@ -92,9 +92,10 @@ void WatchTheScreen() {
     seen.title = box->windowTitle();
     seen.icon = box->icon();
     if (TWorkerFrm* disc = Disc()) {
-      seen.disc_state = test::Run({"xprop", "-id", std::to_string(disc->winId()), "_NET_WM_STATE"});
+      seen.disc_state =
+          test::RunCommand("xprop -id " + std::to_string(disc->winId()) + " _NET_WM_STATE").out;
       // Bottom to top: "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x..., 0x..."
-      const std::string stacking = test::Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+      const std::string stacking = test::RunCommand("xprop -root _NET_CLIENT_LIST_STACKING").out;
       const auto at = [&](WId id) {
         return stacking.find(QString::asprintf("0x%llx", qulonglong(id)).toStdString());
       };
@@ -106,8 +107,8 @@ void WatchTheScreen() {
     const QPoint centre = ok->mapToGlobal(ok->rect().center());
     seen.clicked = true;
     *box_seen_at = Clock::now();
-    test::Run({"xdotool", "mousemove", "--sync", std::to_string(centre.x()),
-               std::to_string(centre.y()), "click", "1"});
+    test::RunCommand("xdotool mousemove --sync " + std::to_string(centre.x()) + " " +
+                     std::to_string(centre.y()) + " click 1");
   });
   timer->start();
   // A hung program fails the test instead of the whole run.
@@ -160,7 +161,7 @@ TEST_F(Desktop, TheRingTurnsWhileALargeFileIsRead) {
   EXPECT_EQ(RunProgram(report.string()), 0);
   EXPECT_EQ(seen_.text, "The report is invalid!");
   EXPECT_EQ(seen_.icon, QMessageBox::Warning);
-  EXPECT_EQ(seen_.informative, QString::fromStdString(report.filename().string()));
+  EXPECT_EQ(seen_.informative, "large.pdf");
   EXPECT_FALSE(seen_.closed_otherwise);
   // A white disc on the desktop, not a square.
   EXPECT_EQ(seen_.disc_middle, 0xffffffu);

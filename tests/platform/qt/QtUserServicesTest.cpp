@@ -1,7 +1,6 @@
 // The GUI's save dialog under Qt's offscreen platform: where it starts, and that
 // it remembers the folder saved to, in settings kept in a scratch folder.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
