@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string_view>
 
+#include "app/GuiUsage.h"
 #include "app/Job.h"
 #include "app/Language.h"
 #include "app/gui/AppIcon.h"
@@ -32,8 +34,41 @@ void ShowException(const std::string& message) {
 // What the command line asks for once Qt has taken its own options out.
 struct GuiCommandLine {
   int language = kEnglish;
-  std::string report;  // a report to validate, or empty
+  std::string report;  // a report to validate (the bytes given), or empty
 };
+
+// -h/--help or -V/--version among the options: answered before the window
+// system is needed, so that they work without a display too.
+enum class InfoRequest { kNone, kHelp, kVersion };
+InfoRequest FindInfoRequest(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "-h" || arg == "--help") return InfoRequest::kHelp;
+    if (arg == "-V" || arg == "--version") return InfoRequest::kVersion;
+  }
+  return InfoRequest::kNone;
+}
+
+// The REPORT operand as the bytes it was given: a file name need not be valid
+// in the locale's encoding (one in a legacy code page), and a round trip
+// through QString would change it. The parser has checked the syntax by then,
+// so options are what begins with "-" before "--", and --language takes the
+// next argument when its value is not joined with "=".
+std::string ReportOperand(int argc, char** argv) {
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--language") ++i;
+    } else {
+      return std::string(arg);
+    }
+  }
+  return {};
+}
 
 // [--language en|ru] [REPORT]; false with a message for anything else.
 bool ParseCommandLine(const QStringList& arguments, GuiCommandLine& line, QString& error) {
@@ -56,13 +91,23 @@ bool ParseCommandLine(const QStringList& arguments, GuiCommandLine& line, QStrin
     return false;
   }
   line.language = *chosen;
-  line.report = parser.positionalArguments().value(0).toStdString();
   return true;
 }
 
 }  // namespace
 
-int RunGui(int argc, char** argv, HidBus* hid) {
+int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program) {
+  switch (FindInfoRequest(argc, argv)) {
+    case InfoRequest::kHelp:
+      std::fputs(program.usage.c_str(), stdout);
+      return 0;
+    case InfoRequest::kVersion:
+      std::fputs(GuiVersionText(program.name).c_str(), stdout);
+      return 0;
+    case InfoRequest::kNone:
+      break;
+  }
+  // Takes Qt's own options out of argc and argv.
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Frostmark-MU"));
   // The taskbar groups the windows under the menu entry and shows its icon.
@@ -77,6 +122,7 @@ int RunGui(int argc, char** argv, HidBus* hid) {
                  qPrintable(error));
     return 64;
   }
+  line.report = ReportOperand(argc, argv);
   const QtTranslations qt_texts(line.language);
   try {
     QtWindowThread window;

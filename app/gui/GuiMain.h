@@ -2,15 +2,25 @@
 // frostmark-demo (the simulated one).
 #pragma once
 
+#include <string>
+
 namespace fm {
 
 class HidBus;
 
+// Which of the two programs runs: its name, as --version prints it, and the
+// text --help prints.
+struct GuiProgram {
+  const char* name;
+  std::string usage;
+};
+
 // Creates the application, the two forms (the main window starts the worker),
 // runs the window loop until the worker's end closes the main window, and
 // returns 0; or returns 64 at once, with a message on stderr, for a command line
-// it cannot use. The language is --language's or the environment's. Without a
-// bus (hid null) no indicator is ever found.
-int RunGui(int argc, char** argv, HidBus* hid);
+// it cannot use. -h/--help and -V/--version print the usage or the version on
+// stdout and return 0 without a display. The language is --language's or the
+// environment's. Without a bus (hid null) no indicator is ever found.
+int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program);
 
 }  // namespace fm

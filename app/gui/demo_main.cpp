@@ -1,10 +1,11 @@
 // frostmark-demo: the report utility wired to the built-in simulated indicator,
 // to see the whole program work without hardware.
+#include "app/GuiUsage.h"
 #include "app/gui/GuiMain.h"
 #include "sim/Scenario.h"
 #include "sim/SimulatedBus.h"
 
 int main(int argc, char** argv) {
   fm::SimulatedBus hid(fm::BuiltinScenario());
-  return fm::RunGui(argc, argv, &hid);
+  return fm::RunGui(argc, argv, &hid, {"frostmark-demo", fm::DemoUsageText()});
 }

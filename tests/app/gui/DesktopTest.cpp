@@ -18,6 +18,7 @@
 #include "app/gui/Main.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
+#include "support/SealTestDocument.h"
 #include "support/VirtualDesktop.h"
 
 namespace fm {
@@ -131,7 +132,7 @@ class Desktop : public ::testing::Test {
   int RunProgram(const std::string& report) {
     std::string program = "frostmark", argument = report;
     char* argv[] = {program.data(), argument.data(), nullptr};
-    return RunGui(2, argv, nullptr);
+    return RunGui(2, argv, nullptr, {"frostmark", {}});
   }
 
   test::VirtualDesktop desktop_;
@@ -148,6 +149,20 @@ TEST_F(Desktop, TheVerdictIsAnsweredWithTheMouseAndTheProgramEnds) {
   EXPECT_FALSE(seen_.closed_otherwise) << "the click at the OK button did not close the box";
   EXPECT_TRUE(seen_.box_above_disc);
   EXPECT_EQ(seen_.disc_state.find("ABOVE"), std::string::npos) << seen_.disc_state;
+}
+
+TEST_F(Desktop, AReportWithANameInALegacyEncodingIsValid) {
+  // "Отчет \xFF\xFE.pdf" in Windows-1251: not UTF-8, as a file manager hands
+  // it over from an old archive.
+  const test::ScratchDir scratch;
+  const std::string report =
+      scratch.Write("\xCE\xF2\xF7\xE5\xF2 \xFF\xFE.pdf", test::MakeSealedDocument());
+
+  EXPECT_EQ(RunProgram(report), 0);
+  EXPECT_EQ(seen_.text, "Validation successfull!");
+  EXPECT_EQ(seen_.icon, QMessageBox::Information);
+  EXPECT_TRUE(seen_.informative.endsWith(".pdf")) << seen_.informative.toStdString();
+  EXPECT_FALSE(seen_.closed_otherwise);
 }
 
 TEST_F(Desktop, TheRingTurnsWhileALargeFileIsRead) {

@@ -8,11 +8,13 @@
 #include <QTimer>
 
 #include "app/Job.h"
+#include "app/gui/GuiMain.h"
 #include "app/gui/Logo.h"
 #include "app/gui/Main.h"
 #include "app/gui/QtTranslations.h"
 #include "platform/qt/QtUserServices.h"
 #include "platform/qt/QtWindowThread.h"
+#include "resources/Version.h"
 #include "support/FixedLocaleClock.h"
 
 namespace fm {
@@ -111,6 +113,28 @@ TEST(Gui, RussianMessageWithQtsOwnButtonInRussian) {
             QString::fromUtf8("Да"));
   EXPECT_EQ(question.button(QMessageBox::No)->text().remove(QLatin1Char('&')),
             QString::fromUtf8("Нет"));
+}
+
+TEST(GuiCommandLine, HelpAndVersionAnswerWithoutAWindow) {
+  const std::string version = std::string("frostmark-demo ") + kVersionText + "\n";
+  const struct {
+    const char* argument;
+    std::string printed;
+  } cases[] = {
+      {"--help", "the usage\n"},
+      {"-h", "the usage\n"},
+      {"--version", version},
+      {"-V", version},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    std::string program = "frostmark-demo", argument = c.argument;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunGui(2, argv, nullptr, {"frostmark-demo", "the usage\n"}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+    EXPECT_EQ(QCoreApplication::instance(), nullptr) << "no application, so no display needed";
+  }
 }
 
 }  // namespace
