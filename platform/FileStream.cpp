@@ -6,10 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <random>
 #include <utility>
-#include <vector>
 
 namespace fm {
 namespace {
@@ -25,24 +24,6 @@ template <typename Error>
 template <typename Error>
 [[noreturn]] void RaiseErrno(const char* what, const std::string& path, int error) {
   Raise<Error>(what, path, Reason(error), error);
-}
-
-// The process's file mode mask, read without changing it (umask() would set it,
-// for a moment, for every thread).
-mode_t CurrentUmask() {
-  std::FILE* status = std::fopen("/proc/self/status", "re");
-  mode_t mask = 022;
-  if (status == nullptr) return mask;
-  char line[256];
-  while (std::fgets(line, sizeof line, status) != nullptr) {
-    unsigned value = 0;
-    if (std::sscanf(line, "Umask: %o", &value) == 1) {
-      mask = static_cast<mode_t>(value);
-      break;
-    }
-  }
-  std::fclose(status);
-  return mask;
 }
 
 }  // namespace
@@ -100,29 +81,89 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
   }
 }
 
-void WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
+namespace {
+
+// The folder part of path ("" for a bare name: npos + 1 is 0) and its last part.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
   const auto slash = path.find_last_of('/');
-  // The folder part, "" for a bare name: npos + 1 is 0.
-  const std::string folder = path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return {path.substr(0, slash + 1), slash == std::string::npos ? path : path.substr(slash + 1)};
+}
+
+// A free name for a temporary file in folder. It is short whatever the target's
+// name, so a legal name of up to 255 bytes never grows past the limit.
+std::string TemporaryName(const std::string& folder) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string name = folder + ".frostmark-";
+  for (int i = 0; i < 10; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+// Gives the finished anonymous file fd a name in folder; the name, or empty
+// with errno set.
+std::string LinkUnderTemporaryName(int fd, const std::string& folder) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TemporaryName(folder);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return name;
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+// Creates a new, empty temporary file in folder under a free name (set in name).
+int CreateTemporaryFile(const std::string& folder, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = TemporaryName(folder);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
+                         bool replace) {
+  const auto [folder, base] = SplitPath(path);
   if (base.empty()) Raise<EFCreateError>("Cannot create file", path, "No file name");
 
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    Raise<EFCreateError>("Cannot create file", path, Reason(EISDIR));
+  // Only a regular file is ever replaced: renaming over a FIFO, a device node
+  // or a socket would destroy it, and writing into one is no save.
+  struct stat old {};
+  const bool exists = ::stat(path.c_str(), &old) == 0;
+  if (exists) {
+    if (S_ISDIR(old.st_mode)) RaiseErrno<EFCreateError>("Cannot create file", path, EISDIR);
+    if (!S_ISREG(old.st_mode))
+      Raise<EFCreateError>("Cannot create file", path, "Not a regular file");
+    if (!replace) RaiseErrno<EFCreateError>("Cannot create file", path, EEXIST);
+    // A file its user may not write is not replaced, as a shell's redirection
+    // would not write it.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+      RaiseErrno<EFCreateError>("Cannot create file", path, errno);
+    }
   }
 
-  std::string temp = folder + "." + base + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) Raise<EFCreateError>("Cannot create file", path, Reason(errno));
-  temp.assign(name.data());
+  // The bytes go to an anonymous file that gets a name only once it is
+  // complete, so an interrupted save leaves nothing behind. Where the file
+  // system has no anonymous files, a named temporary file stands in for it.
+  const std::string where = folder.empty() ? "." : folder;
+  // An anonymous file is named through /proc.
+  const bool anonymous = ::access("/proc/self/fd", X_OK) == 0;
+  std::string temp;
+  int fd = anonymous ? ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+  if (fd < 0 && (!anonymous || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    fd = CreateTemporaryFile(folder, temp);
+  }
+  if (fd < 0) RaiseErrno<EFCreateError>("Cannot create file", path, errno);
 
-  auto fail = [&](int error) {
+  auto fail = [&](int error, bool writing) {
     ::close(fd);
-    ::unlink(temp.c_str());
-    Raise<EWriteError>("Cannot write file", path, Reason(error));
+    if (!temp.empty()) ::unlink(temp.c_str());
+    if (writing) RaiseErrno<EWriteError>("Cannot write file", path, error);
+    RaiseErrno<EFCreateError>("Cannot create file", path, error);
   };
 
   const auto* p = static_cast<const unsigned char*>(data);
@@ -131,24 +172,47 @@ void WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     const ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno);
+      fail(errno, true);
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  // mkstemp creates 0600; a saved report gets the permissions of a new file.
-  ::fchmod(fd, 0666 & ~CurrentUmask());
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    Raise<EWriteError>("Cannot write file", path, Reason(error));
+  if (exists) {
+    // The new report keeps what the user gave the old one: its owner and group
+    // where the process may set them, and its permission bits.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Neither may be set: the report belongs to whoever saves it, as a new one would.
+    }
+    if (::fchmod(fd, old.st_mode & 0777) != 0) fail(errno, true);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    Raise<EFCreateError>("Cannot create file", path, Reason(error));
+  if (::fsync(fd) != 0) fail(errno, true);
+
+  if (temp.empty()) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    // A new name: linked in at once, and never over a file that appeared meanwhile.
+    if (!exists &&
+        ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      ::close(fd);
+      return;
+    }
+    if (!exists && (errno != EEXIST || !replace)) fail(errno, false);
+    temp = LinkUnderTemporaryName(fd, folder);
+    if (temp.empty()) fail(errno, false);
   }
+  auto fail_named = [&](int error) {
+    ::unlink(temp.c_str());
+    RaiseErrno<EFCreateError>("Cannot create file", path, error);
+  };
+  if (::close(fd) != 0) fail_named(errno);
+  if (replace) {
+    // The complete file takes the old one's place in one step.
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail_named(errno);
+    return;
+  }
+  // A named temporary file only: a link never goes over a file that appeared meanwhile.
+  if (::link(temp.c_str(), path.c_str()) != 0) fail_named(errno);
+  ::unlink(temp.c_str());
 }
 
 }  // namespace fm

@@ -44,9 +44,16 @@ class TFileStream {
 };
 
 // Writes data to path so that path either keeps its old content or holds exactly
-// the new bytes: the bytes go to a temporary file in the same folder, which is
-// flushed and renamed over path only when complete. On failure the temporary file
-// is removed and EFCreateError or EWriteError names the file and the reason.
-void WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
+// the new bytes: the bytes go to an anonymous file in the same folder (a named
+// temporary file where the file system has none), which is flushed and takes
+// path's place only when complete; a process killed meanwhile leaves nothing.
+// Only a regular file the caller may write is replaced, and only when replace
+// is set; it keeps its permission bits and, where the process may set them, its
+// owner and group. A new file gets the permissions the umask gives.
+// Raises EFCreateError or EWriteError naming the file and the reason ("Is a
+// directory", "Not a regular file", "File exists" (Code() EEXIST) when replace
+// is not set, "Permission denied", ...); nothing is left behind then.
+void WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
+                         bool replace = true);
 
 }  // namespace fm

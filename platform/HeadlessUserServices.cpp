@@ -4,8 +4,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <thread>
 
+#include "platform/EscapeControl.h"
 #include "platform/PdfViewer.h"
 
 extern char** environ;
@@ -29,7 +31,7 @@ bool HeadlessUserServices::OpenDocument(const std::string& path) {
   if (!open_documents) return true;
   if (!PdfViewerAvailable()) return false;
   if (!LaunchDocumentOpener(path)) {
-    messages_ << "Cannot start xdg-open for \"" << path << "\"" << std::endl;
+    messages_ << "Cannot start xdg-open for \"" << EscapeControl(path) << "\"" << std::endl;
     return false;
   }
   return true;
@@ -37,7 +39,10 @@ bool HeadlessUserServices::OpenDocument(const std::string& path) {
 
 bool LaunchDocumentOpener(const std::string& path) {
   std::string program = "xdg-open";
-  std::string argument = path;
+  // Absolute, so that a name beginning with "-" is never taken for an option.
+  std::error_code error;
+  std::string argument = std::filesystem::absolute(path, error).string();
+  if (error) return false;
   char* argv[] = {program.data(), argument.data(), nullptr};
   pid_t pid = 0;
   if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;

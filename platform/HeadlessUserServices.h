@@ -31,8 +31,8 @@ class HeadlessUserServices final : public UserServices {
   bool answered_ = false;
 };
 
-// Starts the desktop's opener (xdg-open) for path as a separate process, without
-// a shell, and returns at once. False when it could not be started.
+// Starts the desktop's opener (xdg-open) for path, made absolute, as a separate
+// process without a shell, and returns at once. False when it could not be started.
 bool LaunchDocumentOpener(const std::string& path);
 
 }  // namespace fm

@@ -13,6 +13,9 @@ struct TSaveDialog {
   std::string FileName;    // proposed name in, chosen path out (UTF-8)
   std::string DefaultExt;  // appended, with a dot, to a chosen name without one
   std::string Filter;      // "Description (*.EXT)|*.EXT"
+  // Whether the chosen file may replace an existing one: the GUI's dialog asks
+  // the user first; without one (the command line) only when asked to.
+  bool ReplaceExisting = true;
 };
 
 class UserServices {

@@ -1,6 +1,7 @@
 // Sealed saving of the report.
 #include "report/SaveReport.h"
 
+#include "platform/EscapeControl.h"
 #include "platform/FileStream.h"
 #include "seal/Seal.h"
 
@@ -27,10 +28,12 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
   }
   while (user.ExecuteSaveDialog(dialog)) {
     try {
-      WriteFileAtomically(dialog.FileName, bytes.data(), bytes.size());
+      WriteFileAtomically(dialog.FileName, bytes.data(), bytes.size(), dialog.ReplaceExisting);
     } catch (const EStreamError& e) {
       outcome.status = SaveOutcome::Status::kFailed;
-      outcome.error = Substitute(texts.GetTextOrDefault("IDS_71"), {dialog.FileName, e.Reason()});
+      // The name comes from the user or a script: it may not add a line to the message.
+      outcome.error = Substitute(texts.GetTextOrDefault("IDS_71"),
+                                 {EscapeControl(dialog.FileName), e.Reason()});
       user.ShowMessage(outcome.error);
       continue;
     }
@@ -39,7 +42,8 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
     outcome.error.clear();
     // Without a viewer to show it, the user learns at least where it went.
     if (!user.OpenDocument(dialog.FileName)) {
-      user.ShowMessage(Substitute(texts.GetTextOrDefault("IDS_74"), {dialog.FileName}));
+      user.ShowMessage(
+          Substitute(texts.GetTextOrDefault("IDS_74"), {EscapeControl(dialog.FileName)}));
     }
     break;
   }

@@ -11,7 +11,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <filesystem>
 
+#include "platform/EscapeControl.h"
 #include "platform/PdfViewer.h"
 
 namespace fm {
@@ -57,11 +59,14 @@ void QtUserServices::ShowMessage(const std::string& text) {
 
 void QtUserServices::ShowVerdict(const std::string& text, bool valid, const std::string& path) {
   ShowBox(valid ? QMessageBox::Information : QMessageBox::Warning, QString::fromStdString(text),
-          QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName());
+          // The name from outside may not add a line or drive the display.
+          QString::fromStdString(EscapeControl(std::filesystem::path(path).filename().string())));
 }
 
 void QtUserServices::ShowBox(QMessageBox::Icon icon, const QString& text, const QString& detail) {
   QMessageBox box(icon, kTitle, text, QMessageBox::Ok, window_);
+  // A message may name a file: its name is shown as it is, never as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setInformativeText(detail);
   // Wide enough for the window manager to show the whole title.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
@@ -93,8 +98,10 @@ bool QtUserServices::ExecuteSaveDialog(TSaveDialog& dialog) {
 }
 
 bool QtUserServices::OpenDocument(const std::string& path) {
-  return PdfViewerAvailable() && QDesktopServices::openUrl(QUrl::fromLocalFile(
-                                     QFile::decodeName(QByteArray::fromStdString(path))));
+  // A relative name would make a relative URL, which the opener cannot resolve.
+  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+  return PdfViewerAvailable() &&
+         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()));
 }
 
 }  // namespace fm

@@ -5,7 +5,10 @@
 // No partial or temporary file is left, and the old file of that name is intact.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/fsuid.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "cli/CommandReport.h"
 #include "model/Defaults.h"
@@ -194,6 +198,151 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
       EXPECT_EQ(Contents(folder), before) << "the folder changed";
     }
   }
+}
+
+// What stands at the chosen name decides: a missing name or a regular file the
+// user may write gets the report (a replaced one keeps its permission bits and
+// owner); anything else is refused with the message naming it, and is left
+// exactly as it was. Nothing else appears beside it either way.
+TEST_F(SaveFailure, WhatStandsAtTheTarget) {
+  const fs::path folder = dir_ / "target";
+  fs::create_directories(folder);
+  // Writable by anyone: one case saves as another user.
+  fs::permissions(folder, fs::perms(0777));
+  const mode_t umask_before = ::umask(022);
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+
+  const auto old_report = [&](const char* name, mode_t mode) {
+    const fs::path path = folder / name;
+    std::ofstream(path) << "the old report";
+    ::chmod(path.c_str(), mode);
+    if (root) {
+      EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    }
+    return path;
+  };
+  const struct Case {
+    const char* what;
+    std::function<fs::path()> make;
+    const char* refusal;  // the reason, or null when saved
+    mode_t mode;          // saved: the file's permission bits
+    bool as_nobody = false;
+  } cases[] = {
+      {"a missing name", [&] { return folder / "new.pdf"; }, nullptr, 0644},
+      {"a report of mode 0600", [&] { return old_report("private.pdf", 0600); }, nullptr, 0600},
+      {"a report of mode 0640", [&] { return old_report("shared.pdf", 0640); }, nullptr, 0640},
+      {"a name of 250 bytes", [&] { return folder / (std::string(246, 'n') + ".pdf"); }, nullptr,
+       0644},
+      {"a name of 255 bytes", [&] { return folder / (std::string(251, 'n') + ".pdf"); }, nullptr,
+       0644},
+      {"a read-only report", [&] { return old_report("read-only.pdf", 0444); }, "Permission denied",
+       0, true},
+      {"a FIFO",
+       [&] {
+         const fs::path path = folder / "fifo.pdf";
+         EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
+         return path;
+       },
+       "Not a regular file", 0},
+      {"a device node",
+       [&] {
+         const fs::path path = folder / "null.pdf";
+         if (!root || ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+           return fs::path();
+         return path;
+       },
+       "Not a regular file", 0},
+      {"/dev/null", [] { return fs::path("/dev/null"); }, "Not a regular file", 0},
+      {"a directory", [&] { return folder / "folder.pdf"; }, "Is a directory", 0},
+  };
+  fs::create_directory(folder / "folder.pdf");
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path target = c.make();
+    if (target.empty()) {
+      std::cout << "[  SKIPPED ] " << c.what << ": making a device node needs root\n";
+      continue;
+    }
+    struct stat before {};
+    const bool existed = ::stat(target.c_str(), &before) == 0;
+    const auto beside = Contents(folder);
+
+    // The GUI's save and the command line's, as nobody when the case asks for it
+    // (a thread of its own takes that file-system identity).
+    SaveOutcome saved;
+    int status = -1;
+    std::ostringstream out, err;
+    auto save = [&] {
+      job_.user = test::ScriptedUserServices();
+      job_.user.save_answers = {target.string()};
+      saved = SaveSealedReport(Report(), job_.save_dialog, job_.user, job_.texts);
+      if (c.refusal != nullptr) {
+        SimulatedBus sim(BuiltinScenario());
+        status = cli::RunReport(sim, {target.string(), false}, out, err);
+      }
+    };
+    if (!c.as_nobody || !root) {
+      save();
+    } else {
+      bool changed = false;
+      std::thread([&] {
+        ::setfsgid(kNobody);
+        ::setfsuid(kNobody);
+        changed = ::setfsuid(static_cast<uid_t>(-1)) == kNobody;
+        if (changed) save();
+        ::setfsuid(0);
+        ::setfsgid(0);
+      }).join();
+      if (!changed) {
+        std::cout << "[  SKIPPED ] " << c.what << ": cannot take another user's identity\n";
+        continue;
+      }
+    }
+
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(saved.status, SaveOutcome::Status::kSaved);
+      EXPECT_TRUE(job_.user.messages.empty()) << job_.user.messages.front();
+      EXPECT_TRUE(ValidateReportFile(target.string()));
+      EXPECT_EQ(after.st_mode & 07777, c.mode);
+      if (existed) {
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+      }
+      auto now = Contents(folder);
+      now.erase(fs::relative(target, folder).string());
+      auto then = beside;
+      then.erase(fs::relative(target, folder).string());
+      EXPECT_EQ(now, then) << "something appeared beside the report";
+      continue;
+    }
+    const std::string message =
+        "The report could not be saved to " + target.string() + ": " + c.refusal;
+    EXPECT_EQ(saved.status, SaveOutcome::Status::kFailed);
+    EXPECT_EQ(job_.user.messages, std::vector<std::string>{message});
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
+    // Untouched: the same node with the same content.
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(Contents(folder), beside);
+  }
+  ::umask(umask_before);
+}
+
+// A name with a line break cannot add a line to the message that names it.
+TEST_F(SaveFailure, TheMessageEscapesTheFileName) {
+  const fs::path target = dir_ / "missing" / "x.pdf\nThe report was saved";
+  job_.user.save_answers = {target.string()};
+  const SaveOutcome saved = SaveSealedReport(Report(), job_.save_dialog, job_.user, job_.texts);
+  ASSERT_EQ(saved.status, SaveOutcome::Status::kFailed);
+  EXPECT_EQ(saved.error, "The report could not be saved to " + (dir_ / "missing").string() +
+                             "/x.pdf\\nThe report was saved: No such file or directory");
 }
 
 }  // namespace

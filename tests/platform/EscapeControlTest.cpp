@@ -1,0 +1,44 @@
+// Escaping text from outside for terminal and text output.
+#include <gtest/gtest.h>
+
+#include "platform/EscapeControl.h"
+
+namespace fm {
+namespace {
+
+TEST(EscapeControl, NothingFromOutsideCanAddALineOrReachTheTerminal) {
+  const struct {
+    const char* what;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"plain", "report ab1c-07.pdf", "report ab1c-07.pdf"},
+      {"Cyrillic and a snowman", "отчёт ☃.pdf", "отчёт ☃.pdf"},
+      {"a forged line", "x.pdf\nx.pdf: Validation successfull!",
+       "x.pdf\\nx.pdf: Validation successfull!"},
+      {"a carriage return over the line", "bad\rgood", "bad\\rgood"},
+      {"named escapes", "\a\b\t\v\f", "\\a\\b\\t\\v\\f"},
+      {"a backslash stays readable", "a\\nb", "a\\\\nb"},
+      {"an escape sequence", "\x1b[2J\x1b]0;title\x07", "\\033[2J\\033]0;title\\a"},
+      {"a zero byte and DEL", std::string("a\0b\x7f", 4), "a\\000b\\177"},
+      {"a C1 control as UTF-8 (CSI)",
+       "\xc2\x9b"
+       "31m",
+       "\\302\\23331m"},
+      {"the first character past C1", "\xc2\xa0", "\xc2\xa0"},
+      {"a lone C1 byte",
+       "\x9b"
+       "31m",
+       "\\23331m"},
+      {"a cut sequence", "\xd0", "\\320"},
+      {"an overlong slash", "\xc0\xaf", "\\300\\257"},
+      {"a surrogate", "\xed\xa0\x80", "\\355\\240\\200"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "\\364\\220\\200\\200"},
+      {"four bytes", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeControl(c.in), c.out) << c.what;
+}
+
+}  // namespace
+}  // namespace fm
