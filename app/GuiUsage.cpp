@@ -27,8 +27,9 @@ std::string GuiUsageText() {
 
 Without REPORT: finds the Frostmark-MU temperature indicator that is plugged
 in, reads it, composes its sealed one-page PDF report and saves it under the
-name chosen in the save dialog. With REPORT: checks that the PDF file is
-exactly as the program wrote it and says whether it is valid.
+name chosen in the save dialog. With REPORT: checks the PDF file's seal and
+says whether it is valid. The seal is a CRC-32 checksum: it detects accidental
+change, not a deliberate forgery.
 
 )") + kOptions;
 }
@@ -40,8 +41,9 @@ std::string DemoUsageText() {
 The desktop program frostmark on a simulated indicator built into it, to see
 the whole job work without hardware: reads the simulated indicator, composes
 its sealed one-page PDF report and saves it under the name chosen in the save
-dialog. With REPORT: checks that the PDF file is exactly as the program wrote
-it and says whether it is valid.
+dialog. With REPORT: checks the PDF file's seal and says whether it is valid.
+The seal is a CRC-32 checksum: it detects accidental change, not a deliberate
+forgery.
 
 )") + kOptions;
 }

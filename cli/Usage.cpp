@@ -13,7 +13,9 @@ std::string_view UsageText() {
   frostmark-cli --help | --version
 
 Reads a Frostmark-MU temperature indicator and writes its sealed one-page PDF
-report, or checks that report files are exactly as the program wrote them.
+report, or checks a report's seal. The seal is a CRC-32 checksum: it detects
+accidental change (a damaged or truncated copy, an edited byte), not a
+deliberate forgery, since anyone can recompute it.
 
 Commands:
   validate FILE...  For each FILE print "FILE: Validation successfull!" or

@@ -4,13 +4,13 @@
 
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "model/Defaults.h"
+#include "platform/EscapeControl.h"
+#include "platform/FileStream.h"
 
 namespace fm {
 
@@ -19,7 +19,7 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void Fail(const std::string& key, const std::string& problem) {
-  throw ScenarioError("scenario: " + key + ": " + problem);
+  throw ScenarioError("scenario: " + EscapeControl(key) + ": " + problem);
 }
 
 // The path of a key inside the object at key ("" for the top level).
@@ -276,9 +276,21 @@ constexpr std::string_view kBuiltin = R"({
 ScenarioDevice::ScenarioDevice() : config(Bytes(default_config())) {}
 
 Scenario ParseScenario(std::string_view text) {
+  // A key given twice would silently lose one of its values: refused, named.
+  std::vector<std::set<std::string>> keys_seen;
+  const json::parser_callback_t refuse_duplicates = [&](int, json::parse_event_t event,
+                                                        json& parsed) {
+    if (event == json::parse_event_t::object_start) keys_seen.emplace_back();
+    if (event == json::parse_event_t::object_end) keys_seen.pop_back();
+    if (event == json::parse_event_t::key &&
+        !keys_seen.back().insert(parsed.get<std::string>()).second) {
+      Fail(parsed.get<std::string>(), "given twice");
+    }
+    return true;
+  };
   json root;
   try {
-    root = json::parse(text);
+    root = json::parse(text, refuse_duplicates);
   } catch (const json::exception& error) {
     // Syntax errors, and numbers beyond what a double holds (1e400).
     throw ScenarioError(std::string("scenario: not valid JSON: ") + error.what());
@@ -301,12 +313,28 @@ Scenario BuiltinScenario() { return ParseScenario(kBuiltin); }
 
 Scenario LoadScenario(const std::string& name) {
   if (name == "builtin") return BuiltinScenario();
-  std::ifstream file(name, std::ios::binary);
-  std::ostringstream text;
-  if (!file || !(text << file.rdbuf())) {
-    throw ScenarioError("scenario: cannot read the file " + name);
+  // Read as a file: a FIFO, a device or an endless file would keep us waiting
+  // or reading without end, so only a regular file of sensible size is read.
+  constexpr std::uint64_t kMaximumSize = 4 * 1024 * 1024;
+  std::string text;
+  try {
+    TFileStream file(name);
+    if (file.Size() > kMaximumSize) {
+      throw ScenarioError("scenario: the file " + EscapeControl(name) + " is larger than 4 MiB");
+    }
+    text.resize(static_cast<std::size_t>(file.Size()));
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const std::size_t n = file.Read(text.data() + got, text.size() - got);
+      if (n == 0) break;
+      got += n;
+    }
+    text.resize(got);
+  } catch (const EStreamError& error) {
+    throw ScenarioError("scenario: cannot read the file " + EscapeControl(name) + ": " +
+                        error.Reason());
   }
-  return ParseScenario(text.str());
+  return ParseScenario(text);
 }
 
 }  // namespace fm

@@ -1,11 +1,15 @@
 // Scenario files: defaults, both forms of each block, the built-in run, and the
 // rejection of every malformed value with a message naming its key.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "model/Defaults.h"
 #include "sim/Scenario.h"
+#include "support/ScratchDir.h"
 
 namespace fm {
 namespace {
@@ -146,6 +150,9 @@ TEST(Scenario, RejectsMalformedValuesNamingTheKey) {
       {R"({"devices": [{"reply_delay_ms": -5}]})", "devices[0].reply_delay_ms"},
       {R"({"devices": [{"unplug_after_writes": null}]})", "devices[0].unplug_after_writes"},
       {R"({"devices": [{}, {"reply_chunk": "2"}]})", "devices[1].reply_chunk"},
+      {R"({"devices": [], "devices": [{}]})", "devices: given twice"},
+      {R"({"devices": [{"reply_chunk": 2, "reply_chunk": 3}]})", "reply_chunk: given twice"},
+      {R"({"devices": [{"info": {"state": 1, "state": 2}}]})", "state: given twice"},
   };
   for (const auto& [json, key] : cases) {
     try {
@@ -159,6 +166,32 @@ TEST(Scenario, RejectsMalformedValuesNamingTheKey) {
   EXPECT_THROW(ParseScenario(R"({"devices": [)"), ScenarioError);
   EXPECT_THROW(ParseScenario(R"({"devices": [{"reply_delay_ms": 1e400}]})"), ScenarioError);
   EXPECT_THROW(LoadScenario(FROSTMARK_TEST_DATA "/sim/no-such-file.json"), ScenarioError);
+}
+
+// Only a regular file of sensible size is read: a FIFO without a writer, an
+// endless device or a huge file is refused at once.
+TEST(Scenario, WhatIsNotAScenarioFileIsRefusedAtOnce) {
+  const test::ScratchDir dir;
+  const std::string fifo = (dir / "fifo.json").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = (dir / "huge.json").string();
+  std::ofstream(huge) << R"({"devices": []})";
+  std::filesystem::resize_file(huge, std::uint64_t{1} << 40);
+  const std::pair<std::string, const char*> cases[] = {
+      {fifo, "Not a regular file"},
+      {"/dev/zero", "Not a regular file"},
+      {dir.path().string(), "Not a regular file"},
+      {huge, "larger than 4 MiB"},
+  };
+  for (const auto& [path, reason] : cases) {
+    try {
+      LoadScenario(path);
+      ADD_FAILURE() << "accepted: " << path;
+    } catch (const ScenarioError& error) {
+      EXPECT_NE(std::string(error.what()).find(reason), std::string::npos)
+          << path << " -> " << error.what();
+    }
+  }
 }
 
 TEST(Scenario, BuiltinIsAThirtyDayRunWithOneZoneInViolation) {
