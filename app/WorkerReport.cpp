@@ -2,13 +2,15 @@
 // become a sealed report saved where the user chooses.
 #include "app/Worker.h"
 #include "device/Device.h"
+#include "device/HidBus.h"
 #include "report/ComposeReport.h"
 
 namespace fm {
 
 void TWorker::ComposeReport() {
-  const ReportEnvironment environment{env_.texts, env_.clock, env_.logo, env_.save_dialog,
-                                      env_.user};
+  const ReportEnvironment environment{env_.texts, env_.clock,
+                                      env_.logo,  env_.save_dialog,
+                                      env_.user,  env_.hid != nullptr && env_.hid->IsSimulated()};
   report = fm::ComposeReport(*device->info, device->config, *device->counters, environment);
 }
 

@@ -48,6 +48,9 @@ class HidBus {
  public:
   virtual ~HidBus() = default;
 
+  // True for a bus of simulated indicators: their reports must say so.
+  virtual bool IsSimulated() const { return false; }
+
   // Prepares the library. 0 on success, -1 on error. May be called more than
   // once, from several threads; each call is paired with an Exit.
   virtual int Init() = 0;

@@ -2,6 +2,9 @@
 // text groups, document information, the page and its drawing, then saving.
 #include "report/ComposeReport.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "model/Experiment.h"
 #include "platform/Resources.h"
 #include "report/Encoding.h"
@@ -72,11 +75,36 @@ float BadgeSize(HPDF_Page page, HPDF_Font font, const std::string& text, float r
   return static_cast<float>(kSize * fits / width);
 }
 
-void DrawPage(TpdfReport& report) {
+// A light grey line of text from the lower left to the upper right corner,
+// drawn first so that everything else lies on top of it.
+void DrawMark(HPDF_Page page, HPDF_Font font, const std::string& mark) {
+  const float width = HPDF_Page_GetWidth(page);
+  const float height = HPDF_Page_GetHeight(page);
+  const float diagonal = std::hypot(width, height);
+  HPDF_Page_GSave(page);
+  HPDF_Page_SetFontAndSize(page, font, 40);
+  const float size = 40 * std::min(1.0f, 0.8f * diagonal / HPDF_Page_TextWidth(page, mark.c_str()));
+  HPDF_Page_SetFontAndSize(page, font, size);
+  const float length = HPDF_Page_TextWidth(page, mark.c_str());
+  const float c = width / diagonal, s = height / diagonal;
+  // The line's middle, a third of the type size below its baseline, at the page's middle.
+  const float x = width / 2 - c * length / 2 + s * size / 3;
+  const float y = height / 2 - s * length / 2 - c * size / 3;
+  HPDF_Page_SetGrayFill(page, 0.85f);
+  HPDF_Page_BeginText(page);
+  HPDF_Page_SetTextMatrix(page, c, s, -s, c, x, y);
+  HPDF_Page_ShowText(page, mark.c_str());
+  HPDF_Page_EndText(page);
+  HPDF_Page_GRestore(page);
+}
+
+// mark: a CP1251 line drawn across the page beneath the rest; empty for none.
+void DrawPage(TpdfReport& report, const std::string& mark) {
   HPDF_Font regular = HPDF_GetFont(report.doc, report.regular_font, "CP1251");
   HPDF_Font bold = HPDF_GetFont(report.doc, report.bold_font, "CP1251");
   HPDF_Page page = HPDF_AddPage(report.doc);
   report.pages.push_back(page);
+  if (!mark.empty()) DrawMark(page, bold, mark);
   HPDF_Page_SetFontAndSize(page, regular, 10);
   const auto W = static_cast<float>(HPDF_Page_GetWidth(page) * kMmPerPoint);
 
@@ -157,7 +185,14 @@ std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config
   SetDocumentInfo(report.get(), {seal_seed_hex(), ProducerText(), ToCp1251(identity.report_number)},
                   static_cast<std::time_t>(environment.locale.Now()));
 
-  DrawPage(*report);
+  std::string mark;
+  if (environment.simulated) {
+    mark = ToCp1251(environment.texts.GetTextOrDefault("IDS_75"));
+    // In ASCII: readers take document information as PDFDocEncoding, not CP1251.
+    // Ahead of the first zero byte, like all of it, so the seal covers it.
+    HPDF_SetInfoAttr(report->doc, HPDF_INFO_SUBJECT, kSimulatedSubject);
+  }
+  DrawPage(*report, mark);
   return report;
 }
 

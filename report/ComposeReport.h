@@ -15,6 +15,9 @@
 
 namespace fm {
 
+// The Subject of a report made from the simulated indicator.
+inline constexpr const char* kSimulatedSubject = "Simulated indicator - not a measurement";
+
 // What the report job works with besides the blocks, all on the window thread.
 struct ReportEnvironment {
   const TsiLang& texts;       // the active language's texts
@@ -22,12 +25,15 @@ struct ReportEnvironment {
   const TBitmap& logo;        // the vendor logo, drawn as raw RGB
   TSaveDialog& save_dialog;   // proposes the report number, returns the chosen path
   UserServices& user;         // the dialog, messages, the viewer
+  bool simulated = false;     // the blocks come from a simulated indicator
 };
 
 // The report document, composed and drawn, with its document information and
 // the seal placeholder. Sets the violation state in info when a zone is in
 // violation, and the dialog's FileName to the proposed file name (the report
-// number made safe as a file name).
+// number made safe as a file name). A report of a simulated indicator carries
+// "SIMULATED INDICATOR — NOT A MEASUREMENT" (IDS_75) across the page, beneath
+// the text, and kSimulatedSubject as its document's Subject.
 std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config_t& config,
                                         const device_counters_t& counters,
                                         const ReportEnvironment& environment);

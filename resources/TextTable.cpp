@@ -69,6 +69,9 @@ constexpr TextTableEntry kTexts[] = {
     // %1 is the file.
     {"IDS_74", "Отчет сохранен в файл %1. Откройте его программой просмотра PDF.",
      "The report was saved as %1. Open it with a PDF viewer."},
+    // Across the page and in the document's subject of a report made from the
+    // simulated indicator.
+    {"IDS_75", "ИМИТАЦИЯ ИНДИКАТОРА — НЕ ИЗМЕРЕНИЕ", "SIMULATED INDICATOR — NOT A MEASUREMENT"},
 };
 
 }  // namespace

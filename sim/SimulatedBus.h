@@ -28,6 +28,7 @@ class SimulatedBus final : public HidBus {
   explicit SimulatedBus(Scenario scenario);
   // Every device Open returned must have been closed by now.
   ~SimulatedBus() override;
+  bool IsSimulated() const override { return true; }
 
   int Init() override;
   int Exit() override;

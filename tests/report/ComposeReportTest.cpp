@@ -9,6 +9,7 @@
 #include "PdfTestSupport.h"
 #include "model/Defaults.h"
 #include "report/ComposeReport.h"
+#include "report/Encoding.h"
 #include "seal/Validate.h"
 #include "support/ReportFixture.h"
 
@@ -198,6 +199,33 @@ TEST_F(ComposeReportTest, UnsafeSerialGivesASafeFileNameButKeepsItsTitle) {
   const std::string path = scratch.Write("r.pdf", SerializeSealed(std::move(report)));
   const std::string pdfinfo = test::RunCommand("pdfinfo '" + path + "'").out;
   EXPECT_NE(pdfinfo.find("Title:           ../x-07"), std::string::npos) << pdfinfo;
+}
+
+// A simulated indicator's report says so on the page, beneath the text, and in
+// its Subject, under the seal; a real indicator's report does not.
+TEST_F(ComposeReportTest, ASimulatedIndicatorsReportSaysSo) {
+  for (const bool simulated : {false, true}) {
+    SCOPED_TRACE(simulated ? "simulated" : "real");
+    environment.simulated = simulated;
+    auto report = Build();
+    const std::vector<std::string> shown = ShownTexts(*report);
+    const std::vector<unsigned char> bytes = SerializeSealed(std::move(report));
+    EXPECT_TRUE(ValidateReportBytes(bytes.data(), bytes.size()));
+    const std::string path = scratch.Write(simulated ? "sim.pdf" : "real.pdf", bytes);
+    const std::string pdfinfo = test::RunCommand("pdfinfo '" + path + "'").out;
+    EXPECT_EQ(pdfinfo.find("Subject:         Simulated indicator - not a measurement") !=
+                  std::string::npos,
+              simulated)
+        << pdfinfo;
+    const std::string mark = ToCp1251("SIMULATED INDICATOR — NOT A MEASUREMENT");
+    EXPECT_EQ(Shows(shown, mark), simulated);
+    if (simulated) {
+      EXPECT_EQ(shown.front(), mark) << "drawn first, beneath the rest";
+    }
+    // Every other text is still there to read.
+    const std::string text = test::RunCommand("pdftotext '" + path + "' -").out;
+    EXPECT_NE(text.find("Measurement settings"), std::string::npos);
+  }
 }
 
 TEST_F(ComposeReportTest, PageLayout) {
