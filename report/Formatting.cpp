@@ -76,8 +76,16 @@ std::string ReadingTimeText(const LocaleClock& locale, std::uint32_t t) {
 std::string SafeFileName(std::string_view name) {
   std::string safe;
   bool leading = true;
-  for (const char c : name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
     const auto byte = static_cast<unsigned char>(c);
+    // A C1 control character (U+0080 to U+009F, two bytes) is one '_'.
+    if (byte == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0) {
+      safe += '_';
+      ++i;
+      leading = false;
+      continue;
+    }
     const bool unsafe = byte < 0x20 || byte == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos ||
                         (leading && c == '.');
     safe += unsafe ? '_' : c;

@@ -1,6 +1,8 @@
 // The section texts of the report.
 #include "report/Sections.h"
 
+#include <cstring>
+
 #include "report/Encoding.h"
 #include "report/Formatting.h"
 
@@ -39,9 +41,11 @@ std::vector<std::string> ZoneRows(const SectionContext& context, const TExperime
     if (z == config.last_lower_zone) {
       const NormalRange range = NormalZoneRange(config);
       rows.push_back("*" + std::to_string(++number));
-      rows.push_back(Text(context, "IDS_7") + FormatDecimal(context.locale, "%+.1f", LimitCelsius(range.lower)) +
-                     " " + Text(context, "IDS_8") +
-                     FormatDecimal(context.locale, "%+.1f", LimitCelsius(range.upper)) + " " + degrees);
+      rows.push_back(Text(context, "IDS_7") +
+                     FormatDecimal(context.locale, "%+.1f", LimitCelsius(range.lower)) + " " +
+                     Text(context, "IDS_8") +
+                     FormatDecimal(context.locale, "%+.1f", LimitCelsius(range.upper)) + " " +
+                     degrees);
       rows.push_back("\u2014");  // em dash: no counter type
       rows.push_back("\u2014");  // and no allowed time
       rows.push_back(Text(context, "IDS_62"));
@@ -50,7 +54,8 @@ std::vector<std::string> ZoneRows(const SectionContext& context, const TExperime
     const zone_counter_t counter = ZoneCounter(config, experiment.counters, z);
     rows.push_back(std::to_string(++number));
     rows.push_back(Text(context, IsLowerZone(config, z) ? "IDS_5" : "IDS_6") +
-                   FormatDecimal(context.locale, " %+5.1f", LimitCelsius(zone.limit)) + " " + degrees);
+                   FormatDecimal(context.locale, " %+5.1f", LimitCelsius(zone.limit)) + " " +
+                   degrees);
     rows.push_back(Text(context, zone.counter_type == 0 ? "IDS_14" : "IDS_15"));
     rows.push_back(zone.allowed_time == kUnlimitedTime ? Text(context, "IDS_16")
                                                        : Hours(context, zone.allowed_time));
@@ -66,9 +71,11 @@ std::vector<std::string> ZoneRows(const SectionContext& context, const TExperime
 
 Identity IdentityLines(const SectionContext& context, const device_info_t& info) {
   Identity identity;
-  // The serial's four bytes are characters of the indicator's code page; only
-  // the letters A to Z are lowered.
-  std::string serial = FromCp1251(std::string_view(info.serial, sizeof info.serial));
+  // The serial's four bytes are characters of the indicator's code page, up to
+  // the first zero byte if any (so the Title, a C string, and the file name
+  // agree); only the letters A to Z are lowered.
+  std::string serial =
+      FromCp1251(std::string_view(info.serial, ::strnlen(info.serial, sizeof info.serial)));
   for (char& c : serial) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -91,8 +98,10 @@ std::vector<std::string> GeneralInfo(const SectionContext& context, const TExper
   const LocaleClock& locale = context.locale;
   std::vector<std::string> lines = {
       Text(context, "IDS_55"),
-      Text(context, "IDS_56"), TimeZoneText(locale.ToLocal(locale.Now()).utc_offset),
-      Text(context, "IDS_57"), ReadingTimeText(locale, experiment.first_time()),
+      Text(context, "IDS_56"),
+      TimeZoneText(locale.ToLocal(locale.Now()).utc_offset),
+      Text(context, "IDS_57"),
+      ReadingTimeText(locale, experiment.first_time()),
   };
   if (info.state == kStateViolation) {
     lines.push_back(Text(context, "IDS_69"));
@@ -113,12 +122,10 @@ std::vector<std::string> MeasurementSettings(const SectionContext& context,
                                              const TExperiment& experiment) {
   const std::string minutes = Text(context, "IDS_19");
   const device_config_t& config = experiment.config;
-  return {Text(context, "IDS_61"),
-          Text(context, "IDS_64"),
+  return {Text(context, "IDS_61"), Text(context, "IDS_64"),
           config.start_delay == 0 ? Text(context, "IDS_17")
                                   : std::to_string(config.start_delay) + " " + minutes,
-          Text(context, "IDS_66"),
-          std::to_string(config.logging_interval) + " " + minutes};
+          Text(context, "IDS_66"), std::to_string(config.logging_interval) + " " + minutes};
 }
 
 }  // namespace fm

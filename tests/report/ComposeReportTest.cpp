@@ -228,6 +228,29 @@ TEST_F(ComposeReportTest, ASimulatedIndicatorsReportSaysSo) {
   }
 }
 
+// The serial ends at a zero byte: the Title (a C string) and the proposed file
+// name agree. A byte Windows-1251 leaves undefined reaches the Title unchanged,
+// not as '?'.
+TEST_F(ComposeReportTest, SerialBytesReachTitleAndFileNameAlike) {
+  const struct {
+    const char serial[4];
+    const char* title;
+    const char* file_name;
+  } cases[] = {
+      {{'A', 'B', '\0', 'C'}, "ab-07", "ab-07"},
+      {{'A', '\x98', 'C', 'D'}, "a\\230cd-07", "a_cd-07"},  // the PDF writes 0x98 as \230
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::memcpy(info.serial, c.serial, 4);
+    auto report = Build();
+    EXPECT_EQ(save_dialog.FileName, c.file_name);
+    const std::vector<unsigned char> bytes = SerializeSealed(std::move(report));
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("/Title (" + std::string(c.title) + ")"), std::string::npos);
+  }
+}
+
 TEST_F(ComposeReportTest, PageLayout) {
   const std::string path = scratch.Write("layout.pdf", SerializeSealed(Build()));
   const auto boxes = test::WordBoxes(path);

@@ -34,6 +34,7 @@ TEST(Formatting, SafeFileNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"ab1c-07", "ab1c-07"},   {"a/b\\-07", "a_b_-07"}, {"..ab-07", "__ab-07"},
       {".a.b-01", "_a.b-01"},   {"a\x01\x7f" "b-02", "a__b-02"}, {"\u0430\u0431:?-03", "\u0430\u0431__-03"},
+      {"a\u0098b-04", "a_b-04"},
       {"", "report"}};
   for (const auto& [name, safe] : cases) EXPECT_EQ(SafeFileName(name), safe) << name;
 }
@@ -45,7 +46,9 @@ TEST(Encoding, Cp1251BothWays) {
   EXPECT_EQ(ToCp1251("a\u2713b"), "a?b");  // no check mark in the code page
   EXPECT_EQ(ToCp1251("a\xFF" "b"), "a?b");  // not UTF-8 at all
   EXPECT_EQ(FromCp1251("\xC0\x97z"), "\u0410\u2014z");
-  EXPECT_EQ(FromCp1251("a\x98z"), "a?z");  // a byte the code page leaves undefined
+  // The byte the code page leaves undefined survives the way there and back.
+  EXPECT_EQ(FromCp1251("a\x98z"), "a\u0098z");
+  EXPECT_EQ(ToCp1251(FromCp1251("a\x98z")), "a\x98z");
 }
 
 }  // namespace
