@@ -30,7 +30,7 @@ for program in "${programs[@]}"; do
 done
 
 rule="$prefix/lib/udev/rules.d/70-frostmark.rules"
-grep -Eq '^KERNEL=="hidraw\*", ATTRS\{idVendor\}=="2047", ATTRS\{idProduct\}=="0304", .*TAG\+="uaccess"' "$rule" ||
+grep -Eq '^SUBSYSTEM=="hidraw", ATTRS\{idVendor\}=="2047", ATTRS\{idProduct\}=="0304", .*TAG\+="uaccess"' "$rule" ||
   fail "no uaccess rule for hidraw 2047:0304 in $rule"
 
 if [ "$gui" = 1 ]; then
