@@ -2,7 +2,6 @@
 #include "device/HidapiBus.h"
 
 #include <hidapi.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cwchar>
@@ -49,7 +48,7 @@ int HidapiBus::Exit() {
 }
 
 std::vector<HidDeviceEntry> HidapiBus::Enumerate(std::uint16_t vendor_id,
-                                                     std::uint16_t product_id) {
+                                                 std::uint16_t product_id) {
   std::lock_guard lock(global_);
   std::vector<HidDeviceEntry> entries;
   hid_device_info* list = hid_enumerate(vendor_id, product_id);
@@ -58,25 +57,36 @@ std::vector<HidDeviceEntry> HidapiBus::Enumerate(std::uint16_t vendor_id,
     copy.path = entry->path != nullptr ? entry->path : "";
     copy.vendor_id = entry->vendor_id;
     copy.product_id = entry->product_id;
-    if (entry->serial_number != nullptr) copy.serial_number = entry->serial_number;
+    // hidraw reports a device without a serial-number string as an empty one.
+    if (entry->serial_number != nullptr && *entry->serial_number != L'\0') {
+      copy.serial_number = entry->serial_number;
+    }
   }
   hid_free_enumeration(list);
   return entries;
 }
 
-HidDevice* HidapiBus::Open(std::uint16_t vendor_id, std::uint16_t product_id,
-                               const wchar_t* serial, HidOpenError* error) {
+HidDevice* HidapiBus::Open(std::uint16_t vendor_id, std::uint16_t product_id, const wchar_t* serial,
+                           HidOpenError* error) {
   std::lock_guard lock(global_);
   HidOpenError reason = HidOpenError::kNone;
   HidDevice* device = nullptr;
   if (const std::optional<std::string> path = FindPath(vendor_id, product_id, serial); !path) {
     reason = HidOpenError::kNotFound;
-  } else if (hid_device* handle = hid_open_path(path->c_str()); handle != nullptr) {
-    device = new HidapiDevice(handle);
   } else {
-    // hidapi keeps only a text; the node itself says whether permission was the cause.
-    const bool denied = ::access(path->c_str(), R_OK | W_OK) != 0 && errno == EACCES;
-    reason = denied ? HidOpenError::kPermissionDenied : HidOpenError::kFailed;
+    errno = 0;
+    hid_device* handle = hid_open_path(path->c_str());
+    // hidapi keeps only a text, but leaves the failed open's errno in place. (Asking
+    // the node with access() instead answers for the real, not the effective, user
+    // and says nothing of refusals that come from the device itself.)
+    const int open_errno = errno;
+    if (handle != nullptr) {
+      device = new HidapiDevice(handle);
+    } else if (open_errno == EACCES || open_errno == EPERM) {
+      reason = HidOpenError::kPermissionDenied;
+    } else {
+      reason = HidOpenError::kFailed;
+    }
   }
   if (error != nullptr) *error = reason;
   return device;
@@ -91,7 +101,7 @@ int HidapiBus::Write(HidDevice& device, const std::uint8_t* data, std::size_t le
 }
 
 int HidapiBus::ReadTimeout(HidDevice& device, std::uint8_t* data, std::size_t length,
-                               int milliseconds) {
+                           int milliseconds) {
   return hid_read_timeout(Handle(device), data, length, milliseconds);
 }
 

@@ -56,7 +56,7 @@ HidDevice* SimulatedBus::Open(std::uint16_t vendor_id, std::uint16_t product_id,
       const std::optional<std::wstring>& own = devices_[i].setup.serial_number;
       if (serial != nullptr && (!own || *own != serial)) continue;
       if (devices_[i].setup.open_fails) {
-        reason = HidOpenError::kFailed;
+        reason = HidOpenError::kPermissionDenied;
       } else {
         reason = HidOpenError::kNone;
         device = new Handle(i);

@@ -33,7 +33,8 @@ class SimulatedBus final : public HidBus {
   int Init() override;
   int Exit() override;
   std::vector<HidDeviceEntry> Enumerate(std::uint16_t vendor_id, std::uint16_t product_id) override;
-  // A device whose scenario says open_fails gives null with kFailed.
+  // A device whose scenario says open_fails gives null with kPermissionDenied,
+  // the usual reason a listed indicator does not open.
   HidDevice* Open(std::uint16_t vendor_id, std::uint16_t product_id, const wchar_t* serial,
                   HidOpenError* error) override;
   int SetNonblocking(HidDevice& device, int nonblock) override;

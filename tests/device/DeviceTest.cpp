@@ -145,7 +145,7 @@ TEST(Device, UnopenableDeviceFailsTheFirstCommandAfterAboutFourSeconds) {
   EXPECT_EQ(ReadIndicator(device), ReadOutcome::kCommunicateError);
   EXPECT_GT(Seconds(start), 3.8);
   EXPECT_LT(Seconds(start), 6.0);
-  EXPECT_EQ(device.open_error(), HidOpenError::kFailed);
+  EXPECT_EQ(device.open_error(), HidOpenError::kPermissionDenied);
   EXPECT_TRUE(sim.Traffic().empty());
 }
 

@@ -53,7 +53,7 @@ TEST(SimulatedBus, EnumeratesAndOpensBySerial) {
     second.Write(0x07);
     Opened failing(sim, L"FM0003");
     EXPECT_EQ(failing.device, nullptr);
-    EXPECT_EQ(failing.error, HidOpenError::kFailed);
+    EXPECT_EQ(failing.error, HidOpenError::kPermissionDenied);
     Opened missing(sim, L"FM9999");
     EXPECT_EQ(missing.device, nullptr);
     EXPECT_EQ(missing.error, HidOpenError::kNotFound);
