@@ -6,47 +6,21 @@
 // own, since a virtual indicator that was unplugged stays so
 // (tests/cli/CMakeLists.txt); without it the tests are skipped.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/RunCommand.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the shell command in dir; its standard error is kept apart.
-CliRun Shell(const std::string& command, const fs::path& dir) {
-  const fs::path err_file = dir / ".stderr";
-  const std::string line =
-      "cd '" + dir.string() + "' && " + command + " 2>'" + err_file.string() + "'";
-  CliRun run;
-  FILE* pipe = ::popen(line.c_str(), "r");
-  std::array<char, 4096> buffer{};
-  std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    run.out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(err_file);
-  run.err.assign(std::istreambuf_iterator<char>(err), {});
-  fs::remove(err_file);
-  return run;
-}
+using fm::test::CommandResult;
 
 std::string Cli(const std::vector<std::string>& args) {
   std::string command = "'" FROSTMARK_CLI "'";
@@ -68,23 +42,23 @@ class HidrawCliTest : public ::testing::Test {
       GTEST_SKIP() << "needs the virtual indicator: ctest -L hidraw";
     }
     scenario = given;
-    dir = fs::temp_directory_path() / ("frostmark-hidraw-cli-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
   }
-  void TearDown() override {
-    if (!dir.empty()) fs::remove_all(dir);
+
+  // Runs the shell command in the scratch folder.
+  CommandResult Shell(const std::string& command) const {
+    return fm::test::RunCommand("cd '" + scratch.path().string() + "' && " + command);
   }
 
   // The command with and without --simulate SCENARIO.
-  std::pair<CliRun, CliRun> BothWays(std::vector<std::string> args) {
-    const CliRun real = Shell(Cli(args), dir);
+  std::pair<CommandResult, CommandResult> BothWays(std::vector<std::string> args) const {
+    const CommandResult real = Shell(Cli(args));
     args.insert(args.begin() + 1, {"--simulate", scenario});
-    const CliRun simulated = Shell(Cli(args), dir);
+    const CommandResult simulated = Shell(Cli(args));
     return {real, simulated};
   }
 
   std::string scenario;
-  fs::path dir;
+  const fm::test::ScratchDir scratch;
 };
 
 TEST_F(HidrawCliTest, DumpAsWithTheSimulator) {
@@ -96,17 +70,17 @@ TEST_F(HidrawCliTest, DumpAsWithTheSimulator) {
 }
 
 TEST_F(HidrawCliTest, ReportAsWithTheSimulatorButUnmarked) {
-  const CliRun real = Shell(Cli({"report", "--output", "real.pdf"}), dir);
-  const CliRun simulated =
-      Shell(Cli({"report", "--simulate", scenario, "--output", "simulated.pdf"}), dir);
+  const CommandResult real = Shell(Cli({"report", "--output", "real.pdf"}));
+  const CommandResult simulated =
+      Shell(Cli({"report", "--simulate", scenario, "--output", "simulated.pdf"}));
   EXPECT_NE(simulated.status, 64) << simulated.err;
   EXPECT_EQ(real.status, simulated.status);
   EXPECT_EQ(real.err, simulated.err);
-  EXPECT_EQ(fs::exists(dir / "real.pdf"), fs::exists(dir / "simulated.pdf"));
+  EXPECT_EQ(fs::exists(scratch / "real.pdf"), fs::exists(scratch / "simulated.pdf"));
   if (real.status != 0) return;
 
-  EXPECT_EQ(Shell(Cli({"validate", "real.pdf"}), dir).status, 0);
-  const CliRun text = Shell("pdftotext real.pdf - && pdfinfo real.pdf", dir);
+  EXPECT_EQ(Shell(Cli({"validate", "real.pdf"})).status, 0);
+  const CommandResult text = Shell("pdftotext real.pdf - && pdfinfo real.pdf");
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_FALSE(MentionsSimulation(text.out)) << text.out;
 }
