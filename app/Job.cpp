@@ -15,7 +15,7 @@ Job::Job(WindowThread& window, UserServices& user, const LocaleClock& clock, Hid
     : texts_(WorkerFrmTexts(), language),
       logo_(LoadLogoPicture()),
       save_dialog_(MakeReportSaveDialog()),
-      environment_{window, texts_, user, clock, logo_, save_dialog_, hid, std::move(param1)},
+      environment_{window, texts_, user, clock, logo_, save_dialog_, hid, std::move(param1), {}},
       worker_(environment_) {}
 
 void Job::Start(std::function<void()> on_end) {

@@ -38,6 +38,10 @@ class Job {
   // Waits for the worker's end.
   JobOutcome Wait();
 
+  // Reads the indicator with this HID serial-number string instead of the first
+  // found; called before Start.
+  void SelectIndicator(std::string serial) { environment_.indicator_serial = std::move(serial); }
+
   const TBitmap& logo() const { return logo_; }
   TSaveDialog& save_dialog() { return save_dialog_; }
   const TWorker& worker() const { return worker_; }
@@ -59,6 +63,7 @@ class HeadlessJob {
       : job_(loop_, user, clock, hid, std::move(param1), language) {}
 
   JobOutcome Run();
+  Job& job() { return job_; }
   const Job& job() const { return job_; }
 
  private:

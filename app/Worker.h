@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Bitmap.h"
@@ -50,6 +51,8 @@ struct WorkerEnvironment {
   TSaveDialog& save_dialog;  // the report's save dialog (LogoFrm's SaveDialog1)
   HidBus* hid = nullptr;     // the indicator's bus (real or simulated); none: no indicator
   std::string param1;        // the first command-line argument, or empty
+  // The HID serial-number string of the indicator to read; none: the first found.
+  std::optional<std::string> indicator_serial;
 };
 
 class TWorker final : public TThread {

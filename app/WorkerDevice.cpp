@@ -5,6 +5,7 @@
 
 #include "app/Worker.h"
 #include "device/Device.h"
+#include "device/FindIndicator.h"
 #include "device/HidBus.h"
 
 namespace fm {
@@ -22,7 +23,8 @@ void TWorker::DeviceJob() {
   HidBus& hid = session.hid;
   const std::vector<HidDeviceEntry> entries =
       hid.Enumerate(kIndicatorVendorId, kIndicatorProductId);
-  if (entries.empty()) {
+  const HidDeviceEntry* const entry = FindIndicator(entries, env_.indicator_serial);
+  if (entry == nullptr) {
     result_code = kResultNoDevice;
   } else {
     // device points at the object only while it exists, also when the report
@@ -31,7 +33,7 @@ void TWorker::DeviceJob() {
       TDevice*& device;
       ~Forget() { device = nullptr; }
     } forget{device};
-    const auto owned = std::make_unique<TDevice>(hid, entries.front(), &env_.window);
+    const auto owned = std::make_unique<TDevice>(hid, *entry, &env_.window);
     device = owned.get();
     result_code = ResultCodeOf(ReadIndicator(*owned));
     open_denied_ = owned->open_error() == HidOpenError::kPermissionDenied;

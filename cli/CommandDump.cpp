@@ -11,8 +11,10 @@
 
 #include "app/Worker.h"
 #include "device/Device.h"
+#include "device/FindIndicator.h"
 #include "device/HidBus.h"
 #include "model/Blocks.h"
+#include "platform/EscapeControl.h"
 
 namespace fm::cli {
 
@@ -200,8 +202,9 @@ void PrintText(const ordered_json& d, std::ostream& out) {
   const ordered_json& info = d["info"];
   const ordered_json& config = d["config"];
   out << "Indicator\n";
-  line("HID serial number",
-       d["hid_serial_number"].is_null() ? "(none)" : d["hid_serial_number"].get<std::string>());
+  line("HID serial number", d["hid_serial_number"].is_null()
+                                ? "(none)"
+                                : EscapeControl(d["hid_serial_number"].get<std::string>()));
   line("Serial", info["serial"].get<std::string>());
   line("Run number", std::to_string(info["run_number"].get<int>()));
   line("Hardware version", Printf("%02d", info["hardware_version"].get<int>()));
@@ -259,8 +262,8 @@ int RunDump(HidBus& hid, const DumpOptions& options, const TsiLang& texts, const
       hid.Enumerate(kIndicatorVendorId, kIndicatorProductId);
   int status = kResultNoDevice;
   bool open_denied = false;
-  if (!entries.empty()) {
-    TDevice device(hid, entries.front());
+  if (const HidDeviceEntry* const entry = FindIndicator(entries, options.device)) {
+    TDevice device(hid, *entry);
     status = ResultCodeOf(ReadIndicator(device));
     open_denied = device.open_error() == HidOpenError::kPermissionDenied;
     if (status == kResultReport) {

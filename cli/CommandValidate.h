@@ -9,7 +9,16 @@
 
 namespace fm::cli {
 
-// Prints "FILE: <verdict>" for each file; returns 0 when all are valid, else 5.
-int RunValidate(const std::vector<std::string>& files, const TsiLang& texts, std::ostream& out);
+struct ValidateOptions {
+  bool json = false;   // one JSON document on out instead of a line per file
+  bool quiet = false;  // nothing on out nor err: the status tells
+};
+
+// Validates each file in order ("-": standard input). Prints "NAME: <verdict>"
+// on out for each (NAME with its control characters escaped) and the reason for
+// each invalid one on err; or, with json, the verdicts and reasons as one JSON
+// document on out. Returns 0 when all are valid, else 5.
+int RunValidate(const std::vector<std::string>& files, const ValidateOptions& options,
+                const TsiLang& texts, std::ostream& out, std::ostream& err);
 
 }  // namespace fm::cli

@@ -1,54 +1,184 @@
-// Usage and version texts of frostmark-cli.
+// Usage and version texts of frostmark-cli. The whole program's help and each
+// command's are put together from the same pieces, so they never disagree.
 #include "cli/Usage.h"
 
 #include "resources/Version.h"
 
 namespace fm::cli {
 
-std::string_view UsageText() {
-  return R"(Usage:
-  frostmark-cli validate FILE...
-  frostmark-cli report [--simulate SCENARIO] [--output FILE] [--open]
-  frostmark-cli dump   [--simulate SCENARIO] [--json]
-  frostmark-cli --help | --version
+namespace {
 
-Reads a Frostmark-MU temperature indicator and writes its sealed one-page PDF
-report, or checks a report's seal. The seal is a CRC-32 checksum: it detects
-accidental change (a damaged or truncated copy, an edited byte), not a
-deliberate forgery, since anyone can recompute it.
+constexpr std::string_view kValidateSynopsis =
+    "  frostmark-cli validate [--json | --quiet] [--language en|ru] [--] FILE...\n";
+constexpr std::string_view kReportSynopsis =
+    "  frostmark-cli report [--simulate SCENARIO] [--device SERIAL] [-o FILE | --output=FILE]\n"
+    "                       [--force] [--open] [--language en|ru]\n";
+constexpr std::string_view kDumpSynopsis =
+    "  frostmark-cli dump [--simulate SCENARIO] [--device SERIAL] [--json] [--language en|ru]\n";
+constexpr std::string_view kHelpSynopsis =
+    "  frostmark-cli help [COMMAND] | COMMAND --help | -h | --help | -V | --version\n";
 
+constexpr std::string_view kIntroduction = R"(
+Reads a Frostmark-MU temperature indicator and saves its sealed one-page PDF
+report, or checks that report files still carry a matching seal. The seal is a
+CRC-32 of the file: it detects accidental change (a damaged download, a
+truncated copy, an edited byte), not a deliberate forgery, as anyone can
+compute it. Options and operands may come in any order after the command;
+"--" ends the options. Every message on standard error starts with
+"frostmark-cli: "; names from outside (files, USB strings) are printed with
+their control characters escaped, as "ls -b" does.
+)";
+
+constexpr std::string_view kValidateCommand = R"(
 Commands:
   validate FILE...  For each FILE print "FILE: Validation successfull!" or
-                    "FILE: The report is invalid!". A missing or unreadable
-                    file is invalid.
-  report            Find the indicator (or the simulated one), read it, compose,
-                    seal and save the report; print the saved path. Without
-                    --output the report is saved in the current folder under
-                    the proposed name (the report number) plus ".pdf".
+                    "FILE: The report is invalid!" on standard output and, for
+                    an invalid one, the reason on standard error: not found,
+                    not a regular file, permission denied, read error, no
+                    seal, seal does not match. FILE "-" is standard input (a
+                    pipe or a redirected file), read in constant memory.
+)";
+constexpr std::string_view kReportCommand = R"(
+Commands:
+  report            Find the indicator (the first one, the one given with
+                    --device, or the simulated one), read it, compose, seal
+                    and save the report; print the saved path on standard
+                    output. Without --output the report is saved in the
+                    current folder under its proposed name (the report number)
+                    plus ".pdf". An existing file is never replaced without
+                    --force, and only a regular file ever is; it keeps its
+                    permission bits. A report from a simulated indicator is
+                    marked as such.
+)";
+constexpr std::string_view kDumpCommand = R"(
+Commands:
   dump              Read the indicator's three blocks and print them decoded:
-                    identity, times in UTC and local time, every zone with its
-                    limit, counter type, allowances, counters and verdict.
+                    identity, times in UTC and in local time, the settings,
+                    every zone in use with its limit, counter type,
+                    allowances, counters and verdict, and the raw blocks as
+                    hex. An indicator that was never started is still dumped,
+                    without a verdict.
+)";
+constexpr std::string_view kHelpCommand = R"(
+Commands:
+  help [COMMAND]    Print this text, or the help of COMMAND, and exit.
+)";
 
+// The options of each command, without a title: the whole help sets them under
+// one "Options:" title, a command's help under its own.
+constexpr std::string_view kValidateOptions = R"(
+  --json            Print one JSON document on standard output instead:
+                    {"schema": 1, "valid": BOOL, "files": [{"name": NAME,
+                    "verdict": "valid"|"invalid", "reason": null|REASON},
+                    ...]} with the files in operand order, NAME exactly as
+                    given and REASON one of the reasons above. A NAME that is
+                    not UTF-8 has its bad bytes replaced by U+FFFD, and the
+                    file also gets "name_hex": the name's bytes in hex.
+  -q, --quiet       Print nothing; only the exit status tells.
+  --language en|ru  The language of the verdicts; default from the
+                    environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+)";
+constexpr std::string_view kReportOptions = R"(
+  --simulate SCENARIO
+                    Use the simulated indicator: a scenario file (JSON) or
+                    the word "builtin" for the demo indicator.
+  --device SERIAL   Use the indicator whose HID serial-number string is
+                    SERIAL (none such: status 3); default: the first one.
+  -o, --output FILE
+                    Save the report as FILE; "-o -" writes it to standard
+                    output (the path is not printed then).
+  --force           Replace FILE when it exists and is a regular file.
+  --open            Open the saved report in the desktop's PDF viewer; a
+                    viewer that cannot be started is a warning only.
+  --language en|ru  The language of the messages and of the report's texts;
+                    default from the environment.
+)";
+constexpr std::string_view kDumpOptions = R"(
+  --simulate SCENARIO
+                    Use the simulated indicator: a scenario file (JSON) or
+                    the word "builtin" for the demo indicator.
+  --device SERIAL   Use the indicator whose HID serial-number string is
+                    SERIAL (none such: status 3); default: the first one.
+  --json            Print one JSON object instead, with "schema": 1, the
+                    units in the key names (limit_celsius, total_minutes,
+                    ...), a time never recorded as null and, for an indicator
+                    never started, "started": false and "verdict": null.
+  --language en|ru  The language of the messages; default from the
+                    environment.
+)";
+constexpr std::string_view kCommonOptions = R"(
 Options:
-  --simulate SCENARIO  Use the simulated indicator: a scenario file (JSON) or
-                       the word "builtin" for the demo indicator.
-  --output FILE        Save the report as FILE.
-  --open               Open the saved report in the desktop's PDF viewer.
-  --json               Print the dump as one JSON object.
-  --help               Print this text and exit.
-  --version            Print the version and exit.
+  -h, --help        Print the help (after a command: the command's) and exit.
+  -V, --version     Print the version and exit.
+)";
 
+constexpr std::string_view kExitStatus = R"(
 Exit status:
-  0   success (validate: every file is valid; report: saved)
-  1   the indicator's configuration or counters could not be read
-  2   the indicator did not answer
-  3   no indicator found
+  0   done (validate: every file is valid; report: saved; dump: printed)
+  1   device error: the indicator's configuration or counters could not be read
+  2   communication error: the indicator did not answer
+  3   no indicator found (or none with the serial given to --device)
   5   validate: a file is not a valid report
-  6   the indicator was never started (dump still prints it, with status 0)
-  7   report: the file could not be written
-  64  the command line is wrong
+  6   report: the indicator was never started
+  7   report: the file could not be written, or would replace a file without
+      --force
+  64  the command line is wrong (also a scenario file that cannot be used)
   70  an internal error ended the command (its message follows "frostmark-cli:")
 )";
+
+}  // namespace
+
+std::string UsageText() {
+  std::string text = "Usage:\n";
+  for (const std::string_view part :
+       {kValidateSynopsis, kReportSynopsis, kDumpSynopsis, kHelpSynopsis, kIntroduction}) {
+    text += part;
+  }
+  // One "Commands:" list: each command's piece carries the title for its own help.
+  text += "\nCommands:\n";
+  for (const std::string_view command :
+       {kValidateCommand, kReportCommand, kDumpCommand, kHelpCommand}) {
+    text += command.substr(command.find('\n', 1) + 1);
+  }
+  text.append(kCommonOptions)
+      .append("\nFor validate")
+      .append(kValidateOptions)
+      .append("\nFor report")
+      .append(kReportOptions)
+      .append("\nFor dump")
+      .append(kDumpOptions)
+      .append(kExitStatus);
+  return text;
+}
+
+std::string CommandUsageText(Command command) {
+  switch (command) {
+    case Command::kValidate:
+      return std::string("Usage:\n")
+          .append(kValidateSynopsis)
+          .append(kValidateCommand)
+          .append(kCommonOptions)
+          .append(kValidateOptions.substr(1))
+          .append(kExitStatus);
+    case Command::kReport:
+      return std::string("Usage:\n")
+          .append(kReportSynopsis)
+          .append(kReportCommand)
+          .append(kCommonOptions)
+          .append(kReportOptions.substr(1))
+          .append(kExitStatus);
+    case Command::kDump:
+      return std::string("Usage:\n")
+          .append(kDumpSynopsis)
+          .append(kDumpCommand)
+          .append(kCommonOptions)
+          .append(kDumpOptions.substr(1))
+          .append(kExitStatus);
+    case Command::kHelp:
+    case Command::kVersion:
+      break;
+  }
+  return UsageText();
 }
 
 std::string VersionText() { return std::string("frostmark-cli ") + kVersionText + "\n"; }

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+
+#include "cli/Options.h"
 
 namespace fm::cli {
 
-std::string_view UsageText();
+// The whole program's help: every command, option and exit status.
+std::string UsageText();
+// One command's help (validate, report, dump): its synopsis, what it does, its
+// options and the exit statuses; the whole help for any other.
+std::string CommandUsageText(Command command);
 std::string VersionText();
 
 }  // namespace fm::cli

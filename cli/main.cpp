@@ -2,16 +2,21 @@
 // Parses the command line, runs one command unit, returns its exit status; an
 // error that escapes a command ends it with the internal-error status.
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/Language.h"
 #include "app/Texts.h"
 #include "cli/Bus.h"
 #include "cli/CommandDump.h"
 #include "cli/CommandReport.h"
 #include "cli/CommandValidate.h"
 #include "cli/ExitStatus.h"
+#include "cli/MessageStream.h"
+#include "cli/Options.h"
 #include "cli/Usage.h"
+#include "platform/EscapeControl.h"
 #include "platform/Exception.h"
 #include "platform/LocaleClock.h"
 #include "sim/Scenario.h"
@@ -20,84 +25,54 @@ namespace {
 
 using namespace fm::cli;
 
-int UsageError(const std::string& message) {
-  std::cerr << "frostmark-cli: " << message << "\n\n" << UsageText();
-  return kExitUsage;
-}
-
-// The options of report and dump; false with a message for anything else.
-struct DeviceOptions {
-  std::string simulate;
-  ReportOptions report;
-  DumpOptions dump;
-};
-
-bool ParseDeviceOptions(const std::string& command, const std::vector<std::string>& args,
-                        DeviceOptions& options, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool has_value = i + 1 < args.size();
-    if (arg == "--simulate" && has_value) {
-      options.simulate = args[++i];
-    } else if (command == "report" && arg == "--output" && has_value) {
-      options.report.output = args[++i];
-    } else if (command == "report" && arg == "--open") {
-      options.report.open = true;
-    } else if (command == "dump" && arg == "--json") {
-      options.dump.json = true;
-    } else {
-      error = (arg == "--simulate" || arg == "--output")
-                  ? arg + " needs a value"
-                  : "unknown option \"" + arg + "\" for " + command;
-      return false;
-    }
-  }
-  return true;
-}
-
-int Run(const std::vector<std::string>& args) {
-  if (args.empty()) return UsageError("a command is required");
-  const std::string& command = args[0];
-  const std::vector<std::string> rest(args.begin() + 1, args.end());
-  const fm::TsiLang texts(fm::WorkerFrmTexts(), fm::kEnglish);
-
-  if (command == "--help" && rest.empty()) {
-    std::cout << UsageText();
+int Run(const CommandLine& line, std::ostream& err) {
+  if (line.command == Command::kHelp) {
+    std::cout << (line.help_topic ? CommandUsageText(*line.help_topic) : UsageText());
     return kExitOk;
   }
-  if (command == "--version" && rest.empty()) {
+  if (line.command == Command::kVersion) {
     std::cout << VersionText();
     return kExitOk;
   }
-  if (command == "validate") {
-    if (rest.empty()) return UsageError("validate needs at least one FILE");
-    return RunValidate(rest, texts, std::cout);
+  // The parser let only "en" and "ru" through.
+  const int language = fm::ChooseLanguage(line.language).value_or(fm::kEnglish);
+  const fm::TsiLang texts(fm::WorkerFrmTexts(), language);
+  if (line.command == Command::kValidate) {
+    return RunValidate(line.files, {line.json, line.quiet}, texts, std::cout, err);
   }
-  if (command == "report" || command == "dump") {
-    DeviceOptions options;
-    std::string error;
-    if (!ParseDeviceOptions(command, rest, options, error)) return UsageError(error);
-    std::unique_ptr<fm::HidBus> bus;
-    try {
-      bus = OpenBus(options.simulate);
-    } catch (const fm::ScenarioError& e) {
-      std::cerr << "frostmark-cli: " << e.what() << '\n';
-      return kExitUsage;
-    }
-    if (command == "report") return RunReport(*bus, options.report, std::cout, std::cerr);
-    const fm::SystemLocaleClock clock;
-    return RunDump(*bus, options.dump, texts, clock, std::cout, std::cerr);
+
+  std::unique_ptr<fm::HidBus> bus;
+  try {
+    bus = OpenBus(line.simulate);
+  } catch (const fm::ScenarioError& e) {
+    err << fm::EscapeControl(e.what()) << '\n';
+    return kExitUsage;
   }
-  return UsageError("unknown command \"" + command + "\"");
+  if (line.command == Command::kReport) {
+    const ReportOptions options{line.output.value_or(""), line.open, line.force, line.device,
+                                language};
+    return RunReport(*bus, options, std::cout, err);
+  }
+  const fm::SystemLocaleClock clock;
+  return RunDump(*bus, {line.json, line.device}, texts, clock, std::cout, err);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every line on standard error starts with the program's name.
+  LinePrefixBuffer prefixed(*std::cerr.rdbuf(), "frostmark-cli: ");
+  std::ostream err(&prefixed);
   try {
-    return Run(std::vector<std::string>(argv + 1, argv + argc));
+    CommandLine line;
+    std::string error;
+    if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
+      err << fm::EscapeControl(error) << "\nTry 'frostmark-cli --help' for more information.\n";
+      return kExitUsage;
+    }
+    return Run(line, err);
   } catch (...) {
-    std::cerr << "frostmark-cli: " << fm::ExceptionMessage(std::current_exception()) << '\n';
+    err << fm::ExceptionMessage(std::current_exception()) << '\n';
     return kExitSoftware;
   }
 }

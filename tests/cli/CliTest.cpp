@@ -1,8 +1,13 @@
-// frostmark-cli as scripts use it: its output and exit statuses.
+// frostmark-cli as scripts use it: its command-line conventions, output, JSON
+// and exit statuses, run as a separate process in a folder of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
@@ -10,13 +15,38 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
 using fm::test::CommandResult;
 
-// Runs frostmark-cli with the arguments (single-quoted for the shell) in dir.
-CommandResult Cli(const std::vector<std::string>& args, const fs::path& dir) {
-  std::string command = "cd '" + dir.string() + "' && '" FROSTMARK_CLI "'";
-  for (const auto& arg : args) command += " '" + arg + "'";
+// The argument quoted for the shell, whatever bytes it holds.
+std::string Quoted(const std::string& arg) {
+  std::string quoted = "'";
+  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs frostmark-cli with args in dir; with input, standard input is a pipe
+// from that file.
+CommandResult Cli(const Args& args, const fs::path& dir, const std::string& input = {}) {
+  std::string command = "cd " + Quoted(dir.string()) + " && ";
+  if (!input.empty()) command += "cat " + Quoted(input) + " | ";
+  command += Quoted(FROSTMARK_CLI);
+  for (const auto& arg : args) command += " " + Quoted(arg);
   return fm::test::RunCommand(command);
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Every line on standard error carries the program's name.
+void ExpectPrefixedLines(const std::string& err, const std::string& context) {
+  std::istringstream lines(err);
+  std::string line;
+  while (std::getline(lines, line)) {
+    EXPECT_EQ(line.rfind("frostmark-cli: ", 0), 0u) << context << ": " << line;
+  }
 }
 
 class CliTest : public ::testing::Test {
@@ -27,26 +57,75 @@ class CliTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // A report of the built-in indicator saved as name.
+  void MakeReport(const std::string& name) {
+    const CommandResult run = Cli({"report", "--simulate", "builtin", "-o", name}, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
   const fm::test::ScratchDir scratch;
   const fs::path& dir = scratch.path();
 };
 
-TEST_F(CliTest, ReportThenValidate) {
-  const CommandResult report = Cli({"report", "--simulate", "builtin"}, dir);
-  ASSERT_EQ(report.status, 0) << report.err;
-  const std::string name = report.out.substr(0, report.out.find('\n'));
-  EXPECT_EQ(Files(), std::vector<std::string>{name});
-  EXPECT_EQ(name.substr(name.size() - 4), ".pdf");
-
-  std::ofstream(dir / "notes.txt") << "not a report";
-  CommandResult validate = Cli({"validate", name}, dir);
-  EXPECT_EQ(validate.status, 0);
-  EXPECT_EQ(validate.out, name + ": Validation successfull!\n");
-  validate = Cli({"validate", name, "notes.txt", "missing.pdf"}, dir);
-  EXPECT_EQ(validate.status, 5);
-  EXPECT_EQ(validate.out, name +
-                              ": Validation successfull!\nnotes.txt: The report is invalid!\n"
-                              "missing.pdf: The report is invalid!\n");
+TEST_F(CliTest, Conventions) {
+  MakeReport("good.pdf");
+  const struct {
+    Args args;
+    int status;
+    const char* out;  // stdout starts with this
+    const char* err;  // stderr starts with this ("" : empty)
+  } cases[] = {
+      {{"-h"}, 0, "Usage:\n  frostmark-cli validate", ""},
+      {{"--help"}, 0, "Usage:\n  frostmark-cli validate", ""},
+      {{"help"}, 0, "Usage:\n  frostmark-cli validate", ""},
+      {{"help", "report"}, 0, "Usage:\n  frostmark-cli report", ""},
+      {{"report", "--help"}, 0, "Usage:\n  frostmark-cli report", ""},
+      {{"validate", "-h", "x"}, 0, "Usage:\n  frostmark-cli validate", ""},
+      {{"dump", "--simulate", "builtin", "--help"}, 0, "Usage:\n  frostmark-cli dump", ""},
+      {{"-V"}, 0, "frostmark-cli 1.", ""},
+      {{"--version"}, 0, "frostmark-cli 1.", ""},
+      {{"validate", "good.pdf", "--quiet"}, 0, "", ""},
+      {{"validate", "-q", "--", "good.pdf"}, 0, "", ""},
+      {{"validate", "--", "-q"},
+       5,
+       "-q: The report is invalid!\n",
+       "frostmark-cli: -q: not found\n"},
+      {{"validate", "good.pdf", "-"},
+       5,
+       "good.pdf: Validation successfull!\n-: The report",
+       "frostmark-cli: -: no seal\n"},
+      {{"report", "--simulate=builtin", "--output=r1.pdf"}, 0, "r1.pdf\n", ""},
+      {{"report", "-or2.pdf", "--simulate", "builtin"}, 0, "r2.pdf\n", ""},
+      {{}, 64, "", "frostmark-cli: a command is required"},
+      {{"frobnicate"}, 64, "", "frostmark-cli: unknown command 'frobnicate'"},
+      {{"--bogus"}, 64, "", "frostmark-cli: unknown option '--bogus'"},
+      {{"validate"}, 64, "", "frostmark-cli: validate: a FILE is required"},
+      {{"validate", "--bogus", "good.pdf"}, 64, "", "frostmark-cli: validate: unknown option"},
+      {{"validate", "--json", "-q", "good.pdf"}, 64, "", "frostmark-cli: validate: --json and"},
+      {{"report", "--json"}, 64, "", "frostmark-cli: report: unknown option '--json'"},
+      {{"report", "--simulate"}, 64, "", "frostmark-cli: report: option '--simulate' needs"},
+      {{"report", "--output", ""}, 64, "", "frostmark-cli: report: --output needs a file name"},
+      {{"report", "--simulate", "builtin", "extra"}, 64, "", "frostmark-cli: report: unexpected"},
+      {{"dump", "--force"}, 64, "", "frostmark-cli: dump: unknown option '--force'"},
+      {{"dump", "--language", "de"}, 64, "", "frostmark-cli: dump: --language is en or ru"},
+      {{"help", "frobnicate"}, 64, "", "frostmark-cli: help: unknown command"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& arg : c.args) line += " " + arg;
+    const CommandResult run = Cli(c.args, dir, "/dev/null");
+    EXPECT_EQ(run.status, c.status) << line << "\n" << run.err;
+    EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << line << "\n" << run.out;
+    if (*c.out == '\0' && c.status != 0) {
+      EXPECT_EQ(run.out, "") << line;
+    }
+    if (*c.err == '\0') {
+      EXPECT_EQ(run.err, "") << line;
+    } else {
+      EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << line << "\n" << run.err;
+    }
+    ExpectPrefixedLines(run.err, line);
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"good.pdf", "r1.pdf", "r2.pdf"}));
 }
 
 TEST_F(CliTest, ReportFailuresAndTheirStatuses) {
@@ -56,7 +135,7 @@ TEST_F(CliTest, ReportFailuresAndTheirStatuses) {
   std::ofstream(dir / "bad.json") << R"({"devices": [{"colour": "blue"}]})";
   fs::create_directory(dir / "taken.pdf");
   const struct {
-    std::vector<std::string> args;
+    Args args;
     int status;
     const char* message;
   } cases[] = {
@@ -67,31 +146,167 @@ TEST_F(CliTest, ReportFailuresAndTheirStatuses) {
       {{"report", "--simulate", "builtin", "--output", "taken.pdf"},
        7,
        "The report could not be saved to taken.pdf: Is a directory"},
+      {{"report", "--simulate", "builtin", "--output", "taken.pdf", "--force"},
+       7,
+       "The report could not be saved to taken.pdf: Is a directory"},
       {{"report", "--simulate", "bad.json"}, 64, "colour"},
-      {{"report", "--simulate"}, 64, "--simulate needs a value"},
-      {{"report", "--json"}, 64, "unknown option"},
-      {{"validate"}, 64, "validate needs at least one FILE"},
-      {{"frobnicate"}, 64, "unknown command"},
-      {{}, 64, "a command is required"},
   };
   for (const auto& c : cases) {
     const CommandResult run = Cli(c.args, dir);
     EXPECT_EQ(run.status, c.status) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
+    ExpectPrefixedLines(run.err, c.message);
   }
   EXPECT_EQ(Files(),
             (std::vector<std::string>{"bad.json", "none.json", "taken.pdf", "unstarted.json"}));
   EXPECT_TRUE(fs::is_empty(dir / "taken.pdf"));
 }
 
-TEST_F(CliTest, HelpAndVersion) {
-  const CommandResult help = Cli({"--help"}, dir);
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("frostmark-cli validate FILE..."), std::string::npos);
-  const CommandResult version = Cli({"--version"}, dir);
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "frostmark-cli 1.0.129\n");
+TEST_F(CliTest, AnEarlierReportIsReplacedOnlyWithForce) {
+  const CommandResult first = Cli({"report", "--simulate", "builtin"}, dir);
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string name = first.out.substr(0, first.out.find('\n'));
+  const std::string bytes = Read(dir / name);
+
+  // The same run again, under the same proposed name: refused, the first intact.
+  fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  const auto written = fs::last_write_time(dir / name);
+  const CommandResult second = Cli({"report", "--simulate", "builtin"}, dir);
+  EXPECT_EQ(second.status, 7);
+  EXPECT_EQ(second.out, "");
+  EXPECT_NE(second.err.find(name), std::string::npos) << second.err;
+  EXPECT_EQ(Read(dir / name), bytes);
+  EXPECT_EQ(fs::last_write_time(dir / name), written);
+
+  fs::permissions(dir / name, fs::perms::owner_read | fs::perms::owner_write);
+  const CommandResult forced = Cli({"report", "--simulate", "builtin", "--force", "-o", name}, dir);
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_NE(fs::last_write_time(dir / name), written);
+  EXPECT_EQ(fs::status(dir / name).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Files(), std::vector<std::string>{name});
+}
+
+TEST_F(CliTest, ReportToStandardOutput) {
+  const CommandResult run = Cli({"report", "--simulate", "builtin", "-o", "-"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind("%PDF-", 0), 0u);
+  EXPECT_TRUE(Files().empty());  // nothing saved here, nothing left elsewhere by name
+  std::ofstream(dir / "piped.pdf", std::ios::binary) << run.out;
+  EXPECT_EQ(Cli({"validate", "piped.pdf"}, dir).status, 0);
+}
+
+TEST_F(CliTest, ValidateJsonForEveryKindOfOperand) {
+  MakeReport("good.pdf");
+  std::string tampered = Read(dir / "good.pdf");
+  tampered[tampered.size() / 2] ^= 1;
+  std::ofstream(dir / "tampered.pdf", std::ios::binary) << tampered;
+  std::ofstream(dir / "plain.txt") << "not a report";
+  std::ofstream(dir / "locked.pdf") << tampered;
+  fs::permissions(dir / "locked.pdf", fs::perms::none);
+  fs::create_directory(dir / "folder");
+  const std::string odd = "line\nbreak \xff.pdf";  // a newline and a byte that is not UTF-8
+  fs::copy_file(dir / "good.pdf", dir / odd);
+
+  const CommandResult run = Cli({"validate", "--json", "good.pdf", "tampered.pdf", "missing.pdf",
+                                 "locked.pdf", "folder", "plain.txt", odd, "good.pdf"},
+                                dir);
+  EXPECT_EQ(run.status, 5);
+  const auto json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json["schema"], 1);
+  EXPECT_EQ(json["valid"], false);
+  const bool root = ::geteuid() == 0;  // root reads whatever the mode says
+  const struct {
+    const char* name;
+    const char* reason;  // null: valid
+  } expected[] = {
+      {"good.pdf", nullptr},
+      {"tampered.pdf", "seal does not match"},
+      {"missing.pdf", "not found"},
+      {"locked.pdf", root ? "seal does not match" : "permission denied"},
+      {"folder", "not a regular file"},
+      {"plain.txt", "no seal"},
+      {"line\nbreak \xef\xbf\xbd.pdf", nullptr},
+      {"good.pdf", nullptr},
+  };
+  ASSERT_EQ(json["files"].size(), std::size(expected)) << run.out;
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const auto& file = json["files"][i];
+    EXPECT_EQ(file["name"], expected[i].name) << i;
+    EXPECT_EQ(file["verdict"], expected[i].reason ? "invalid" : "valid") << i;
+    if (expected[i].reason) {
+      EXPECT_EQ(file["reason"], expected[i].reason) << i;
+    } else {
+      EXPECT_TRUE(file["reason"].is_null()) << i;
+    }
+  }
+  EXPECT_EQ(json["files"][6]["name_hex"], "6c696e650a627265616b20ff2e706466");
+  EXPECT_FALSE(json["files"][0].contains("name_hex"));
+
+  // The same names as text: one line per file, however the names look.
+  const CommandResult text = Cli({"validate", "good.pdf", odd, "folder"}, dir);
+  EXPECT_EQ(text.status, 5);
+  EXPECT_EQ(text.out,
+            "good.pdf: Validation successfull!\n"
+            "line\\nbreak \\377.pdf: Validation successfull!\n"
+            "folder: The report is invalid!\n");
+  EXPECT_EQ(text.err, "frostmark-cli: folder: not a regular file\n");
+}
+
+TEST_F(CliTest, ValidatingAPipeEqualsValidatingTheFile) {
+  MakeReport("good.pdf");
+  std::string tampered = Read(dir / "good.pdf");
+  tampered[100] ^= 1;
+  std::ofstream(dir / "tampered.pdf", std::ios::binary) << tampered;
+  for (const char* name : {"good.pdf", "tampered.pdf"}) {
+    const CommandResult file = Cli({"validate", "--json", name}, dir);
+    const CommandResult pipe = Cli({"validate", "--json", "-"}, dir, (dir / name).string());
+    EXPECT_EQ(pipe.status, file.status) << name;
+    const auto from_file = nlohmann::json::parse(file.out)["files"][0];
+    const auto from_pipe = nlohmann::json::parse(pipe.out)["files"][0];
+    EXPECT_EQ(from_pipe["name"], "-");
+    EXPECT_EQ(from_pipe["verdict"], from_file["verdict"]) << name;
+    EXPECT_EQ(from_pipe["reason"], from_file["reason"]) << name;
+  }
+}
+
+TEST_F(CliTest, DeviceChoosesTheIndicatorBySerialNumber) {
+  // The first indicator was never started; the second was, and is named.
+  std::ofstream(dir / "two.json") << R"({"devices": [
+    {"serial_number": "FM-0001", "info": {"start_time": 1000, "first_reading_time": 999}},
+    {"serial_number": "FM-0002", "info": {"serial": "B002", "start_time": 1000,
+     "first_reading_time": 1060, "last_reading_time": 7200}}]})";
+  EXPECT_EQ(Cli({"report", "--simulate", "two.json"}, dir).status, 6);
+  const CommandResult named = Cli({"report", "--simulate", "two.json", "--device", "FM-0002"}, dir);
+  EXPECT_EQ(named.status, 0) << named.err;
+  const CommandResult unknown = Cli({"report", "--simulate", "two.json", "--device=FM-0003"}, dir);
+  EXPECT_EQ(unknown.status, 3);
+  EXPECT_NE(unknown.err.find("Plug in the device"), std::string::npos) << unknown.err;
+
+  const CommandResult dump =
+      Cli({"dump", "--simulate", "two.json", "--device", "FM-0002", "--json"}, dir);
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  const auto json = nlohmann::json::parse(dump.out);
+  EXPECT_EQ(json["hid_serial_number"], "FM-0002");
+  EXPECT_EQ(json["info"]["serial"], "B002");
+  EXPECT_EQ(Cli({"dump", "--simulate", "two.json", "--device", "FM"}, dir).status, 3);
+}
+
+TEST_F(CliTest, ADumpCannotBeForgedByTheSerialNumber) {
+  std::ofstream(dir / "forged.json")
+      << R"({"devices": [{"serial_number": "FM\u001b[2J\nVerdict             OK",
+                           "info": {"start_time": 1000, "first_reading_time": 999}}]})";
+  const CommandResult text = Cli({"dump", "--simulate", "forged.json"}, dir);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(text.out.find("\nVerdict             OK"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("FM\\033[2J\\nVerdict"), std::string::npos) << text.out;
+
+  const CommandResult json = Cli({"dump", "--simulate", "forged.json", "--json"}, dir);
+  EXPECT_EQ(nlohmann::json::parse(json.out)["hid_serial_number"],
+            "FM\x1b[2J\nVerdict             OK");
 }
 
 }  // namespace

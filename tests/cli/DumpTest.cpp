@@ -32,7 +32,7 @@ Dump RunOn(const Scenario& scenario, bool json) {
   const test::FixedLocaleClock clock = PlusTwoHours();
   std::ostringstream out, err;
   Dump dump;
-  dump.status = cli::RunDump(sim, {json}, texts, clock, out, err);
+  dump.status = cli::RunDump(sim, {json, std::nullopt}, texts, clock, out, err);
   dump.out = out.str();
   dump.err = err.str();
   return dump;

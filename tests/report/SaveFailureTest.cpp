@@ -189,7 +189,8 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
     // The command line: the message, status 7, nothing written.
     SimulatedBus sim(BuiltinScenario());
     std::ostringstream out, err;
-    EXPECT_EQ(cli::RunReport(sim, {place.target, false}, out, err), 7);
+    EXPECT_EQ(cli::RunReport(sim, {place.target, false, true, std::nullopt, kEnglish}, out, err),
+              7);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find(place.target + ": " + c.reason), std::string::npos) << err.str();
 
@@ -280,7 +281,7 @@ TEST_F(SaveFailure, WhatStandsAtTheTarget) {
       saved = SaveSealedReport(Report(), job_.save_dialog, job_.user, job_.texts);
       if (c.refusal != nullptr) {
         SimulatedBus sim(BuiltinScenario());
-        status = cli::RunReport(sim, {target.string(), false}, out, err);
+        status = cli::RunReport(sim, {target.string(), false, true, std::nullopt, kEnglish}, out, err);
       }
     };
     if (!c.as_nobody || !root) {
