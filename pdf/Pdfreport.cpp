@@ -1,9 +1,8 @@
-// The report document and the millimetre drawing primitives. The arithmetic is
-// kept as written (the factors 72 * (1/25.4) and 25.4 * (1/72) in double) so that
-// every position reaches the page exactly as in the reports already issued.
+// The report document and the millimetre drawing primitives.
 #include "pdf/Pdfreport.h"
 
 #include "pdf/TrueTypeCompat.h"
+#include "pdf/Units.h"
 
 namespace fm {
 
@@ -12,8 +11,6 @@ namespace {
 constexpr HPDF_REAL kLightTone = 0.7490196f;  // 191/255, badge fills
 constexpr HPDF_REAL kRuleGrey = 0.49803922f;  // 127/255, rules
 
-double MmToPt(double mm) { return mm * 72.0 * 0.03937007874015748; }
-double PtToMm(double pt) { return pt * 25.4 * 0.013888888888888889; }
 HPDF_REAL Real(double value) { return static_cast<HPDF_REAL>(value); }
 
 // A distance from the top edge in millimetres as libharu's y in points.
@@ -55,9 +52,9 @@ void TpdfReport::PutText(float x, float y, const std::string& text, TextAlign al
   HPDF_Page page = CurrentPage();
   const double width = PtToMm(HPDF_Page_TextWidth(page, text.c_str()));
   double left = x;
-  if (align == TA_CENTER) {
+  if (align == TextAlign::kCenter) {
     left -= width / 2;
-  } else if (align == TA_RIGHT) {
+  } else if (align == TextAlign::kRight) {
     left -= width;
   }
   HPDF_Page_BeginText(page);
@@ -98,7 +95,7 @@ void TpdfReport::PutLabelValues(float x, float y, std::vector<std::string> lines
   if (lines.size() % 2 == 1) {
     HPDF_Page_GSave(page);
     HPDF_Page_SetFontAndSize(page, font, size);
-    PutText(x, Real(at), lines[0], TA_CENTER, false);
+    PutText(x, Real(at), lines[0], TextAlign::kCenter, false);
     HPDF_Page_GRestore(page);
     at += step;
     next = 1;
@@ -106,9 +103,9 @@ void TpdfReport::PutLabelValues(float x, float y, std::vector<std::string> lines
   for (; next + 1 < lines.size(); next += 2) {
     HPDF_Page_GSave(page);
     HPDF_Page_SetFontAndSize(page, font, HPDF_Page_GetCurrentFontSize(page));
-    PutText(x, Real(at), lines[next], TA_RIGHT, false);
+    PutText(x, Real(at), lines[next], TextAlign::kRight, false);
     HPDF_Page_GRestore(page);
-    PutText(x, Real(at), lines[next + 1], TA_LEFT, false);
+    PutText(x, Real(at), lines[next + 1], TextAlign::kLeft, false);
     at += step;
   }
 }
@@ -143,7 +140,7 @@ void TpdfReport::PutBadge(float x, float y, const std::string& text, int kind, f
                       Real(MmToPt(cap * size_mm * 0.001 + 2 * pad)));
   HPDF_Page_FillStroke(page);
   HPDF_Page_SetGrayFill(page, kind == 4 ? 1 : 0);
-  PutText(x, y, text, TA_LEFT, false);
+  PutText(x, y, text, TextAlign::kLeft, false);
   HPDF_Page_GRestore(page);
 }
 
@@ -194,7 +191,8 @@ void DrawSectionCaptions(TpdfReport* report, float inset, float y,
   const double n = static_cast<double>(captions.size());
   for (std::size_t i = 0; i < captions.size(); ++i) {
     const double offset = static_cast<double>(i) * page_width / n;
-    report->PutText(Real(offset + inset), Real(y - thickness), captions[i], TA_LEFT, false);
+    report->PutText(Real(offset + inset), Real(y - thickness), captions[i], TextAlign::kLeft,
+                    false);
     report->DrawLine(Real(offset + inset), y, Real(offset + page_width / n - inset), y,
                      Real(thickness));
   }

@@ -13,8 +13,8 @@
 namespace fm {
 
 // Where x lies on a text: its start, its middle or its end. Any other value
-// behaves as TA_LEFT.
-enum TextAlign : int { TA_LEFT = 0, TA_CENTER = 1, TA_RIGHT = 2 };
+// behaves as kLeft.
+enum class TextAlign : int { kLeft = 0, kCenter = 1, kRight = 2 };
 
 class TpdfReport {
  public:

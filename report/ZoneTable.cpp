@@ -4,6 +4,7 @@
 // wrapped lines inside a cell follow the page's text leading.
 #include "report/ZoneTable.h"
 
+#include "pdf/Units.h"
 #include "table/PdfTable.h"
 
 namespace fm {
@@ -53,14 +54,13 @@ float DrawZoneTable(TpdfReport* report, float margin, float top) {
   PdfTable_DestroyTheme(theme);
 
   HPDF_Page page = report->CurrentPage();
-  const double k = 72.0 * 0.03937007874015748;
-  const double width = HPDF_Page_GetWidth(page) - 2 * margin * k;
-  PdfTable_Stroke(report->doc, page, table, static_cast<float>(margin * k),
-                  static_cast<float>(top * k), static_cast<float>(width), 0);
+  const double width = HPDF_Page_GetWidth(page) - 2 * MmToPt(margin);
+  PdfTable_Stroke(report->doc, page, table, static_cast<float>(MmToPt(margin)),
+                  static_cast<float>(MmToPt(top)), static_cast<float>(width), 0);
   float height = 0;
   PdfTable_GetLastAutoHeight(&height);
   PdfTable_Destroy(table);
-  return static_cast<float>(top + height * 25.4 / 72);
+  return static_cast<float>(top + PtToMm(height));
 }
 
 }  // namespace fm

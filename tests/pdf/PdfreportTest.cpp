@@ -11,6 +11,7 @@
 
 #include "PdfTestSupport.h"
 #include "pdf/Pdfreport.h"
+#include "pdf/Units.h"
 
 namespace fm {
 namespace {
@@ -19,7 +20,7 @@ using test::FindWord;
 using test::OpsNamed;
 using test::PdfOp;
 
-constexpr double kPtPerMm = 72 / 25.4;
+constexpr double kPtPerMm = MmToPt(1);
 constexpr double kTolerance = 0.01;  // points, about what the content stream keeps
 
 // The regular face with its hhea descender set to -512 of 2048 units, which
@@ -122,7 +123,7 @@ TEST(Pdfreport, SavedDocumentEmbedsTheThreeFacesAndIsSound) {
   float y = 20;
   for (const auto& [face, word] : faces) {
     HPDF_Page_SetFontAndSize(report->pages.back(), HPDF_GetFont(report->doc, face, "CP1251"), 10);
-    report->PutText(20, y += 10, word, TA_LEFT, false);
+    report->PutText(20, y += 10, word, TextAlign::kLeft, false);
   }
   const auto bytes = SaveToMemory(report->doc);
   ASSERT_FALSE(bytes.empty());
@@ -147,8 +148,8 @@ TEST(Pdfreport, ADocumentWithARaisedErrorSavesToNothing) {
 TEST(Pdfreport, PrimitivesBeforeThePageDrawNothing) {
   auto report = test::NewReport();
   report->DrawLine(1, 2, 3, 4, 1);
-  report->PutText(10, 10, "x", TA_RIGHT, true);
-  report->PutLines(10, 10, {"a", "b"}, TA_LEFT, 0);
+  report->PutText(10, 10, "x", TextAlign::kRight, true);
+  report->PutLines(10, 10, {"a", "b"}, TextAlign::kLeft, 0);
   report->PutLabelValues(10, 10, {"h", "a", "b"}, nullptr, 10, 0);
   report->PutBadge(10, 10, "x", 0, 1);
   DrawDashedRule(report.get(), 10, 10);
@@ -160,11 +161,14 @@ TEST(Pdfreport, PrimitivesBeforeThePageDrawNothing) {
 
 TEST_F(PdfreportTest, PutTextPlacesTheStartTheMiddleOrTheEndOfTheTextAtX) {
   const struct {
-    int align;
+    TextAlign align;
     const char* word;
-  } cases[] = {{TA_LEFT, "Start"}, {TA_CENTER, "Middle"}, {TA_RIGHT, "End"}, {7, "Other"}};
+  } cases[] = {{TextAlign::kLeft, "Start"},
+               {TextAlign::kCenter, "Middle"},
+               {TextAlign::kRight, "End"},
+               {static_cast<TextAlign>(7), "Other"}};
   float y = 40;
-  for (const auto& c : cases) report->PutText(50, y += 10, c.word, TextAlign(c.align), false);
+  for (const auto& c : cases) report->PutText(50, y += 10, c.word, c.align, false);
 
   const double x = 50 * kPtPerMm;
   const auto words = Words();
@@ -187,7 +191,7 @@ TEST(Pdfreport, UnderlineOfA12PointFaceWithDescent250IsOnePointThickUnderTheText
   HPDF_Font face = HPDF_GetFont(report->doc, report->regular_font, "CP1251");
   ASSERT_EQ(HPDF_Font_GetDescent(face), -250);
   HPDF_Page_SetFontAndSize(page, face, 12);
-  report->PutText(30, 60, "Underlined", TA_CENTER, true);
+  report->PutText(30, 60, "Underlined", TextAlign::kCenter, true);
 
   auto ops = test::PageOps(report->doc);
   ops.erase(ops.begin(), ops.begin() + 2);  // the two font selections
@@ -218,7 +222,7 @@ TEST_F(PdfreportTest, PutLinesStepsByTheHeightShareOrTheLeading) {
   for (const auto& c : cases) {
     report = test::NewReportWithPage();
     HPDF_Page_SetTextLeading(Page(), c.leading_pt);
-    report->PutLines(35, 14, {"one", "two", "three"}, TA_LEFT, c.height);
+    report->PutLines(35, 14, {"one", "two", "three"}, TextAlign::kLeft, c.height);
     const auto moves = OpsNamed(Ops(), "Td");
     ASSERT_EQ(moves.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {

@@ -8,6 +8,7 @@
 
 #include "PdfTestSupport.h"
 #include "model/Defaults.h"
+#include "pdf/Units.h"
 #include "report/ComposeReport.h"
 #include "report/Encoding.h"
 #include "seal/Validate.h"
@@ -254,7 +255,7 @@ TEST_F(ComposeReportTest, SerialBytesReachTitleAndFileNameAlike) {
 TEST_F(ComposeReportTest, PageLayout) {
   const std::string path = scratch.Write("layout.pdf", SerializeSealed(Build()));
   const auto boxes = test::WordBoxes(path);
-  constexpr double k = 72 / 25.4;
+  constexpr double k = MmToPt(1);
   // A label's box ends before its trailing blank, a few tenths of a millimetre
   // short of where the text ends.
   auto ends_at = [&](const char* word, double mm) {

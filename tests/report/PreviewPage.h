@@ -1,4 +1,4 @@
-// A report-like page drawn with every primitive and a zone table, to look at
+// The report page with sample texts and every primitive, to look at
 // as a picture (frostmark-preview-page) and to check as a whole document.
 #pragma once
 

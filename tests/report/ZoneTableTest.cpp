@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PdfTestSupport.h"
+#include "pdf/Units.h"
 #include "report/ZoneTable.h"
 #include "table/PdfTable.h"
 
@@ -15,7 +16,7 @@ namespace {
 using test::OpsNamed;
 using test::PdfOp;
 
-constexpr double kPtPerMm = 72 / 25.4;
+constexpr double kPtPerMm = MmToPt(1);
 
 const std::vector<std::string> kHeader = {"No",          "Configuration", "Status",
                                           "Temperature", "Counter",       "Allowed"};
