@@ -1,8 +1,6 @@
 // The benchmark programs' shared pieces.
 #include "bench/BenchSupport.h"
 
-#include <cstring>
-
 #include "report/SaveReport.h"
 #include "sim/Scenario.h"
 
@@ -10,9 +8,9 @@ namespace fm::bench {
 
 SampleJob::SampleJob() {
   const ScenarioDevice device = BuiltinScenario().devices.at(0);
-  std::memcpy(&info, device.info.data(), sizeof info);
-  std::memcpy(&config, device.config.data(), sizeof config);
-  std::memcpy(&counters, device.counters.data(), sizeof counters);
+  info = BlockFromBytes<device_info_t>(device.info);
+  config = BlockFromBytes<device_config_t>(device.config);
+  counters = BlockFromBytes<device_counters_t>(device.counters);
 }
 
 std::unique_ptr<TpdfReport> SampleJob::Build() {

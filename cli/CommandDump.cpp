@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "device/HidBus.h"
 #include "model/Blocks.h"
 #include "platform/EscapeControl.h"
+#include "platform/TextConversion.h"
 
 namespace fm::cli {
 
@@ -63,37 +63,12 @@ std::string Printable(const char* bytes, std::size_t size) {
   return text;
 }
 
-std::string Utf8(const std::wstring& wide) {
-  std::string text;
-  for (const wchar_t w : wide) {
-    auto cp = static_cast<std::uint32_t>(w);
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) cp = 0xFFFD;
-    if (cp < 0x80) {
-      text += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      text += static_cast<char>(0xC0 | (cp >> 6));
-      text += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      text += static_cast<char>(0xE0 | (cp >> 12));
-      text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | (cp >> 18));
-      text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return text;
-}
-
 // The hex form a scenario file takes, so a dump can seed a simulated indicator.
-template <typename Block>
+template <IndicatorBlock Block>
 std::string Hex(const Block& block) {
-  unsigned char bytes[sizeof(Block)];
-  std::memcpy(bytes, &block, sizeof bytes);
+  const BlockBytes<Block> bytes = BlockToBytes(block);
   std::string text;
-  for (std::size_t i = 0; i < sizeof bytes; ++i) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i != 0 && i % 8 == 0) text += ' ';
     text += Printf("%02x", bytes[i]);
   }
@@ -124,12 +99,10 @@ ordered_json Decode(const TDevice& device, const LocaleClock& clock) {
   const std::uint32_t last = info.last_reading_time;
 
   ordered_json zones = ordered_json::array();
-  bool any_violation = false;
   for (int z = 0; z < ZonesInUse(config); ++z) {
     const zone_config_t zone = ZoneConfig(config, z);
     const zone_counter_t counter = ZoneCounter(config, counters.zones, z);
     const bool in_order = ZoneInOrder(zone, counter);
-    any_violation = any_violation || !in_order;
     zones.push_back({
         {"zone", z},
         {"side", IsLowerZone(config, z) ? "below" : "above"},
@@ -158,7 +131,7 @@ ordered_json Decode(const TDevice& device, const LocaleClock& clock) {
   ordered_json dump;
   dump["schema"] = 1;  // raised when a key changes its meaning or goes away
   dump["hid_serial_number"] =
-      device.hid_serial ? ordered_json(Utf8(*device.hid_serial)) : ordered_json(nullptr);
+      device.hid_serial ? ordered_json(WideToUtf8(*device.hid_serial)) : ordered_json(nullptr);
   dump["info"] = {
       {"serial", Printable(info.serial, sizeof info.serial)},
       {"run_number", info.run_number},
@@ -184,7 +157,8 @@ ordered_json Decode(const TDevice& device, const LocaleClock& clock) {
       {"start_delay_minutes", config.start_delay},
   };
   dump["zones"] = zones;
-  dump["verdict"] = verdict(!any_violation && info.state != kStateViolation);
+  dump["verdict"] =
+      verdict(!AnyZoneInViolation(config, counters.zones) && info.state != kStateViolation);
   dump["raw"] = {{"info", Hex(info)}, {"config", Hex(config)}, {"counters", Hex(counters)}};
   return dump;
 }

@@ -12,15 +12,12 @@
 #include <string>
 
 #include "device/HidBus.h"
+#include "device/Protocol.h"
 #include "platform/Event.h"
 #include "platform/Thread.h"
 
 namespace fm {
 
-// Every report, both ways: report ID, payload length, up to 62 payload bytes.
-inline constexpr std::size_t kReportSize = 64;
-inline constexpr std::uint8_t kReportId = 0x3F;
-inline constexpr std::uint32_t kMaxPayload = 62;
 // Each read waits at most this long for one input report.
 inline constexpr int kReadTimeoutMs = 2000;
 

@@ -1,8 +1,6 @@
 // The indicator's four commands over the transport's request protocol.
 #include "device/Device.h"
 
-#include <cstring>
-
 #include "model/Defaults.h"
 
 namespace fm {
@@ -50,21 +48,21 @@ bool TDevice::ReadInfo() {
     return false;
   }
   if (!info) info = std::make_unique<device_info_t>();
-  std::memcpy(info.get(), request_.data(), sizeof(device_info_t));
+  *info = BlockFromBytes<device_info_t>(request_);
   return true;
 }
 
 bool TDevice::ReadConfig() {
   if (!Exchange(kCommandConfig, sizeof(device_config_t))) return false;
-  std::memcpy(&config, request_.data(), sizeof(device_config_t));
+  config = BlockFromBytes<device_config_t>(std::span(request_).first<sizeof(device_config_t)>());
   return true;
 }
 
 bool TDevice::ReadCounters() {
   if (counters) return true;
   if (!Exchange(kCommandCounters, sizeof(device_counters_t))) return false;
-  counters = std::make_unique<device_counters_t>();
-  std::memcpy(counters.get(), request_.data(), sizeof(device_counters_t));
+  counters = std::make_unique<device_counters_t>(
+      BlockFromBytes<device_counters_t>(std::span(request_).first<sizeof(device_counters_t)>()));
   return true;
 }
 

@@ -10,18 +10,13 @@
 
 #include "device/Communication.h"
 #include "device/HidBus.h"
+#include "device/Protocol.h"
 #include "model/Blocks.h"
 
 namespace fm {
 
 // Each wait for the transport is limited to this.
 inline constexpr std::uint32_t kExchangeWaitMs = 2000;
-
-// Command bytes of the indicator.
-inline constexpr std::uint8_t kCommandPreamble = 0x07;
-inline constexpr std::uint8_t kCommandInfo = 0x00;
-inline constexpr std::uint8_t kCommandConfig = 0x1C;
-inline constexpr std::uint8_t kCommandCounters = 0x20;
 
 class TDevice {
  public:

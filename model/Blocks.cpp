@@ -46,6 +46,14 @@ bool ZoneInOrder(const zone_config_t& zone, const zone_counter_t& counter) {
          JudgedMinutes(zone, counter) <= zone.allowed_time;
 }
 
+bool AnyZoneInViolation(const device_config_t& config,
+                        std::span<const zone_counter_t, kMaxZones> counters) {
+  for (int z = 0; z < ZonesInUse(config); ++z) {
+    if (!ZoneInOrder(ZoneConfig(config, z), ZoneCounter(config, counters, z))) return true;
+  }
+  return false;
+}
+
 bool WasStarted(const device_info_t& info) { return info.first_reading_time >= info.start_time; }
 
 }  // namespace fm

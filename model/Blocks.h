@@ -2,10 +2,14 @@
 // laid over the reply bytes, and the zone model every consumer reads them through.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 namespace fm {
 
@@ -72,6 +76,30 @@ static_assert(offsetof(device_info_t, violation_time) == 54);
 static_assert(offsetof(device_config_t, zones) == 3);
 static_assert(offsetof(device_config_t, logging_interval) == 51);
 static_assert(offsetof(device_config_t, start_delay) == 55);
+static_assert(std::is_trivially_copyable_v<device_info_t> &&
+              std::is_trivially_copyable_v<device_config_t> &&
+              std::is_trivially_copyable_v<device_counters_t>);
+
+// The three blocks the indicator sends, each as the bytes of its reply and back:
+// packed, trivially copyable and little-endian here, so a bit copy is exact.
+template <typename T>
+concept IndicatorBlock = std::same_as<T, device_info_t> || std::same_as<T, device_config_t> ||
+    std::same_as<T, device_counters_t>;
+
+template <IndicatorBlock Block>
+using BlockBytes = std::array<std::uint8_t, sizeof(Block)>;
+
+template <IndicatorBlock Block>
+BlockBytes<Block> BlockToBytes(const Block& block) {
+  return std::bit_cast<BlockBytes<Block>>(block);
+}
+
+template <IndicatorBlock Block>
+Block BlockFromBytes(std::span<const std::uint8_t, sizeof(Block)> bytes) {
+  BlockBytes<Block> copy;
+  std::copy(bytes.begin(), bytes.end(), copy.begin());
+  return std::bit_cast<Block>(copy);
+}
 
 inline constexpr int kMaxZones = 8;
 inline constexpr std::uint8_t kStateViolation = 3;
@@ -108,6 +136,11 @@ std::uint16_t JudgedMinutes(const zone_config_t& zone, const zone_counter_t& cou
 // In order when neither the excursions nor the judged time exceed what the zone
 // allows (equal is still in order).
 bool ZoneInOrder(const zone_config_t& zone, const zone_counter_t& counter);
+
+// True when a zone in use is not in order: the indicator is then in violation
+// whatever its own state says.
+bool AnyZoneInViolation(const device_config_t& config,
+                        std::span<const zone_counter_t, kMaxZones> counters);
 
 // The indicator counts as started unless its first reading precedes its start.
 bool WasStarted(const device_info_t& info);

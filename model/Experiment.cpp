@@ -1,7 +1,7 @@
 // The measurement record.
 #include "model/Experiment.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace fm {
 
@@ -10,8 +10,7 @@ TExperiment::TExperiment(const device_config_t* source) {
 }
 
 void TExperiment::copy_counters(const device_counters_t& block) {
-  static_assert(sizeof(counters) == sizeof(block));
-  std::memcpy(counters, &block, sizeof(counters));
+  std::copy(std::begin(block.zones), std::end(block.zones), counters);
 }
 
 std::uint32_t TExperiment::first_time() const { return points.empty() ? 0 : points.front().time; }

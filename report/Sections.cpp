@@ -59,13 +59,10 @@ std::vector<std::string> ZoneRows(const SectionContext& context, const TExperime
     rows.push_back(Text(context, zone.counter_type == 0 ? "IDS_14" : "IDS_15"));
     rows.push_back(zone.allowed_time == kUnlimitedTime ? Text(context, "IDS_16")
                                                        : Hours(context, zone.allowed_time));
-    if (ZoneInOrder(zone, counter)) {
-      rows.push_back(Text(context, "IDS_12"));
-    } else {
-      rows.push_back(Hours(context, JudgedMinutes(zone, counter)));
-      info.state = kStateViolation;
-    }
+    rows.push_back(ZoneInOrder(zone, counter) ? Text(context, "IDS_12")
+                                              : Hours(context, JudgedMinutes(zone, counter)));
   }
+  if (AnyZoneInViolation(config, experiment.counters)) info.state = kStateViolation;
   return rows;
 }
 

@@ -11,6 +11,7 @@
 #include "model/Defaults.h"
 #include "platform/EscapeControl.h"
 #include "platform/FileStream.h"
+#include "platform/TextConversion.h"
 
 namespace fm {
 
@@ -84,30 +85,7 @@ std::array<std::uint8_t, N> Hex(const std::string& text, const std::string& key)
   return bytes;
 }
 
-template <typename Block>
-std::array<std::uint8_t, sizeof(Block)> Bytes(const Block& block) {
-  std::array<std::uint8_t, sizeof(Block)> bytes{};
-  std::memcpy(bytes.data(), &block, sizeof(Block));
-  return bytes;
-}
-
-// The JSON text is valid UTF-8 (the parser checks); wchar_t holds code points.
-std::wstring Wide(const std::string& utf8) {
-  std::wstring wide;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (std::size_t k = 1; k <= extra && i + k < utf8.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    wide += static_cast<wchar_t>(cp);
-    i += extra + 1;
-  }
-  return wide;
-}
-
-std::array<std::uint8_t, sizeof(device_info_t)> Info(const json& value, const std::string& key) {
+BlockBytes<device_info_t> Info(const json& value, const std::string& key) {
   if (value.is_string()) return Hex<sizeof(device_info_t)>(value.get<std::string>(), key);
   if (!value.is_object()) Fail(key, "expected a hex string or an object");
   CheckKeys(value, key,
@@ -139,11 +117,10 @@ std::array<std::uint8_t, sizeof(device_info_t)> Info(const json& value, const st
   info.hardware_version = hardware;
   info.state = state;
   info.violation_time = violation;
-  return Bytes(info);
+  return BlockToBytes(info);
 }
 
-std::array<std::uint8_t, sizeof(device_config_t)> Config(const json& value,
-                                                         const std::string& key) {
+BlockBytes<device_config_t> Config(const json& value, const std::string& key) {
   if (value.is_string()) return Hex<sizeof(device_config_t)>(value.get<std::string>(), key);
   if (!value.is_object()) Fail(key, "expected a hex string or an object");
   CheckKeys(value, key,
@@ -179,11 +156,10 @@ std::array<std::uint8_t, sizeof(device_config_t)> Config(const json& value,
       config.zones[i] = {limit, type, excursions, time};
     }
   }
-  return Bytes(config);
+  return BlockToBytes(config);
 }
 
-std::array<std::uint8_t, sizeof(device_counters_t)> Counters(const json& value,
-                                                             const std::string& key) {
+BlockBytes<device_counters_t> Counters(const json& value, const std::string& key) {
   if (value.is_string()) return Hex<sizeof(device_counters_t)>(value.get<std::string>(), key);
   if (!value.is_array() || value.size() > kMaxZones) {
     Fail(key, "expected a hex string or a list of up to 8 counter records");
@@ -202,7 +178,7 @@ std::array<std::uint8_t, sizeof(device_counters_t)> Counters(const json& value,
     Field(record, record_key, "excursions", excursions);
     counters.zones[i] = {total, current, longest, excursions};
   }
-  return Bytes(counters);
+  return BlockToBytes(counters);
 }
 
 ScenarioDevice Device(const json& value, const std::string& key) {
@@ -218,7 +194,7 @@ ScenarioDevice Device(const json& value, const std::string& key) {
       if (v.is_null()) {
         device.serial_number.reset();
       } else if (v.is_string()) {
-        device.serial_number = Wide(v.get<std::string>());
+        device.serial_number = Utf8ToWide(v.get<std::string>());
       } else {
         Fail(item_key, "expected a string or null");
       }
@@ -238,8 +214,8 @@ ScenarioDevice Device(const json& value, const std::string& key) {
       }
     } else if (name == "reply_chunk") {
       device.reply_chunk = Integer<std::uint32_t>(v, item_key);
-      if (device.reply_chunk < 1 || device.reply_chunk > 62) {
-        Fail(item_key, "expected an integer from 1 to 62");
+      if (device.reply_chunk < 1 || device.reply_chunk > kMaxPayload) {
+        Fail(item_key, "expected an integer from 1 to " + std::to_string(kMaxPayload));
       }
     } else if (name == "reply_delay_ms") {
       device.reply_delay_ms = Integer<std::uint32_t>(v, item_key);
@@ -273,7 +249,7 @@ constexpr std::string_view kBuiltin = R"({
 
 }  // namespace
 
-ScenarioDevice::ScenarioDevice() : config(Bytes(default_config())) {}
+ScenarioDevice::ScenarioDevice() : config(BlockToBytes(default_config())) {}
 
 Scenario ParseScenario(std::string_view text) {
   // A key given twice would silently lose one of its values: refused, named.
@@ -306,8 +282,6 @@ Scenario ParseScenario(std::string_view text) {
   }
   return scenario;
 }
-
-std::string_view BuiltinScenarioText() { return kBuiltin; }
 
 Scenario BuiltinScenario() { return ParseScenario(kBuiltin); }
 

@@ -12,18 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "device/Protocol.h"
 #include "model/Blocks.h"
 
 namespace fm {
 
 struct ScenarioDevice {
   std::optional<std::wstring> serial_number = L"FM0001";  // none: the device has no string
-  std::array<std::uint8_t, sizeof(device_info_t)> info{};
-  std::array<std::uint8_t, sizeof(device_config_t)> config{};  // the default configuration
-  std::array<std::uint8_t, sizeof(device_counters_t)> counters{};
+  BlockBytes<device_info_t> info{};
+  BlockBytes<device_config_t> config{};  // the default configuration
+  BlockBytes<device_counters_t> counters{};
   bool open_fails = false;                           // listed, but cannot be opened
   std::set<std::uint8_t> silent;                     // commands it never answers
-  std::uint32_t reply_chunk = 62;                    // payload bytes per input report, 1..62
+  std::uint32_t reply_chunk = kMaxPayload;           // payload bytes per input report, 1..62
   std::uint32_t reply_delay_ms = 0;                  // wait before each input report
   std::optional<std::uint64_t> unplug_after_writes;  // gone after this many output reports
 
@@ -46,7 +47,6 @@ Scenario ParseScenario(std::string_view json);
 // The built-in demo indicator: a 30-day run on the default configuration with
 // one zone in violation.
 Scenario BuiltinScenario();
-std::string_view BuiltinScenarioText();
 
 // "builtin", or the path of a scenario file. Throws ScenarioError, also when the
 // file cannot be read.

@@ -14,12 +14,6 @@ class SimulatedBus::Handle final : public HidDevice {
   const std::size_t index;
 };
 
-namespace {
-
-constexpr std::size_t kReport = 64;
-
-}  // namespace
-
 SimulatedBus::SimulatedBus(Scenario scenario) {
   for (ScenarioDevice& setup : scenario.devices) {
     State& state = devices_.emplace_back();
@@ -35,7 +29,7 @@ int SimulatedBus::Init() { return 0; }
 int SimulatedBus::Exit() { return 0; }
 
 std::vector<HidDeviceEntry> SimulatedBus::Enumerate(std::uint16_t vendor_id,
-                                                          std::uint16_t product_id) {
+                                                    std::uint16_t product_id) {
   std::lock_guard lock(mutex_);
   std::vector<HidDeviceEntry> entries;
   if (vendor_id != kIndicatorVendorId || product_id != kIndicatorProductId) return entries;
@@ -47,7 +41,7 @@ std::vector<HidDeviceEntry> SimulatedBus::Enumerate(std::uint16_t vendor_id,
 }
 
 HidDevice* SimulatedBus::Open(std::uint16_t vendor_id, std::uint16_t product_id,
-                                    const wchar_t* serial, HidOpenError* error) {
+                              const wchar_t* serial, HidOpenError* error) {
   std::lock_guard lock(mutex_);
   HidOpenError reason = HidOpenError::kNotFound;
   HidDevice* device = nullptr;
@@ -79,16 +73,16 @@ int SimulatedBus::Write(HidDevice& device, const std::uint8_t* data, std::size_t
   const std::size_t index = static_cast<Handle&>(device).index;
   State& state = devices_[index];
   // The indicator takes only whole 64-byte output reports.
-  if (state.gone || length != kReport) return -1;
+  if (state.gone || length != kReportSize) return -1;
   Report& report = traffic_.emplace_back(Report{index, true, {}});
-  std::memcpy(report.bytes.data(), data, kReport);
+  std::memcpy(report.bytes.data(), data, kReportSize);
   if (data[1] >= 1) QueueReply(state, data[2]);
   if (state.setup.unplug_after_writes == ++state.writes) {
     state.gone = true;
     state.replies.clear();
   }
   changed_.notify_all();
-  return static_cast<int>(kReport);
+  return static_cast<int>(kReportSize);
 }
 
 void SimulatedBus::QueueReply(State& state, std::uint8_t command) {
@@ -96,17 +90,17 @@ void SimulatedBus::QueueReply(State& state, std::uint8_t command) {
   const std::uint8_t* block = nullptr;
   std::size_t size = 0;
   switch (command) {
-    case 0x07:
+    case kCommandPreamble:
       return;  // the preamble has no reply
-    case 0x00:
+    case kCommandInfo:
       block = state.setup.info.data();
       size = state.setup.info.size();
       break;
-    case 0x1C:
+    case kCommandConfig:
       block = state.setup.config.data();
       size = state.setup.config.size();
       break;
-    case 0x20:
+    case kCommandCounters:
       block = state.setup.counters.data();
       size = state.setup.counters.size();
       break;
@@ -118,16 +112,16 @@ void SimulatedBus::QueueReply(State& state, std::uint8_t command) {
   }
   for (std::size_t offset = 0; offset < size; offset += state.setup.reply_chunk) {
     const std::size_t n = std::min<std::size_t>(state.setup.reply_chunk, size - offset);
-    std::array<std::uint8_t, kReport>& report = state.replies.emplace_back();
+    std::array<std::uint8_t, kReportSize>& report = state.replies.emplace_back();
     report.fill(0);
-    report[0] = 0x3F;
+    report[0] = kReportId;
     report[1] = static_cast<std::uint8_t>(n);
     std::memcpy(report.data() + 2, block + offset, n);
   }
 }
 
 int SimulatedBus::ReadTimeout(HidDevice& device, std::uint8_t* data, std::size_t length,
-                                    int milliseconds) {
+                              int milliseconds) {
   std::unique_lock lock(mutex_);
   const std::size_t index = static_cast<Handle&>(device).index;
   State& state = devices_[index];
@@ -151,7 +145,7 @@ int SimulatedBus::ReadTimeout(HidDevice& device, std::uint8_t* data, std::size_t
   Report& report = traffic_.emplace_back(Report{index, false, state.replies.front()});
   state.replies.pop_front();
   state.next_reply_at = Clock::now() + std::chrono::milliseconds(state.setup.reply_delay_ms);
-  const std::size_t n = std::min(length, kReport);
+  const std::size_t n = std::min(length, kReportSize);
   std::memcpy(data, report.bytes.data(), n);
   return static_cast<int>(n);
 }

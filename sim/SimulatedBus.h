@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "device/HidBus.h"
+#include "device/Protocol.h"
 #include "sim/Scenario.h"
 
 namespace fm {
@@ -47,7 +48,7 @@ class SimulatedBus final : public HidBus {
   struct Report {
     std::size_t device;  // index in the scenario
     bool written;        // true: output report; false: input report
-    std::array<std::uint8_t, 64> bytes;
+    std::array<std::uint8_t, kReportSize> bytes;
   };
   std::vector<Report> Traffic() const;
   // Devices opened and not yet closed.
@@ -59,7 +60,7 @@ class SimulatedBus final : public HidBus {
     ScenarioDevice setup;
     std::uint64_t writes = 0;
     bool gone = false;
-    std::deque<std::array<std::uint8_t, 64>> replies;  // input reports not yet read
+    std::deque<std::array<std::uint8_t, kReportSize>> replies;  // input reports not yet read
     Clock::time_point next_reply_at;
   };
   class Handle;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 #include "device/Device.h"
@@ -52,19 +51,6 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-template <typename Block, std::size_t N>
-bool SameBytes(const Block& block, const std::array<std::uint8_t, N>& bytes) {
-  static_assert(sizeof(Block) == N);
-  return std::memcmp(&block, bytes.data(), N) == 0;
-}
-
-std::array<std::uint8_t, 56> DefaultConfigBytes() {
-  const device_config_t config = default_config();
-  std::array<std::uint8_t, 56> bytes{};
-  std::memcpy(bytes.data(), &config, bytes.size());
-  return bytes;
-}
-
 const char* const kIndicator = R"({"devices": [{
   "info": {"serial": "B4E1", "start_time": 1791186120, "first_reading_time": 1791186180,
            "last_reading_time": 1793778180, "run_number": 14, "state": 3},
@@ -87,9 +73,9 @@ TEST(Device, ReadsTheFourBlocksInFourExchanges) {
     TDevice device(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
     ASSERT_EQ(ReadIndicator(device), ReadOutcome::kComplete);
     ASSERT_TRUE(device.info && device.counters);
-    EXPECT_TRUE(SameBytes(*device.info, scenario.devices[0].info));
-    EXPECT_TRUE(SameBytes(device.config, scenario.devices[0].config));
-    EXPECT_TRUE(SameBytes(*device.counters, scenario.devices[0].counters));
+    EXPECT_EQ(BlockToBytes(*device.info), scenario.devices[0].info);
+    EXPECT_EQ(BlockToBytes(device.config), scenario.devices[0].config);
+    EXPECT_EQ(BlockToBytes(*device.counters), scenario.devices[0].counters);
 
     EXPECT_TRUE(device.ReadCounters());  // already read: no exchange
   }
@@ -109,8 +95,8 @@ TEST(Device, ReplySplitOverManyReports) {
   SimulatedBus sim(scenario);
   TDevice device(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
   ASSERT_EQ(ReadIndicator(device), ReadOutcome::kComplete);
-  EXPECT_TRUE(SameBytes(*device.info, scenario.devices[0].info));
-  EXPECT_TRUE(SameBytes(*device.counters, scenario.devices[0].counters));
+  EXPECT_EQ(BlockToBytes(*device.info), scenario.devices[0].info);
+  EXPECT_EQ(BlockToBytes(*device.counters), scenario.devices[0].counters);
   int inputs = 0;
   for (const auto& report : sim.Traffic()) inputs += report.written ? 0 : 1;
   EXPECT_EQ(inputs, 12 + 12 + 12);  // 58 and 56 bytes, 5 at a time
@@ -133,7 +119,7 @@ TEST(Device, SilentConfigurationIsADeviceError) {
   SimulatedBus sim(IndicatorWith(R"("silent": [28])"));
   TDevice device(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
   EXPECT_EQ(ReadIndicator(device), ReadOutcome::kDeviceError);
-  EXPECT_TRUE(SameBytes(device.config, DefaultConfigBytes()));
+  EXPECT_EQ(BlockToBytes(device.config), BlockToBytes(default_config()));
   EXPECT_FALSE(device.counters);
   EXPECT_EQ(Commands(sim), (std::vector<std::uint8_t>{0x07, 0x00, 0x1C}));
 }
@@ -198,7 +184,7 @@ TEST(Device, LateReplyNeitherCorruptsNorCompletesTheNextCommand) {
   // The transport stays busy past the first wait, so nothing is posted; its
   // idle signal in the second wait ends the unfinished 0x00, not this command.
   EXPECT_FALSE(device.ReadConfig());
-  EXPECT_TRUE(SameBytes(device.config, DefaultConfigBytes()));
+  EXPECT_EQ(BlockToBytes(device.config), BlockToBytes(default_config()));
   EXPECT_EQ(Commands(sim), (std::vector<std::uint8_t>{0x07, 0x00}));
 }
 

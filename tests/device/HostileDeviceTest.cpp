@@ -184,11 +184,9 @@ TEST(HostileIndicator, LengthBytesAbove62CountAs62AndNoMore) {
     }
     TDevice device(bus, bus.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
     ASSERT_EQ(ReadIndicator(device), ReadOutcome::kComplete) << length_byte;
-    EXPECT_EQ(std::memcmp(device.info.get(), Started().info.data(), sizeof(device_info_t)), 0);
-    EXPECT_EQ(std::memcmp(&device.config, Started().config.data(), sizeof(device_config_t)), 0);
-    EXPECT_EQ(
-        std::memcmp(device.counters.get(), Started().counters.data(), sizeof(device_counters_t)),
-        0);
+    EXPECT_EQ(BlockToBytes(*device.info), Started().info);
+    EXPECT_EQ(BlockToBytes(device.config), Started().config);
+    EXPECT_EQ(BlockToBytes(*device.counters), Started().counters);
   }
 }
 

@@ -11,12 +11,14 @@
 namespace fm {
 namespace {
 
-template <typename Block>
+template <IndicatorBlock Block>
 Block From(const std::vector<std::uint8_t>& bytes) {
-  Block block;
-  EXPECT_EQ(bytes.size(), sizeof(Block));
-  std::memcpy(&block, bytes.data(), sizeof(Block));
-  return block;
+  if (bytes.size() != sizeof(Block)) {
+    ADD_FAILURE() << bytes.size() << " bytes for a block of " << sizeof(Block);
+    return {};
+  }
+  return BlockFromBytes<Block>(
+      std::span<const std::uint8_t, sizeof(Block)>(bytes.data(), sizeof(Block)));
 }
 
 // Puts value little-endian at offset.
@@ -187,6 +189,21 @@ TEST(ZoneModel, VerdictAtItsBoundaries) {
   EXPECT_EQ(JudgedMinutes({0, 1, 0, 0}, {90, 5, 10, 1}), 10);
 }
 
+TEST(ZoneModel, AnyZoneInViolationLooksOnlyAtZonesInUse) {
+  device_config_t config = default_config();  // zone 0 allows no excursion
+  device_counters_t counters{};
+  EXPECT_FALSE(AnyZoneInViolation(config, counters.zones));
+  counters.zones[7].excursions = 1;  // entry 7 allows none either, but is not in use
+  EXPECT_FALSE(AnyZoneInViolation(config, counters.zones));
+  config.zone_count = 200;  // limited to eight: entry 7 now counts
+  EXPECT_TRUE(AnyZoneInViolation(config, counters.zones));
+  config.zone_count = 7;
+  counters.zones[0].excursions = 1;
+  EXPECT_TRUE(AnyZoneInViolation(config, counters.zones));
+  config.zone_count = 0;
+  EXPECT_FALSE(AnyZoneInViolation(config, counters.zones));
+}
+
 TEST(ZoneModel, StartedUnlessTheFirstReadingPrecedesTheStart) {
   device_info_t info{};
   info.start_time = 1791186120;
@@ -201,8 +218,7 @@ TEST(ZoneModel, StartedUnlessTheFirstReadingPrecedesTheStart) {
 
 TEST(Defaults, FactoryConfiguration) {
   const device_config_t config = default_config();
-  std::uint8_t bytes[56];
-  std::memcpy(bytes, &config, sizeof bytes);
+  const BlockBytes<device_config_t> bytes = BlockToBytes(config);
   EXPECT_EQ(bytes[0], 0);
   EXPECT_EQ(bytes[1], 7);
   EXPECT_EQ(bytes[2], 2);
@@ -218,7 +234,7 @@ TEST(Defaults, FactoryConfiguration) {
       {0x00, 0x2D, 0, 255, 60, 0},      {0x00, 0x37, 0, 0, 0, 0},
   };
   for (int z = 0; z < 8; ++z) {
-    EXPECT_EQ(std::memcmp(bytes + 3 + 6 * z, zones[z], 6), 0) << "zone " << z;
+    EXPECT_EQ(std::memcmp(bytes.data() + 3 + 6 * z, zones[z], 6), 0) << "zone " << z;
   }
 }
 

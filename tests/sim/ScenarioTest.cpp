@@ -14,14 +14,6 @@
 namespace fm {
 namespace {
 
-template <typename Block, std::size_t N>
-Block As(const std::array<std::uint8_t, N>& bytes) {
-  static_assert(sizeof(Block) == N);
-  Block block;
-  std::memcpy(&block, bytes.data(), N);
-  return block;
-}
-
 TEST(Scenario, DefaultsOfAnEmptyDevice) {
   EXPECT_TRUE(ParseScenario(R"({"devices": []})").devices.empty());
   const Scenario scenario = ParseScenario(R"({"devices": [{}]})");
@@ -29,8 +21,7 @@ TEST(Scenario, DefaultsOfAnEmptyDevice) {
   const ScenarioDevice& d = scenario.devices[0];
   EXPECT_EQ(d.serial_number, L"FM0001");
   EXPECT_EQ(d.info, (std::array<std::uint8_t, 58>{}));
-  const device_config_t defaults = default_config();
-  EXPECT_EQ(std::memcmp(d.config.data(), &defaults, 56), 0);
+  EXPECT_EQ(d.config, BlockToBytes(default_config()));
   EXPECT_EQ(d.counters, (std::array<std::uint8_t, 56>{}));
   EXPECT_FALSE(d.open_fails);
   EXPECT_TRUE(d.silent.empty());
@@ -55,7 +46,7 @@ TEST(Scenario, ObjectForms) {
   const ScenarioDevice& d = scenario.devices[0];
   EXPECT_EQ(d.serial_number, L"\u0416-1");
 
-  const auto info = As<device_info_t>(d.info);
+  const auto info = BlockFromBytes<device_info_t>(d.info);
   EXPECT_EQ(std::string(info.serial, 4), "b4E1");
   EXPECT_EQ(+info.start_time, 4294967295u);
   EXPECT_EQ(+info.run_number, 65535);
@@ -66,7 +57,7 @@ TEST(Scenario, ObjectForms) {
   EXPECT_EQ(+info.violation_time, 9u);
 
   // Fields not given come from the default configuration, zone by zone.
-  const auto config = As<device_config_t>(d.config);
+  const auto config = BlockFromBytes<device_config_t>(d.config);
   const device_config_t defaults = default_config();
   EXPECT_EQ(+config.zone_count, 9);
   EXPECT_EQ(+config.last_lower_zone, +defaults.last_lower_zone);
@@ -80,7 +71,7 @@ TEST(Scenario, ObjectForms) {
   EXPECT_EQ(+config.zones[2].allowed_time, 65535);
   EXPECT_EQ(std::memcmp(&config.zones[7], &defaults.zones[7], 6), 0);
 
-  const auto counters = As<device_counters_t>(d.counters);
+  const auto counters = BlockFromBytes<device_counters_t>(d.counters);
   EXPECT_EQ(+counters.zones[0].total_minutes, 0);
   EXPECT_EQ(+counters.zones[1].total_minutes, 1);
   EXPECT_EQ(+counters.zones[1].current_minutes, 2);
@@ -101,16 +92,16 @@ TEST(Scenario, HexBlocksFromAFile) {
   ASSERT_EQ(scenario.devices.size(), 1u);
   const ScenarioDevice& d = scenario.devices[0];
   EXPECT_EQ(d.info[0], 0x11);  // bytes nothing interprets are kept
-  const auto info = As<device_info_t>(d.info);
+  const auto info = BlockFromBytes<device_info_t>(d.info);
   EXPECT_EQ(std::string(info.serial, 4), "C7D2");
   EXPECT_EQ(+info.start_time, 1785571200u);
   EXPECT_EQ(+info.run_number, 3);
-  const auto config = As<device_config_t>(d.config);
+  const auto config = BlockFromBytes<device_config_t>(d.config);
   EXPECT_EQ(+config.zone_count, 4);
   EXPECT_EQ(+config.zones[0].limit, -1280);
   EXPECT_EQ(+config.zones[2].allowed_time, 120);
   EXPECT_EQ(+config.start_delay, 30);
-  const auto counters = As<device_counters_t>(d.counters);
+  const auto counters = BlockFromBytes<device_counters_t>(d.counters);
   EXPECT_EQ(+counters.zones[2].total_minutes, 120);
   EXPECT_EQ(+counters.zones[2].longest_minutes, 90);
 }
@@ -198,13 +189,12 @@ TEST(Scenario, BuiltinIsAThirtyDayRunWithOneZoneInViolation) {
   const Scenario scenario = LoadScenario("builtin");
   ASSERT_EQ(scenario.devices.size(), 1u);
   const ScenarioDevice& d = scenario.devices[0];
-  const auto info = As<device_info_t>(d.info);
-  const auto config = As<device_config_t>(d.config);
-  const auto counters = As<device_counters_t>(d.counters);
+  const auto info = BlockFromBytes<device_info_t>(d.info);
+  const auto config = BlockFromBytes<device_config_t>(d.config);
+  const auto counters = BlockFromBytes<device_counters_t>(d.counters);
   EXPECT_TRUE(WasStarted(info));
   EXPECT_EQ(info.last_reading_time - info.first_reading_time, 30u * 86400u);
-  const device_config_t defaults = default_config();
-  EXPECT_EQ(std::memcmp(&config, &defaults, sizeof config), 0);
+  EXPECT_EQ(d.config, BlockToBytes(default_config()));
   int violations = 0;
   for (int z = 0; z < ZonesInUse(config); ++z) {
     violations +=
