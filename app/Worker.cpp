@@ -2,6 +2,7 @@
 #include "app/Worker.h"
 
 #include "device/Device.h"
+#include "resources/TextKeys.h"
 #include "seal/Validate.h"
 
 namespace fm {
@@ -20,7 +21,9 @@ std::int32_t ResultCodeOf(ReadOutcome outcome) {
 
 std::string ResultMessage(const TsiLang& texts, std::int32_t result_code) {
   // The codes index this list from 1.
-  static constexpr const char* kKeys[] = {"IDS_0", "IDS_1", "IDS_2", "IDS_3", "IDS_4", "IDS_9"};
+  static constexpr const char* kKeys[] = {kIdsDeviceError,     kIdsCommunicateError,
+                                          kIdsPlugInTheDevice, kIdsValidationPassed,
+                                          kIdsReportInvalid,   kIdsNotStarted};
   if (result_code < 1 || result_code > 6) return {};
   return texts.GetTextOrDefault(kKeys[result_code - 1]);
 }
@@ -28,7 +31,7 @@ std::string ResultMessage(const TsiLang& texts, std::int32_t result_code) {
 std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied) {
   std::string message = ResultMessage(texts, result_code);
   if (open_denied && result_code == kResultCommunicate)
-    message += "\n" + texts.GetTextOrDefault("IDS_72");
+    message += "\n" + texts.GetTextOrDefault(kIdsPermissionDenied);
   return message;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/EscapeControl.h"
 #include "platform/FileStream.h"
+#include "resources/TextKeys.h"
 #include "seal/Seal.h"
 
 namespace fm {
@@ -22,7 +23,7 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
     // The PDF library refuses to write a document once one of its calls failed;
     // an empty file must not pass for a report.
     outcome.status = SaveOutcome::Status::kFailed;
-    outcome.error = texts.GetTextOrDefault("IDS_73");
+    outcome.error = texts.GetTextOrDefault(kIdsComposeFailed);
     user.ShowMessage(outcome.error);
     return outcome;
   }
@@ -32,7 +33,7 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
     } catch (const EStreamError& e) {
       outcome.status = SaveOutcome::Status::kFailed;
       // The name comes from the user or a script: it may not add a line to the message.
-      outcome.error = Substitute(texts.GetTextOrDefault("IDS_71"),
+      outcome.error = Substitute(texts.GetTextOrDefault(kIdsSaveFailed),
                                  {EscapeControl(dialog.FileName), e.Reason()});
       user.ShowMessage(outcome.error);
       continue;
@@ -43,7 +44,7 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
     // Without a viewer to show it, the user learns at least where it went.
     if (!user.OpenDocument(dialog.FileName)) {
       user.ShowMessage(
-          Substitute(texts.GetTextOrDefault("IDS_74"), {EscapeControl(dialog.FileName)}));
+          Substitute(texts.GetTextOrDefault(kIdsSavedNoViewer), {EscapeControl(dialog.FileName)}));
     }
     break;
   }

@@ -1,0 +1,70 @@
+// The keys of the text table, named after the texts they stand for. Every
+// lookup names its text through one of these.
+#pragma once
+
+namespace fm {
+
+// Result messages.
+inline constexpr const char* kIdsDeviceError = "IDS_0";
+inline constexpr const char* kIdsCommunicateError = "IDS_1";
+inline constexpr const char* kIdsPlugInTheDevice = "IDS_2";
+inline constexpr const char* kIdsValidationPassed = "IDS_3";
+inline constexpr const char* kIdsReportInvalid = "IDS_4";
+inline constexpr const char* kIdsNotStarted = "IDS_9";
+// Added to the communication error when the device could not be opened for lack
+// of permission.
+inline constexpr const char* kIdsPermissionDenied = "IDS_72";
+// Saving the report.
+inline constexpr const char* kIdsSaveFailed = "IDS_71";  // %1 the file, %2 the reason
+inline constexpr const char* kIdsComposeFailed = "IDS_73";
+inline constexpr const char* kIdsSavedNoViewer = "IDS_74";  // %1 the file
+
+// The report: words of the zone table.
+inline constexpr const char* kIdsBelow = "IDS_5";
+inline constexpr const char* kIdsAbove = "IDS_6";
+inline constexpr const char* kIdsFrom = "IDS_7";
+inline constexpr const char* kIdsTo = "IDS_8";
+inline constexpr const char* kIdsOk = "IDS_12";
+inline constexpr const char* kIdsViolation = "IDS_13";
+inline constexpr const char* kIdsCumulative = "IDS_14";
+inline constexpr const char* kIdsResettable = "IDS_15";
+inline constexpr const char* kIdsUnlimited = "IDS_16";
+inline constexpr const char* kIdsNotSet = "IDS_17";
+inline constexpr const char* kIdsHours = "IDS_18";
+inline constexpr const char* kIdsMinutes = "IDS_19";
+inline constexpr const char* kIdsNormalZone = "IDS_62";
+inline constexpr const char* kIdsDegrees = "IDS_70";
+
+// The report: the vendor's contact lines.
+inline constexpr const char* kIdsCompanyName = "IDS_26";
+inline constexpr const char* kIdsAddressLine1 = "IDS_27";
+inline constexpr const char* kIdsAddressLine2 = "IDS_28";
+inline constexpr const char* kIdsTelephone = "IDS_29";
+inline constexpr const char* kIdsWebAddress = "IDS_30";
+
+// The report: the identity.
+inline constexpr const char* kIdsHardware = "IDS_32";
+inline constexpr const char* kIdsSerial = "IDS_33";
+inline constexpr const char* kIdsReportNumber = "IDS_35";
+inline constexpr const char* kIdsIndicator = "IDS_36";
+
+// The report: the zone table's headings.
+inline constexpr const char* kIdsNumber = "IDS_37";
+inline constexpr const char* kIdsConfiguration = "IDS_38";
+inline constexpr const char* kIdsStatus = "IDS_39";
+inline constexpr const char* kIdsTemperature = "IDS_40";
+inline constexpr const char* kIdsCounterType = "IDS_41";
+inline constexpr const char* kIdsAllowedTime = "IDS_42";
+
+// The report: general information and measurement settings.
+inline constexpr const char* kIdsGeneralInfo = "IDS_55";
+inline constexpr const char* kIdsTimeZone = "IDS_56";
+inline constexpr const char* kIdsFirstReading = "IDS_57";
+inline constexpr const char* kIdsLastReading = "IDS_58";
+inline constexpr const char* kIdsElapsedTime = "IDS_60";
+inline constexpr const char* kIdsViolationFixed = "IDS_69";
+inline constexpr const char* kIdsMeasurementSettings = "IDS_61";
+inline constexpr const char* kIdsStartDelay = "IDS_64";
+inline constexpr const char* kIdsLoggingRate = "IDS_66";
+
+}  // namespace fm
