@@ -11,6 +11,7 @@
 #include "PdfTestSupport.h"
 #include "app/Texts.h"
 #include "model/Defaults.h"
+#include "pdf/Units.h"
 #include "report/SaveReport.h"
 #include "seal/Validate.h"
 #include "support/ReportFixture.h"
@@ -18,7 +19,7 @@
 namespace fm {
 namespace {
 
-constexpr double kPtPerMm = 72 / 25.4;
+constexpr double kPtPerMm = MmToPt(1);
 
 // A rectangle on the page in points, y measured down from the top.
 struct Box {
