@@ -8,6 +8,7 @@
 #include "report/Formatting.h"
 #include "report/ReportPage.h"
 #include "report/Sections.h"
+#include "resources/TextKeys.h"
 #include "resources/Version.h"
 #include "seal/Seal.h"
 
@@ -74,7 +75,7 @@ std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config
 
   std::string mark;
   if (environment.simulated) {
-    mark = ToCp1251(environment.texts.GetTextOrDefault("IDS_75"));
+    mark = ToCp1251(environment.texts.GetTextOrDefault(kIdsSimulatedMark));
     // In ASCII: readers take document information as PDFDocEncoding, not CP1251.
     // Ahead of the first zero byte, like all of it, so the seal covers it.
     HPDF_SetInfoAttr(report->doc, HPDF_INFO_SUBJECT, kSimulatedSubject);

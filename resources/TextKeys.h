@@ -18,6 +18,7 @@ inline constexpr const char* kIdsPermissionDenied = "IDS_72";
 inline constexpr const char* kIdsSaveFailed = "IDS_71";  // %1 the file, %2 the reason
 inline constexpr const char* kIdsComposeFailed = "IDS_73";
 inline constexpr const char* kIdsSavedNoViewer = "IDS_74";  // %1 the file
+inline constexpr const char* kIdsSimulatedMark = "IDS_75";  // across a simulated report
 
 // The report: words of the zone table.
 inline constexpr const char* kIdsBelow = "IDS_5";
