@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo package bench fuzz-build fuzz sanitize clean
+.PHONY: all deps configure build test demo package bench fuzz-build fuzz sanitize format format-check clean
 
 all: build
 
@@ -57,6 +57,15 @@ package: deps
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS) --target run_benchmarks
+
+# The sources in the tree's .clang-format style; format-check changes nothing
+# and fails on the first file that differs (CI runs it).
+FORMAT_FILES = $(shell git ls-files '*.c' '*.cpp' '*.h')
+format: deps
+	@clang-format-14 -i $(FORMAT_FILES)
+
+format-check: deps
+	@clang-format-14 --dry-run --Werror $(FORMAT_FILES) && echo "format-check: every file is formatted"
 
 clean:
 	rm -rf build

@@ -35,14 +35,16 @@ bool Validate(const std::vector<std::string>& files) {
   const int spawned = posix_spawn(&pid, FROSTMARK_CLI, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
 }
 
 void BM_ValidateThousandReports(benchmark::State& state) {
   const test::ScratchDir dir;
   const std::vector<unsigned char> report = SealedSampleReport();
   std::vector<std::string> files;
-  for (int i = 0; i < kReports; ++i) files.push_back(dir.Write("report-" + std::to_string(i) + ".pdf", report));
+  for (int i = 0; i < kReports; ++i)
+    files.push_back(dir.Write("report-" + std::to_string(i) + ".pdf", report));
   double one_call = 0;
   double many_calls = 0;
   for (auto _ : state) {
@@ -61,7 +63,10 @@ void BM_ValidateThousandReports(benchmark::State& state) {
   state.counters["us_per_file_per_call"] = many_calls / n * 1e6;
   state.counters["ratio"] = many_calls / one_call;
 }
-BENCHMARK(BM_ValidateThousandReports)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ValidateThousandReports)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace fm::bench

@@ -39,7 +39,8 @@ bool ExchangeDirectly(HidBus& hid, HidDevice& device) {
     report[2] = command;
     if (hid.Write(device, report, kReportSize) != static_cast<int>(kReportSize)) return false;
     for (std::size_t received = 0; received < reply_length; received += report[1]) {
-      if (hid.ReadTimeout(device, report, kReportSize, kReadTimeoutMs) != static_cast<int>(kReportSize)) {
+      if (hid.ReadTimeout(device, report, kReportSize, kReadTimeoutMs) !=
+          static_cast<int>(kReportSize)) {
         return false;
       }
     }
@@ -63,12 +64,14 @@ void BM_FourExchanges(benchmark::State& state) {
       if (!ok) state.SkipWithError("the floor's exchanges failed");
     }
     SimulatedBus hid(scenario);
-    const std::vector<HidDeviceEntry> entries = hid.Enumerate(kIndicatorVendorId, kIndicatorProductId);
+    const std::vector<HidDeviceEntry> entries =
+        hid.Enumerate(kIndicatorVendorId, kIndicatorProductId);
     TDevice device(hid, entries.at(0));
     const double t0 = Now();
     const ReadOutcome outcome = ReadIndicator(device);
     const double t1 = Now();
-    if (outcome != ReadOutcome::kComplete) state.SkipWithError("the device object's exchanges failed");
+    if (outcome != ReadOutcome::kComplete)
+      state.SkipWithError("the device object's exchanges failed");
     subject += t1 - t0;
     state.SetIterationTime(t1 - t0);
   }

@@ -44,7 +44,8 @@ std::vector<unsigned char> BareDocument(const std::vector<Run>& runs) {
   const char* names[] = {"REGULAR_FONT", "BOLD_FONT", "ITALIC_FONT"};
   for (int i = 0; i < 3; ++i) {
     const TResourceStream face(names[i], "TTFONTS");
-    const char* name = LoadTTFontFromMemory(doc, face.Memory(), static_cast<unsigned>(face.Size()), true);
+    const char* name =
+        LoadTTFontFromMemory(doc, face.Memory(), static_cast<unsigned>(face.Size()), true);
     fonts[i] = HPDF_GetFont(doc, name, "CP1251");
   }
   HPDF_Page page = HPDF_AddPage(doc);

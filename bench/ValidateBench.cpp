@@ -34,8 +34,9 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 // in pieces, so making it needs little memory.
 void WriteLargeReport(const std::string& path, std::uint64_t size) {
   std::vector<unsigned char> head = UnsealedSampleReport();
-  const std::size_t seal_at = std::string_view(reinterpret_cast<const char*>(head.data()), head.size())
-                                  .find(kPlaceholderKey);
+  const std::size_t seal_at =
+      std::string_view(reinterpret_cast<const char*>(head.data()), head.size())
+          .find(kPlaceholderKey);
   Crc32Stream crc;
   crc.Update(head.data(), head.size());
   std::ofstream out(path, std::ios::binary);
@@ -102,10 +103,12 @@ long PeakRssOfValidation(const std::string& self, const std::string& path) {
   std::string output;
   char chunk[256];
   ssize_t n = 0;
-  while (spawned == 0 && (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0) output.append(chunk, n);
+  while (spawned == 0 && (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0)
+    output.append(chunk, n);
   ::close(pipe_fds[0]);
   int status = 0;
-  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
     return -1;
   }
   return std::stol(output);

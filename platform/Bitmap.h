@@ -16,7 +16,8 @@ using TColor = std::uint32_t;
 class TBitmap {
  public:
   TBitmap() = default;
-  TBitmap(int width, int height) : width_(width), height_(height), pixels_(std::size_t(width) * height) {}
+  TBitmap(int width, int height)
+      : width_(width), height_(height), pixels_(std::size_t(width) * height) {}
 
   // Decodes a bottom-up or top-down 24-bit uncompressed BMP; raises fm::Exception
   // for anything else.

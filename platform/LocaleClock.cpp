@@ -40,8 +40,9 @@ std::string SystemLocaleClock::FormatShortDate(const LocalTime& t) const {
   tm.tm_sec = t.second;
   const char* format = locale_ ? ::nl_langinfo_l(D_FMT, AsLocale(locale_)) : "%m/%d/%y";
   char buffer[128];
-  const std::size_t n = locale_ ? ::strftime_l(buffer, sizeof buffer, format, &tm, AsLocale(locale_))
-                                : std::strftime(buffer, sizeof buffer, format, &tm);
+  const std::size_t n = locale_
+                            ? ::strftime_l(buffer, sizeof buffer, format, &tm, AsLocale(locale_))
+                            : std::strftime(buffer, sizeof buffer, format, &tm);
   return std::string(buffer, n);
 }
 
@@ -60,6 +61,8 @@ LocalTime SystemLocaleClock::ToLocal(std::int64_t unix_time) const {
   return local;
 }
 
-std::int64_t SystemLocaleClock::Now() const { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t SystemLocaleClock::Now() const {
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 }  // namespace fm

@@ -81,9 +81,7 @@ std::string WideToUtf8(std::wstring_view wide) {
 }
 
 std::wstring Utf8ToWide(std::string_view utf8) {
-  const std::string bytes =
-      IconvConverter(kWide, "UTF-8")
-          .Convert(utf8, ReplaceUtf8);
+  const std::string bytes = IconvConverter(kWide, "UTF-8").Convert(utf8, ReplaceUtf8);
   std::wstring wide(bytes.size() / sizeof(wchar_t), L'\0');
   std::memcpy(wide.data(), bytes.data(), wide.size() * sizeof(wchar_t));
   return wide;

@@ -17,7 +17,8 @@ namespace fm {
 std::string Substitute(std::string_view pattern, std::initializer_list<std::string_view> args) {
   std::string text;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' &&
+        pattern[i + 1] <= '9') {
       const std::size_t index = static_cast<std::size_t>(pattern[i + 1] - '1');
       if (index < args.size()) {
         text += *(args.begin() + index);

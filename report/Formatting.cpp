@@ -37,7 +37,8 @@ std::string Printf(const char* format, double value) {
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   const int n = std::snprintf(buffer, sizeof buffer, format, value);
 #pragma GCC diagnostic pop
-  return n < 0 ? std::string() : std::string(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1));
+  return n < 0 ? std::string()
+               : std::string(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1));
 }
 
 std::string TwoDigits(long value) {
@@ -70,7 +71,8 @@ std::string TimeZoneText(long utc_offset_seconds) {
 
 std::string ReadingTimeText(const LocaleClock& locale, std::uint32_t t) {
   const LocalTime local = locale.ToLocal(static_cast<std::int64_t>(t));
-  return locale.FormatShortDate(local) + " " + TwoDigits(local.hour) + ":" + TwoDigits(local.minute);
+  return locale.FormatShortDate(local) + " " + TwoDigits(local.hour) + ":" +
+         TwoDigits(local.minute);
 }
 
 std::string SafeFileName(std::string_view name) {
@@ -86,7 +88,8 @@ std::string SafeFileName(std::string_view name) {
       leading = false;
       continue;
     }
-    const bool unsafe = byte < 0x20 || byte == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos ||
+    const bool unsafe = byte < 0x20 || byte == 0x7F ||
+                        std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos ||
                         (leading && c == '.');
     safe += unsafe ? '_' : c;
     if (c != '.') leading = false;

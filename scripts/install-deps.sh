@@ -23,6 +23,8 @@ PACKAGES=(
   qt6-translations-l10n
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
+  # formatting (make format, make format-check)
+  clang-format-14
 )
 
 missing=()

@@ -19,7 +19,8 @@ void Crc32Stream::Update(const void* data, std::size_t count) {
   const auto* p = static_cast<const Bytef*>(data);
   while (count > 0) {
     // zlib takes the length as uInt: feed very large pieces in parts.
-    const auto piece = static_cast<uInt>(std::min<std::size_t>(count, std::numeric_limits<uInt>::max()));
+    const auto piece =
+        static_cast<uInt>(std::min<std::size_t>(count, std::numeric_limits<uInt>::max()));
     value_ = static_cast<std::uint32_t>(::crc32(value_, p, piece));
     p += piece;
     count -= piece;

@@ -38,7 +38,8 @@ std::uint32_t CrcOfText(std::string_view text) {
 std::string HEX8(std::uint32_t value) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text(8, '0');
-  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+  for (int i = 7; i >= 0; --i, value >>= 4)
+    text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
   return text;
 }
 
@@ -47,7 +48,9 @@ std::string_view seal_seed_text_b() { return kSeedB; }
 
 std::string seal_seed_hex() { return HEX8(CrcOfText(kSeedA)) + HEX8(CrcOfText(kSeedB)); }
 
-std::string seal_placeholder() { return std::string(kPlaceholderKey) + " (" + seal_seed_hex() + ")"; }
+std::string seal_placeholder() {
+  return std::string(kPlaceholderKey) + " (" + seal_seed_hex() + ")";
+}
 
 std::string seal_text(std::uint32_t c1) {
   const std::uint32_t c2 = CrcOfWord(c1);
@@ -67,8 +70,8 @@ void SealReport(unsigned char* buffer, std::size_t size) {
   // search ends at the first zero byte.
   const auto* zero = static_cast<const unsigned char*>(std::memchr(buffer, 0, size));
   const unsigned char* end = zero != nullptr ? zero : buffer + size;
-  const unsigned char* found =
-      std::search(static_cast<const unsigned char*>(buffer), end, kPlaceholderKey.begin(), kPlaceholderKey.end());
+  const unsigned char* found = std::search(static_cast<const unsigned char*>(buffer), end,
+                                           kPlaceholderKey.begin(), kPlaceholderKey.end());
   if (found == end) return;
   const auto at = static_cast<std::size_t>(found - buffer);
   if (size - at < kSealLength) return;  // never write past the buffer

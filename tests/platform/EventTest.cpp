@@ -1,12 +1,11 @@
 // Manual-reset events and the blocking hand-over to the window thread.
-#include "platform/Event.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
+#include "platform/Event.h"
 #include "platform/HeadlessWindowThread.h"
 #include "platform/Thread.h"
 

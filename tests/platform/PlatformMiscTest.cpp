@@ -27,11 +27,13 @@ TEST(Bitmap, LogoDecodesTopRowFirstWithRedInTheLowByte) {
   EXPECT_EQ(picture.Pixel(0, 0), 0xFFFFFFu);  // white corner
 
   // A 2 x 2 bottom-up picture: bottom row blue, green; top row red, white.
+  // clang-format off
   const unsigned char bmp[] = {
       'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0,
       24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
       255, 0, 0, 0, 255, 0, 0, 0,        // bottom row (BGR): blue, green, padding
       0, 0, 255, 255, 255, 255, 0, 0};   // top row: red, white, padding
+  // clang-format on
   const TBitmap small = TBitmap::FromBmp(bmp, sizeof bmp);
   EXPECT_EQ(small.Pixel(0, 0), 0x0000FFu);  // red
   EXPECT_EQ(small.Pixel(1, 0), 0xFFFFFFu);
@@ -41,7 +43,8 @@ TEST(Bitmap, LogoDecodesTopRowFirstWithRedInTheLowByte) {
 }
 
 TEST(siLang, LookupSubstitutionAndMissingKeys) {
-  static constexpr TsiLangEntry kEntries[] = {{"IDS_7", "от ", " "}, {"IDS_71", "в %1: %2", "to %1: %2"}};
+  static constexpr TsiLangEntry kEntries[] = {{"IDS_7", "от ", " "},
+                                              {"IDS_71", "в %1: %2", "to %1: %2"}};
   TsiLang texts(kEntries, 2);
   EXPECT_EQ(texts.GetTextOrDefault("IDS_7"), " ");
   texts.SetActiveLanguage(1);

@@ -281,7 +281,8 @@ TEST_F(SaveFailure, WhatStandsAtTheTarget) {
       saved = SaveSealedReport(Report(), job_.save_dialog, job_.user, job_.texts);
       if (c.refusal != nullptr) {
         SimulatedBus sim(BuiltinScenario());
-        status = cli::RunReport(sim, {target.string(), false, true, std::nullopt, kEnglish}, out, err);
+        status =
+            cli::RunReport(sim, {target.string(), false, true, std::nullopt, kEnglish}, out, err);
       }
     };
     if (!c.as_nobody || !root) {

@@ -1,13 +1,12 @@
 // The report's texts: the zone rows and verdicts, the identity, the general
 // information and the settings, under pinned locales.
-#include "report/Sections.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "app/Texts.h"
 #include "model/Defaults.h"
+#include "report/Sections.h"
 #include "support/FixedLocaleClock.h"
 
 namespace fm {
@@ -34,14 +33,14 @@ class SectionsTest : public ::testing::Test {
 TEST_F(SectionsTest, DefaultConfigurationWithZeroCounters) {
   const Rows rows = ZoneRows(context, Record(default_config()), info);
   const Rows expected = {
-      "1",  "above +45.0 degC",  "Cumulative", "1.00 hrs.",  "OK",
-      "2",  "above +30.0 degC",  "Cumulative", "10.00 hrs.", "OK",
-      "3",  "above +20.0 degC",  "Cumulative", "20.00 hrs.", "OK",
-      "4",  "above  +8.0 degC",  "Cumulative", "48.00 hrs.", "OK",
-      "*5", " +2.0 to +8.0 degC", "\u2014",    "\u2014",     "NORMAL ZONE",
-      "6",  "below  +2.0 degC",  "Resettable", "Unlimited",  "OK",
-      "7",  "below  -0.5 degC",  "Resettable", "1.00 hrs.",  "OK",
-      "8",  "below -20.0 degC",  "Resettable", "0.00 hrs.",  "OK",
+      "1",  "above +45.0 degC",   "Cumulative", "1.00 hrs.",  "OK",
+      "2",  "above +30.0 degC",   "Cumulative", "10.00 hrs.", "OK",
+      "3",  "above +20.0 degC",   "Cumulative", "20.00 hrs.", "OK",
+      "4",  "above  +8.0 degC",   "Cumulative", "48.00 hrs.", "OK",
+      "*5", " +2.0 to +8.0 degC", "\u2014",     "\u2014",     "NORMAL ZONE",
+      "6",  "below  +2.0 degC",   "Resettable", "Unlimited",  "OK",
+      "7",  "below  -0.5 degC",   "Resettable", "1.00 hrs.",  "OK",
+      "8",  "below -20.0 degC",   "Resettable", "0.00 hrs.",  "OK",
   };
   EXPECT_EQ(rows, expected);
   EXPECT_EQ(info.state, 0);
@@ -61,11 +60,13 @@ TEST_F(SectionsTest, PlaceOfTheNormalZone) {
   config.zone_count = 3;
   config.last_lower_zone = 2;  // K = N - 1: every zone is a lower one
   EXPECT_EQ(NumbersAndTemperatures(ZoneRows(context, Record(config), info)),
-            (Rows{"*1  +2.0 to +0.0 degC", "2 below  +2.0 degC", "3 below  -0.5 degC", "4 below -20.0 degC"}));
+            (Rows{"*1  +2.0 to +0.0 degC", "2 below  +2.0 degC", "3 below  -0.5 degC",
+                  "4 below -20.0 degC"}));
 
   config.last_lower_zone = 0;  // K = 0: the normal zone stands before the last row
   EXPECT_EQ(NumbersAndTemperatures(ZoneRows(context, Record(config), info)),
-            (Rows{"1 above  +2.0 degC", "2 above  -0.5 degC", "*3  -20.0 to -0.5 degC", "4 below -20.0 degC"}));
+            (Rows{"1 above  +2.0 degC", "2 above  -0.5 degC", "*3  -20.0 to -0.5 degC",
+                  "4 below -20.0 degC"}));
 
   config.last_lower_zone = 3;  // K not less than N: no normal zone
   EXPECT_EQ(NumbersAndTemperatures(ZoneRows(context, Record(config), info)),
@@ -85,8 +86,8 @@ TEST_F(SectionsTest, PlaceOfTheNormalZone) {
 
 TEST_F(SectionsTest, VerdictsAndTheViolationState) {
   device_config_t config = default_config();
-  config.zones[1].limit = -640;   // -2.5 degC
-  config.zones[4].limit = 3200;   // +12.5 degC fills the five characters
+  config.zones[1].limit = -640;  // -2.5 degC
+  config.zones[4].limit = 3200;  // +12.5 degC fills the five characters
   config.zones[3].allowed_time = 60;
   device_counters_t counters{};
   counters.zones[3].total_minutes = 60;     // cumulative, equal to the allowance: in order
@@ -160,8 +161,9 @@ TEST_F(SectionsTest, GeneralInformationAndSettings) {
   info.last_reading_time = 1700009000;
   locale.offset_at = [](std::int64_t) { return 3 * 3600L; };
   Rows general = GeneralInfo(context, Record(default_config()), info);
-  EXPECT_EQ(general, (Rows{"General info", "Time zone: ", "GMT+03", "First Reading: ", "15.11.2023 01:13",
-                           "Last Reading: ", "15.11.2023 03:43", "Elapsed Time: ", "2.5 hrs."}));
+  EXPECT_EQ(general,
+            (Rows{"General info", "Time zone: ", "GMT+03", "First Reading: ", "15.11.2023 01:13",
+                  "Last Reading: ", "15.11.2023 03:43", "Elapsed Time: ", "2.5 hrs."}));
 
   info.state = kStateViolation;
   info.violation_time = 1700005000;

@@ -1,12 +1,11 @@
 // The CRC-32 against known values and a bitwise reference, whole and in pieces.
-#include "seal/Crc32.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "seal/Crc32.h"
 #include "seal/Seal.h"
 
 namespace fm {

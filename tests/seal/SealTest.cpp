@@ -1,13 +1,12 @@
 // Sealing a report in memory and validating it, whole and streamed.
-#include "seal/Seal.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "support/SealTestDocument.h"
+#include "seal/Seal.h"
 #include "seal/Validate.h"
+#include "support/SealTestDocument.h"
 
 namespace fm {
 namespace {
@@ -76,14 +75,17 @@ TEST(Validate, EveryAlterationIsInvalid) {
   };
   const Case cases[] = {
       {"byte in the header", [](auto& b) { b[3] ^= 1; }},
-      {"byte inside the seal's digits", [&](auto& b) { b[seal_at + 12] = b[seal_at + 12] == 'A' ? 'B' : 'A'; }},
+      {"byte inside the seal's digits",
+       [&](auto& b) { b[seal_at + 12] = b[seal_at + 12] == 'A' ? 'B' : 'A'; }},
       {"byte of the seal's key", [&](auto& b) { b[seal_at + 1] = 'v'; }},
       {"byte in the binary stream", [](auto& b) { b[b.size() - 40] ^= 0x80; }},
       {"last byte", [](auto& b) { b.back() ^= 1; }},
       {"byte appended", [](auto& b) { b.push_back('\n'); }},
       {"byte removed", [](auto& b) { b.pop_back(); }},
-      {"seal in lower case", [&](auto& b) {
-         for (std::size_t i = seal_at + 11; i < seal_at + 27; ++i) b[i] = static_cast<unsigned char>(std::tolower(b[i]));
+      {"seal in lower case",
+       [&](auto& b) {
+         for (std::size_t i = seal_at + 11; i < seal_at + 27; ++i)
+           b[i] = static_cast<unsigned char>(std::tolower(b[i]));
        }},
       {"seal removed", [&](auto& b) { b[seal_at + 1] = 'K'; }},
   };

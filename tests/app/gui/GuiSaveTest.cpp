@@ -79,12 +79,11 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
   ASSERT_EQ(proposed.size(), 2u) << "the dialog came back once";
   EXPECT_EQ(proposed[0], "b4e1-14");  // the report number, proposed as the name
   // The offscreen platform opens no viewer, so the saved path is shown.
-  EXPECT_EQ(messages,
-            (std::vector<QString>{
-                QString::fromStdString("The report could not be saved to " + unwritable +
-                                       ": No such file or directory"),
-                QString::fromStdString("The report was saved as " + second +
-                                       ". Open it with a PDF viewer.")}));
+  EXPECT_EQ(messages, (std::vector<QString>{
+                          QString::fromStdString("The report could not be saved to " + unwritable +
+                                                 ": No such file or directory"),
+                          QString::fromStdString("The report was saved as " + second +
+                                                 ". Open it with a PDF viewer.")}));
   const JobOutcome outcome = job.Wait();
   EXPECT_EQ(outcome.result_code, kResultReport);
   EXPECT_EQ(outcome.report.status, SaveOutcome::Status::kSaved);
