@@ -110,8 +110,9 @@ int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program) {
   // Takes Qt's own options out of argc and argv.
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Frostmark-MU"));
-  // The taskbar groups the windows under the menu entry and shows its icon.
-  QGuiApplication::setDesktopFileName(QStringLiteral("frostmark"));
+  // The taskbar groups the windows under the program's menu entry (named as
+  // the program: frostmark.desktop, frostmark-demo.desktop) and shows its icon.
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(program.name));
   QApplication::setWindowIcon(ApplicationIcon());
   QApplication::setQuitOnLastWindowClosed(true);
   GuiCommandLine line;
