@@ -13,7 +13,8 @@ out_dir="$root/reports"
 mkdir -p "$out_dir"
 cd "$out_dir"
 echo "Reading the built-in simulated indicator ..."
-report="$("$cli" report --simulate builtin)"
+# reports/ is the demo's own folder: a second run replaces its earlier report.
+report="$("$cli" report --simulate builtin --force)"
 echo "Report saved: $out_dir/$report"
 "$cli" validate "$report"
 
