@@ -20,6 +20,18 @@
 namespace fm {
 namespace {
 
+// Once started, watcher answers every message box like a user, keeping its text
+// in shown.
+void AnswerMessageBoxes(QTimer& watcher, QString& shown) {
+  watcher.setInterval(20);
+  QObject::connect(&watcher, &QTimer::timeout, [&shown] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+    }
+  });
+}
+
 TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
   int argc = 1;
   char name[] = "frostmark";
@@ -36,13 +48,7 @@ TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
   int last_step = -1;
   // Watch the ring turn, then answer the message box like a user.
   QTimer watcher;
-  watcher.setInterval(20);
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      shown = box->text();
-      box->accept();
-    }
-  });
+  AnswerMessageBoxes(watcher, shown);
 
   TWorkerFrm form(job);
   TLogoFrm logo(job);
@@ -92,13 +98,7 @@ TEST(Gui, RussianMessageWithQtsOwnButtonInRussian) {
 
   QString shown;
   QTimer watcher;
-  watcher.setInterval(20);
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      shown = box->text();
-      box->accept();
-    }
-  });
+  AnswerMessageBoxes(watcher, shown);
   TWorkerFrm form(job);
   TLogoFrm logo(job);
   form.show();
