@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/Device.h"
+#include "device/Exchange.h"
 #include "model/Defaults.h"
 #include "sim/SimulatedBus.h"
 
@@ -15,17 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Exchange {
-  std::uint8_t command;
-  unsigned sent;
-  unsigned received;
-  bool operator==(const Exchange&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Exchange& e) {
-  return out << "{0x" << std::hex << int{e.command} << std::dec << ", " << e.sent << "+"
-             << e.received << "}";
-}
+using test::Exchange;
 
 // The traffic of one device as exchanges: each output report begins one.
 std::vector<Exchange> Exchanges(const SimulatedBus& sim, std::size_t device = 0) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "device/Device.h"
+#include "device/Exchange.h"
 #include "device/HidapiBus.h"
 #include "sim/SimulatedBus.h"
 
@@ -25,17 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kScenario = FROSTMARK_TEST_DATA "/hidraw/indicators.json";
 
-struct Exchange {
-  std::uint8_t command;
-  unsigned sent;
-  unsigned received;
-  bool operator==(const Exchange&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Exchange& e) {
-  return out << "{0x" << std::hex << int{e.command} << std::dec << ", " << e.sent << "+"
-             << e.received << "}";
-}
+using test::Exchange;
 
 // What reading one indicator gave.
 struct Reading {
