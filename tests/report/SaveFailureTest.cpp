@@ -153,11 +153,12 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
       {"a folder that does not exist", [this] { return MissingFolder(); },
        "No such file or directory"},
   };
+  std::string skipped;  // the cases that cannot be made here, with why
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Place place = c.make();
     if (!place.skip.empty()) {
-      std::cout << "[  SKIPPED ] " << c.what << ": " << place.skip << '\n';
+      skipped += std::string("; ") + c.what + ": " + place.skip;
       continue;
     }
     const fs::path folder = fs::path(place.target).parent_path();
@@ -199,6 +200,7 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
       EXPECT_EQ(Contents(folder), before) << "the folder changed";
     }
   }
+  if (!skipped.empty()) GTEST_SKIP() << "not run" << skipped;
 }
 
 // What stands at the chosen name decides: a missing name or a regular file the
@@ -259,11 +261,12 @@ TEST_F(SaveFailure, WhatStandsAtTheTarget) {
   };
   fs::create_directory(folder / "folder.pdf");
 
+  std::string skipped;  // the cases that cannot be made here, with why
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path target = c.make();
     if (target.empty()) {
-      std::cout << "[  SKIPPED ] " << c.what << ": making a device node needs root\n";
+      skipped += std::string("; ") + c.what + ": making a device node needs root";
       continue;
     }
     struct stat before {};
@@ -298,7 +301,7 @@ TEST_F(SaveFailure, WhatStandsAtTheTarget) {
         ::setfsgid(0);
       }).join();
       if (!changed) {
-        std::cout << "[  SKIPPED ] " << c.what << ": cannot take another user's identity\n";
+        skipped += std::string("; ") + c.what + ": cannot take another user's identity";
         continue;
       }
     }
@@ -335,6 +338,7 @@ TEST_F(SaveFailure, WhatStandsAtTheTarget) {
     EXPECT_EQ(Contents(folder), beside);
   }
   ::umask(umask_before);
+  if (!skipped.empty()) GTEST_SKIP() << "not run" << skipped;
 }
 
 // A name with a line break cannot add a line to the message that names it.
