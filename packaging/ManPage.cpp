@@ -124,9 +124,12 @@ Files:
          R"(/share/applications/frostmark.desktop
       The menu entry of frostmark.
   )" + prefix +
-         R"(/share/applications/frostmark-validate.desktop
-      Offers frostmark as "Validate Frostmark-MU Report" in a file manager's
-      "Open with" list for PDF files; it is never the default for them.
+         R"(/share/kio/servicemenus/frostmark-validate.desktop
+  )" + prefix +
+         R"(/share/nemo/actions/frostmark-validate.nemo_action
+      "Validate Frostmark-MU Report" in the context menu of a PDF file in
+      KDE's file managers and in Nemo. Installing them never makes frostmark
+      the program that opens PDF files.
 )";
 }
 

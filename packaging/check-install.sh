@@ -35,7 +35,7 @@ grep -Eq '^SUBSYSTEM=="hidraw", ATTRS\{idVendor\}=="2047", ATTRS\{idProduct\}=="
 
 if [ "$gui" = 1 ]; then
   applications="$prefix/share/applications"
-  for entry in frostmark frostmark-validate frostmark-demo; do
+  for entry in frostmark frostmark-demo; do
     desktop="$applications/$entry.desktop"
     if [ ! -f "$desktop" ]; then
       fail "share/applications/$entry.desktop is not installed"
@@ -45,8 +45,12 @@ if [ "$gui" = 1 ]; then
     [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "$entry: icon \"$icon\" is not installed"
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $entry.desktop"
   done
-  grep -qx 'Exec=frostmark %f' "$applications/frostmark-validate.desktop" ||
-    fail "the validation entry does not pass the file to frostmark"
+  grep -qx 'Exec=frostmark %f' "$applications/frostmark.desktop" ||
+    fail "the menu entry does not pass a file to frostmark"
+  grep -qx 'Exec=frostmark %f' "$prefix/share/kio/servicemenus/frostmark-validate.desktop" ||
+    fail "the KDE service menu does not pass the file to frostmark"
+  grep -qx 'Exec=frostmark %F' "$prefix/share/nemo/actions/frostmark-validate.nemo_action" ||
+    fail "the Nemo action does not pass the file to frostmark"
   for size in 16 22 24 32 48 64 128 256; do
     file "$prefix/share/icons/hicolor/${size}x$size/apps/frostmark.png" | grep -q "PNG image data, $size x $size" ||
       fail "no ${size}x$size PNG icon"

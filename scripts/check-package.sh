@@ -98,7 +98,8 @@ expect() {  # expect LIST PACKAGE PATH...
 }
 expect "$work/contents" frostmark /usr/bin/frostmark /usr/bin/frostmark-cli \
   /usr/lib/udev/rules.d/70-frostmark.rules \
-  /usr/share/applications/frostmark.desktop /usr/share/applications/frostmark-validate.desktop \
+  /usr/share/applications/frostmark.desktop /usr/share/kio/servicemenus/frostmark-validate.desktop \
+  /usr/share/nemo/actions/frostmark-validate.nemo_action \
   /usr/share/icons/hicolor/scalable/apps/frostmark.svg /usr/share/icons/hicolor/48x48/apps/frostmark.png \
   /usr/share/man/man1/frostmark.1.gz /usr/share/man/man1/frostmark-cli.1.gz \
   /usr/share/doc/frostmark/copyright /usr/share/doc/frostmark/changelog.Debian.gz
@@ -144,12 +145,9 @@ for entry in "$applications"/*.desktop; do
   desktop-file-validate "$entry" || fail "desktop-file-validate rejects $(basename "$entry")"
   grep -qx 'Icon=frostmark' "$entry" || fail "$(basename "$entry") does not show the frostmark icon"
 done
-# Installing the program must not make it the handler of every PDF file: the
-# menu entry has no MimeType, and the one that has is hidden from the menu.
-grep -q '^MimeType=' "$applications/frostmark.desktop" && fail "the menu entry claims file types"
-grep -qx 'MimeType=application/pdf;' "$applications/frostmark-validate.desktop" &&
-  grep -qx 'NoDisplay=true' "$applications/frostmark-validate.desktop" ||
-  fail "frostmark-validate.desktop is not a hidden entry for PDF files"
+# Installing the program must not make it the handler of any file type: no
+# application entry of ours names one.
+if grep -l '^MimeType=' "$applications"/*.desktop; then fail "a menu entry claims file types"; fi
 
 if [ "$mode" = inspect ]; then
   [ "$failures" -eq 0 ] && echo "check-package: control data, contents and Debian's checkers are as expected"
