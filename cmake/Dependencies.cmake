@@ -1,19 +1,40 @@
 # Finds the Debian packages the project builds on (scripts/install-deps.sh installs them).
+# The Windows cross build finds the same libraries, built statically by
+# scripts/build-windows-deps.sh, under the toolchain's FROSTMARK_WINDOWS_DEPS.
 find_package(PkgConfig REQUIRED)
+if(WIN32)
+  set(ZLIB_USE_STATIC_LIBS ON)
+endif()
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
-find_package(nlohmann_json 3 REQUIRED)
+if(WIN32)
+  # Header-only; the recipe copies Debian's headers, which carry no CMake files of their own.
+  find_path(NLOHMANN_JSON_INCLUDE_DIR nlohmann/json.hpp REQUIRED)
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${NLOHMANN_JSON_INCLUDE_DIR}")
+else()
+  find_package(nlohmann_json 3 REQUIRED)
+endif()
 
 # Debian ships no CMake or pkg-config files for libharu.
 find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
-find_library(HPDF_LIBRARY hpdf REQUIRED)
+find_library(HPDF_LIBRARY NAMES hpdf hpdfs REQUIRED)
 add_library(Hpdf::hpdf UNKNOWN IMPORTED)
 set_target_properties(Hpdf::hpdf PROPERTIES
   IMPORTED_LOCATION "${HPDF_LIBRARY}"
   INTERFACE_INCLUDE_DIRECTORIES "${HPDF_INCLUDE_DIR}")
 target_link_libraries(Hpdf::hpdf INTERFACE ZLIB::ZLIB)
 
-pkg_check_modules(HIDAPI REQUIRED IMPORTED_TARGET hidapi-hidraw)
+# hidapi's backend: hidraw on Linux, the Windows HID API (hid.dll, setupapi) on Windows.
+add_library(Hidapi::hidapi INTERFACE IMPORTED)
+if(WIN32)
+  find_package(hidapi 0.13 REQUIRED CONFIG)
+  target_link_libraries(Hidapi::hidapi INTERFACE hidapi::winapi)
+else()
+  pkg_check_modules(HIDAPI REQUIRED IMPORTED_TARGET hidapi-hidraw)
+  target_link_libraries(Hidapi::hidapi INTERFACE PkgConfig::HIDAPI)
+endif()
 
 if(FROSTMARK_BUILD_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)

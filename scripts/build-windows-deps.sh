@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Builds the libraries the Windows programs link statically, once, from Debian's own
+# source packages at the versions Debian 12 ships, into a cache prefix (default
+# build/windows-deps). zlib comes ready-made (libz-mingw-w64-dev). Each step leaves a
+# stamp naming its version; a step whose stamp is there is skipped, so CI can keep the
+# prefix between runs. Needs the "windows" purpose of scripts/install-deps.sh (mingw-w64,
+# dpkg-dev and a deb-src entry for apt-get source).
+#
+#   scripts/build-windows-deps.sh [PREFIX] [--with-openssl]
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+prefix="$root/build/windows-deps"
+with_openssl=0
+for arg in "$@"; do
+  case "$arg" in
+    --with-openssl) with_openssl=1 ;;
+    -*) echo "build-windows-deps: unknown option $arg" >&2; exit 64 ;;
+    *) prefix="$(realpath -m "$arg")" ;;
+  esac
+done
+
+# Source package, version (Debian 12), and the folder dpkg-source unpacks it into.
+LIBHARU=(libharu 2.3.0+dfsg-1)
+HIDAPI=(hidapi 0.13.1-1)
+GOOGLETEST=(googletest 1.12.1-0.2)
+OPENSSL=(openssl 3.0.22-1~deb12u2)
+# nlohmann-json is a header-only library: its headers are copied from the host package.
+NLOHMANN_JSON=(nlohmann-json3-dev 3.11.2-2)
+
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+triplet=x86_64-w64-mingw32
+jobs="${JOBS:-$(nproc)}"
+work="$prefix/src"
+stamps="$prefix/stamps"
+mkdir -p "$work" "$stamps"
+
+say() { echo "build-windows-deps: $*"; }
+
+# Unpacks a source package into $work/NAME-VERSION and prints that folder.
+fetch() {
+  local name="$1" version="$2" dir="$work/$1-$2"
+  if [ ! -d "$dir" ]; then
+    local dl="$work/download-$name"
+    rm -rf "$dl" && mkdir -p "$dl"
+    (cd "$dl" && apt-get source --download-only -qq "$name=$version" >&2) || true
+    local dsc upstream="${version%-*}"
+    upstream="${upstream#*:}"
+    dsc="$(ls "$dl"/*.dsc 2>/dev/null | head -n1)"
+    if [ -z "$dsc" ]; then
+      say "apt-get source $name=$version found nothing: is there a deb-src entry (scripts/install-deps.sh windows)?" >&2
+      exit 1
+    fi
+    if (cd "$dl" && dpkg-source -x "$(basename "$dsc")" unpacked >&2); then
+      mv "$dl/unpacked" "$dir"
+    else
+      # Some mirrors lack a Debian tarball whose only patch is cosmetic (libharu's
+      # version string); then the upstream tarball, checked against the .dsc, is used.
+      local orig
+      orig="$(ls "$dl"/*.orig.tar.* | head -n1)"
+      grep -q "$(sha256sum "$orig" | cut -d' ' -f1)" "$dsc" || { say "checksum of $orig does not match $dsc" >&2; exit 1; }
+      say "$name: Debian's patch tarball is missing on this mirror; using the upstream tarball as the .dsc lists it" >&2
+      mkdir -p "$dir" && tar -xf "$orig" -C "$dir" --strip-components=1
+    fi
+    rm -rf "$dl"
+  fi
+  echo "$dir"
+}
+
+cmake_build() {
+  local src="$1" build="$2"
+  shift 2
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DFROSTMARK_WINDOWS_DEPS="$prefix" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR= "$@" >/dev/null
+  cmake --build "$build" -j "$jobs" >/dev/null
+  cmake --install "$build" >/dev/null
+}
+
+step() {
+  local stamp="$stamps/$1-$2"
+  if [ -f "$stamp" ]; then say "$1 $2 ready"; return 1; fi
+  say "building $1 $2"
+  return 0
+}
+
+if step "${LIBHARU[@]}"; then
+  src="$(fetch "${LIBHARU[@]}")"
+  # Debian's version string (its fix-version patch), whichever tarball was unpacked.
+  sed -i 's/^#define HPDF_EXTRA_VERSION .*/#define HPDF_EXTRA_VERSION ""/;
+          s/^#define HPDF_VERSION_TEXT .*/#define HPDF_VERSION_TEXT "2.3.0"/' "$src/include/hpdf_version.h"
+  # Without libpng: the report's logo is a raw image.
+  cmake_build "$src" "$work/build-libharu" -DLIBHPDF_SHARED=NO -DLIBHPDF_STATIC=YES \
+    -DLIBHPDF_EXAMPLES=NO -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DZLIB_USE_STATIC_LIBS=ON
+  # It installs its language bindings, notes and a copy of zlib beside itself; none is needed.
+  rm -rf "$prefix/if" "$prefix"/{README,CHANGES,INSTALL} "$prefix"/lib/libz*
+  touch "$stamps/${LIBHARU[0]}-${LIBHARU[1]}"
+fi
+
+if step "${HIDAPI[@]}"; then
+  src="$(fetch "${HIDAPI[@]}")"
+  cmake_build "$src" "$work/build-hidapi" -DBUILD_SHARED_LIBS=OFF -DHIDAPI_WITH_TESTS=OFF
+  touch "$stamps/${HIDAPI[0]}-${HIDAPI[1]}"
+fi
+
+if step "${GOOGLETEST[@]}"; then
+  src="$(fetch "${GOOGLETEST[@]}")"
+  cmake_build "$src" "$work/build-googletest" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON \
+    -Dgtest_force_shared_crt=OFF
+  touch "$stamps/${GOOGLETEST[0]}-${GOOGLETEST[1]}"
+fi
+
+if step "${NLOHMANN_JSON[@]}"; then
+  installed="$(dpkg-query -W -f='${Version}' "${NLOHMANN_JSON[0]}")"
+  [ "$installed" = "${NLOHMANN_JSON[1]}" ] || { say "${NLOHMANN_JSON[0]} is $installed, expected ${NLOHMANN_JSON[1]}" >&2; exit 1; }
+  mkdir -p "$prefix/include"
+  rm -rf "$prefix/include/nlohmann" && cp -r /usr/include/nlohmann "$prefix/include/"
+  touch "$stamps/${NLOHMANN_JSON[0]}-${NLOHMANN_JSON[1]}"
+fi
+
+if [ "$with_openssl" = 1 ] && step "${OPENSSL[@]}"; then
+  src="$(fetch "${OPENSSL[@]}")"
+  build="$work/build-openssl"
+  rm -rf "$build" && cp -r "$src" "$build"
+  (cd "$build" && ./Configure mingw64 no-shared no-tests no-docs --cross-compile-prefix=$triplet- \
+      --prefix="$prefix" --libdir=lib CC=gcc-posix CXX=g++-posix >/dev/null &&
+    make -j "$jobs" build_libs >/dev/null && make install_dev >/dev/null)
+  touch "$stamps/${OPENSSL[0]}-${OPENSSL[1]}"
+fi
+
+rm -rf "$work"/build-*
+say "done: $prefix"
