@@ -4,15 +4,19 @@
 // and only regular files are read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/fsuid.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "seal/Seal.h"
 #include "seal/Validate.h"
@@ -45,6 +50,45 @@ uLong CrcOfZeros(std::uint64_t count) {
     power_length *= 2;
   }
   return result;
+}
+
+// The test program is linked with --wrap=read, so every read the validator
+// makes passes here: a test can change a file at an exact point between two
+// of them. Set by a test for its own thread only, and used once.
+thread_local std::function<void()> after_first_read;
+
+extern "C" ssize_t __real_read(int fd, void* buffer, std::size_t count);
+extern "C" ssize_t __wrap_read(int fd, void* buffer, std::size_t count) {
+  const ssize_t got = __real_read(fd, buffer, count);
+  if (after_first_read) std::exchange(after_first_read, nullptr)();
+  return got;
+}
+
+// ValidateReportFile(path) in a child process, so that a validation that never
+// ends can be stopped: its verdict, or nullopt when none came within limit.
+std::optional<bool> VerdictWithin(const std::string& path, std::chrono::seconds limit) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const char verdict = ValidateReportFile(path) ? '1' : '0';
+    ::_exit(::write(fds[1], &verdict, 1) == 1 ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::optional<bool> verdict;
+  pollfd ready{fds[0], POLLIN, 0};
+  char answer = 0;
+  if (child > 0 &&
+      ::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(limit).count())) == 1 &&
+      ::read(fds[0], &answer, 1) == 1) {
+    verdict = answer == '1';
+  }
+  ::close(fds[0]);
+  if (child > 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  return verdict;
 }
 
 class HostileFile : public ::testing::Test {
@@ -262,41 +306,35 @@ TEST_F(HostileFile, AnOpenStreamIsCheckedToItsEnd) {
 }
 
 // The size at opening is what is read: bytes added meanwhile are not part of
-// the verdict, and a file cut short meanwhile is invalid.
+// the verdict, and a file cut short meanwhile is invalid. The change lands
+// right after the validator's first read, before its second.
 TEST_F(HostileFile, AFileThatChangesWhileItIsRead) {
-  // Long enough to read that the change lands midway.
-  const std::uint64_t size = std::uint64_t{1} << 30;
+  // Several reads long.
+  const std::uint64_t size = std::uint64_t{4} << 20;
+  using R = ValidationReason;
   const struct {
     const char* what;
     std::function<void(const std::string&)> change;
-    bool valid;
+    ValidationReason reason;
   } cases[] = {
       {"grows",
        [](const std::string& path) {
          std::ofstream(path, std::ios::app) << std::string(1 << 20, 'x');
        },
-       true},
-      {"shrinks", [](const std::string& path) { fs::resize_file(path, 70000); }, false},
-      {"is emptied", [](const std::string& path) { fs::resize_file(path, 0); }, false},
+       R::kValid},
+      {"shrinks", [](const std::string& path) { fs::resize_file(path, 70000); }, R::kReadError},
+      {"is emptied", [](const std::string& path) { fs::resize_file(path, 0); }, R::kReadError},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     const std::string path = WriteSparseReport("changing.pdf", size);
     if (path.empty()) GTEST_SKIP() << "no file system here keeps sparse files";
-    ASSERT_TRUE(ValidateReportFile(path)) << c.what << ": the file as written";
+    ASSERT_EQ(CheckReportFile(path), R::kValid) << "the file as written";
 
-    // The change follows the validator's first read.
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    if (watch < 0 || ::inotify_add_watch(watch, path.c_str(), IN_ACCESS) < 0) {
-      GTEST_SKIP() << "inotify is not available: " << std::strerror(errno);
-    }
-    std::thread changer([&] {
-      alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
-      if (::read(watch, event, sizeof event) > 0) c.change(path);
-    });
-    const bool valid = ValidateReportFile(path);
-    changer.join();
-    ::close(watch);
-    EXPECT_EQ(valid, c.valid) << c.what;
+    after_first_read = [&] { c.change(path); };
+    EXPECT_EQ(CheckReportFile(path), c.reason);
+    EXPECT_FALSE(after_first_read) << "the validator never read the file";
+    after_first_read = nullptr;
     fs::remove(path);
   }
 }
@@ -315,8 +353,8 @@ TEST_F(HostileFile, AFileOfMoreThanFourGibibytesIsStreamedInConstantMemory) {
 }
 
 TEST_F(HostileFile, AHugeFileWithoutASealIsInvalidWithoutBeingReadThrough) {
-  // Exbibytes of zeros would take years to read: a regression shows as this
-  // test's time-out.
+  // Exbibytes of zeros would take years to read; the verdict comes from the
+  // first piece, in milliseconds.
   const fs::path path = sparse_dir_ / "zeros.pdf";
   std::ofstream(path) << "%PDF-1.3\n";
   std::error_code error;
@@ -325,7 +363,9 @@ TEST_F(HostileFile, AHugeFileWithoutASealIsInvalidWithoutBeingReadThrough) {
     if (!error) break;
   }
   ASSERT_FALSE(error) << error.message();
-  EXPECT_FALSE(ValidateReportFile(path.string()));
+  // Bounded far above a sanitizer build on a busy machine, far below a read through.
+  EXPECT_EQ(VerdictWithin(path.string(), std::chrono::seconds(20)), false)
+      << "no verdict within 20 s: the file is being read through";
 }
 
 }  // namespace
