@@ -11,11 +11,12 @@
 namespace fm {
 
 Job::Job(WindowThread& window, UserServices& user, const LocaleClock& clock, HidBus* hid,
-         std::string param1, int language)
+         std::string report_to_validate, int language)
     : texts_(WorkerFrmTexts(), language),
       logo_(LoadLogoPicture()),
       save_dialog_(MakeReportSaveDialog()),
-      environment_{window, texts_, user, clock, logo_, save_dialog_, hid, std::move(param1), {}},
+      environment_{
+          window, texts_, user, clock, logo_, save_dialog_, hid, std::move(report_to_validate), {}},
       worker_(environment_) {}
 
 void Job::Start(std::function<void()> on_end) {

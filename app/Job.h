@@ -24,12 +24,12 @@ struct JobOutcome {
 
 class Job {
  public:
-  // hid: the indicator's bus, none: no indicator can be found; param1: the
-  // first command-line argument (a report to validate), or empty; language:
+  // hid: the indicator's bus, none: no indicator can be found; report_to_validate: the
+  // report to validate, or empty; language:
   // the text table's language for the messages and the report (kRussian or
   // kEnglish, see ChooseLanguage).
   Job(WindowThread& window, UserServices& user, const LocaleClock& clock, HidBus* hid,
-      std::string param1 = {}, int language = kEnglish);
+      std::string report_to_validate = {}, int language = kEnglish);
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
 
@@ -58,9 +58,9 @@ class Job {
 // Run serves the job's window-thread jobs there until the job has ended.
 class HeadlessJob {
  public:
-  HeadlessJob(UserServices& user, const LocaleClock& clock, HidBus* hid, std::string param1 = {},
-              int language = kEnglish)
-      : job_(loop_, user, clock, hid, std::move(param1), language) {}
+  HeadlessJob(UserServices& user, const LocaleClock& clock, HidBus* hid,
+              std::string report_to_validate = {}, int language = kEnglish)
+      : job_(loop_, user, clock, hid, std::move(report_to_validate), language) {}
 
   JobOutcome Run();
   Job& job() { return job_; }

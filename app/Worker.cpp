@@ -2,38 +2,9 @@
 #include "app/Worker.h"
 
 #include "device/Device.h"
-#include "resources/TextKeys.h"
 #include "seal/Validate.h"
 
 namespace fm {
-
-std::int32_t ResultCodeOf(ReadOutcome outcome) {
-  switch (outcome) {
-    case ReadOutcome::kCommunicateError:
-      return kResultCommunicate;
-    case ReadOutcome::kDeviceError:
-      return kResultDeviceError;
-    case ReadOutcome::kComplete:
-      break;
-  }
-  return kResultReport;
-}
-
-std::string ResultMessage(const TsiLang& texts, std::int32_t result_code) {
-  // The codes index this list from 1.
-  static constexpr const char* kKeys[] = {kIdsDeviceError,     kIdsCommunicateError,
-                                          kIdsPlugInTheDevice, kIdsValidationPassed,
-                                          kIdsReportInvalid,   kIdsNotStarted};
-  if (result_code < 1 || result_code > 6) return {};
-  return texts.GetTextOrDefault(kKeys[result_code - 1]);
-}
-
-std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied) {
-  std::string message = ResultMessage(texts, result_code);
-  if (open_denied && result_code == kResultCommunicate)
-    message += "\n" + texts.GetTextOrDefault(kIdsPermissionDenied);
-  return message;
-}
 
 TWorker::TWorker(WorkerEnvironment& environment)
     : TThread(&environment.window), env_(environment) {}
@@ -45,7 +16,7 @@ TWorker::~TWorker() {
 }
 
 void TWorker::Execute() {
-  if (!env_.param1.empty()) {
+  if (!env_.report_to_validate.empty()) {
     ValidateReport();
     result_code = valid ? kResultValid : kResultInvalid;
   } else {
@@ -54,13 +25,13 @@ void TWorker::Execute() {
   Synchronize([this] { ShowResultMessage(); });
 }
 
-void TWorker::ValidateReport() { valid = ValidateReportFile(env_.param1); }
+void TWorker::ValidateReport() { valid = ValidateReportFile(env_.report_to_validate); }
 
 void TWorker::ShowResultMessage() {
   const std::string message = ResultMessage(env_.texts, result_code, open_denied_);
   if (message.empty()) return;
   if (result_code == kResultValid || result_code == kResultInvalid) {
-    env_.user.ShowVerdict(message, valid, env_.param1);
+    env_.user.ShowVerdict(message, valid, env_.report_to_validate);
   } else {
     env_.user.ShowMessage(message);
   }

@@ -1,12 +1,13 @@
 // TWorker: the thread that decides and runs the program's one job (validate the
 // report named on the command line, or read the indicator and make a report),
-// and leaves a result code that becomes at most one message.
+// and leaves a result code (app/ResultCode.h) that becomes at most one message.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "app/ResultCode.h"
 #include "platform/Bitmap.h"
 #include "platform/LocaleClock.h"
 #include "platform/Thread.h"
@@ -18,39 +19,18 @@ namespace fm {
 
 class HidBus;
 class TDevice;
-enum class ReadOutcome;
 
-// Result codes of a run.
-enum ResultCode : std::int32_t {
-  kResultReport = 0,       // a device job reached the report job: no message
-  kResultDeviceError = 1,  // the configuration or the counters could not be read
-  kResultCommunicate = 2,  // the preamble or the information block failed
-  kResultNoDevice = 3,     // no argument and no indicator found
-  kResultValid = 4,        // validation: the seal matched
-  kResultInvalid = 5,      // validation: no seal or a wrong one
-  kResultNotStarted = 6,   // the indicator was never started
-};
-
-// The result code of a device read: kResultReport when it completed.
-std::int32_t ResultCodeOf(ReadOutcome outcome);
-
-// The text of a result code in the active language; empty for 0.
-std::string ResultMessage(const TsiLang& texts, std::int32_t result_code);
-// The same, with the advice about the udev rule when the indicator could not be
-// opened for lack of permission.
-std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied);
-
-// What the worker works with. Everything but hid and param1 is used on the
-// window thread only, inside the worker's window-thread jobs.
+// What the worker works with. Everything but hid, report_to_validate and indicator_serial is used
+// on the window thread only, inside the worker's window-thread jobs.
 struct WorkerEnvironment {
-  WindowThread& window;      // where window-thread jobs run
-  const TsiLang& texts;      // siLang_WorkerFrm
-  UserServices& user;        // message box, save dialog, viewer
-  const LocaleClock& clock;  // the user's locale and the clock
-  const TBitmap& logo;       // the vendor logo (LogoFrm's Image1)
-  TSaveDialog& save_dialog;  // the report's save dialog (LogoFrm's SaveDialog1)
-  HidBus* hid = nullptr;     // the indicator's bus (real or simulated); none: no indicator
-  std::string param1;        // the first command-line argument, or empty
+  WindowThread& window;            // where window-thread jobs run
+  const TsiLang& texts;            // siLang_WorkerFrm
+  UserServices& user;              // message box, save dialog, viewer
+  const LocaleClock& clock;        // the user's locale and the clock
+  const TBitmap& logo;             // the vendor logo (LogoFrm's Image1)
+  TSaveDialog& save_dialog;        // the report's save dialog (LogoFrm's SaveDialog1)
+  HidBus* hid = nullptr;           // the indicator's bus (real or simulated); none: no indicator
+  std::string report_to_validate;  // the report named on the command line, or empty
   // The HID serial-number string of the indicator to read; none: the first found.
   std::optional<std::string> indicator_serial;
 };

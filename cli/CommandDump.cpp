@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Worker.h"
+#include "app/ResultCode.h"
 #include "device/Device.h"
 #include "device/FindIndicator.h"
 #include "device/HidBus.h"

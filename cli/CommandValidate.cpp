@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Worker.h"
+#include "app/ResultCode.h"
 #include "cli/ExitStatus.h"
 #include "platform/EscapeControl.h"
 #include "seal/Validate.h"

@@ -2,7 +2,7 @@
 // the worker's result codes; --help, the manual page and the README list them all.
 #pragma once
 
-#include "app/Worker.h"
+#include "app/ResultCode.h"
 
 namespace fm::cli {
 

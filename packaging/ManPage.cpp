@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/GuiUsage.h"
+#include "cmdline/GuiUsage.h"
 #include "cli/Usage.h"
 
 namespace {

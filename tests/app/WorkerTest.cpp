@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/ResultCode.h"
 #include "app/Texts.h"
-#include "app/Worker.h"
 #include "support/HeadlessWorker.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedUserServices.h"
@@ -50,8 +50,8 @@ TEST(Texts, EveryKeyHasBothLanguages) {
 
 // A worker run with scripted answers and no indicator bus.
 struct WorkerRun {
-  explicit WorkerRun(const std::string& param1)
-      : result_code(test::RunWorker(user, nullptr, param1).result_code) {}
+  explicit WorkerRun(const std::string& report_to_validate)
+      : result_code(test::RunWorker(user, nullptr, report_to_validate).result_code) {}
   test::ScriptedUserServices user;
   int result_code;
 };

@@ -12,10 +12,11 @@
 namespace fm::test {
 
 // user answers the worker's questions; hid is the bus of the device job (none:
-// no indicator can be found); param1 the first command-line argument.
-inline JobOutcome RunWorker(UserServices& user, HidBus* hid, const std::string& param1 = {}) {
+// no indicator can be found); report_to_validate the first command-line argument.
+inline JobOutcome RunWorker(UserServices& user, HidBus* hid,
+                            const std::string& report_to_validate = {}) {
   const FixedLocaleClock clock;
-  HeadlessJob job(user, clock, hid, param1);
+  HeadlessJob job(user, clock, hid, report_to_validate);
   const JobOutcome outcome = job.Run();
   EXPECT_EQ(outcome.error, "");
   EXPECT_EQ(job.job().worker().device, nullptr);  // the device object is gone by the end

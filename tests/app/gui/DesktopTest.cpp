@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/gui/GuiMain.h"
+#include "app/gui/GuiStartup.h"
 #include "app/gui/Main.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "app/Job.h"
-#include "app/gui/GuiMain.h"
+#include "app/gui/GuiStartup.h"
 #include "app/gui/Logo.h"
 #include "app/gui/Main.h"
 #include "app/gui/QtTranslations.h"

@@ -1,5 +1,5 @@
 // Usage and version texts of frostmark and frostmark-demo.
-#include "app/GuiUsage.h"
+#include "cmdline/GuiUsage.h"
 
 #include "resources/Version.h"
 

@@ -1,6 +1,6 @@
 // frostmark: the report utility with the real indicator on the USB bus.
-#include "app/GuiUsage.h"
-#include "app/gui/GuiMain.h"
+#include "app/gui/GuiStartup.h"
+#include "cmdline/GuiUsage.h"
 #include "device/HidapiBus.h"
 
 int main(int argc, char** argv) {

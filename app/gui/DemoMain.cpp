@@ -1,7 +1,7 @@
 // frostmark-demo: the report utility wired to the built-in simulated indicator,
 // to see the whole program work without hardware.
-#include "app/GuiUsage.h"
-#include "app/gui/GuiMain.h"
+#include "app/gui/GuiStartup.h"
+#include "cmdline/GuiUsage.h"
 #include "sim/Scenario.h"
 #include "sim/SimulatedBus.h"
 
