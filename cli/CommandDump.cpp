@@ -13,6 +13,7 @@
 #include "device/FindIndicator.h"
 #include "device/HidBus.h"
 #include "model/Blocks.h"
+#include "model/Experiment.h"
 #include "platform/EscapeControl.h"
 #include "platform/TextConversion.h"
 
@@ -143,10 +144,8 @@ ordered_json Decode(const TDevice& device, const LocaleClock& clock) {
       {"first_reading_time", time(first)},
       {"last_reading_time", time(last)},
       {"violation_time", time(info.violation_time)},
-      // As the report shows it: a last reading before the first is negative, not wrapped.
-      {"elapsed_hours",
-       static_cast<double>(static_cast<std::int64_t>(last) - static_cast<std::int64_t>(first)) /
-           3600.0},
+      // As the report shows it: across a wrap of the 32-bit clock.
+      {"elapsed_hours", ElapsedSeconds(first, last) / 3600.0},
   };
   dump["config"] = {
       {"zone_count", config.zone_count},

@@ -110,11 +110,8 @@ std::vector<std::string> GeneralInfo(const SectionContext& context, const TExper
   }
   lines.push_back(Text(context, kIdsLastReading));
   lines.push_back(ReadingTimeText(locale, experiment.last_time()));
-  // A last reading before the first gives a negative time, not a wrapped one.
-  const auto elapsed = static_cast<std::int64_t>(experiment.last_time()) -
-                       static_cast<std::int64_t>(experiment.first_time());
   lines.push_back(Text(context, kIdsElapsedTime));
-  lines.push_back(FormatDecimal(locale, "%.1f", static_cast<double>(elapsed) / 3600.0) + " " +
+  lines.push_back(FormatDecimal(locale, "%.1f", experiment.elapsed_seconds() / 3600.0) + " " +
                   Text(context, kIdsHours));
   return lines;
 }

@@ -131,11 +131,16 @@ TEST(Dump, AnIndicatorNeverStartedHasNoVerdictAndAbsentTimesAreNull) {
   EXPECT_EQ(text.out.find("VIOLATION"), std::string::npos) << text.out;
 }
 
-TEST(Dump, ALastReadingBeforeTheFirstIsANegativeElapsedTime) {
-  const Dump dump = RunOn(ParseScenario(R"({"devices": [{"info":
-    {"first_reading_time": 4294967295, "last_reading_time": 4294960095}}]})"),
-                          true);
-  EXPECT_DOUBLE_EQ(nlohmann::json::parse(dump.out)["info"]["elapsed_hours"].get<double>(), -2.0);
+TEST(Dump, ElapsedTimeAcrossAWrapOfTheClock) {
+  // The clock wrapped an hour after the first reading, the last came an hour after the wrap.
+  const char* scenario = R"({"devices": [{"info":
+    {"first_reading_time": 4294963696, "last_reading_time": 3600}}]})";
+  EXPECT_DOUBLE_EQ(
+      nlohmann::json::parse(RunOn(ParseScenario(scenario), true).out)["info"]["elapsed_hours"]
+          .get<double>(),
+      2.0);
+  EXPECT_NE(RunOn(ParseScenario(scenario), false).out.find("Elapsed             2.0 hours\n"),
+            std::string::npos);
 }
 
 TEST(Dump, ExitStatuses) {

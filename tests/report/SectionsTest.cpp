@@ -167,12 +167,19 @@ TEST_F(SectionsTest, GeneralInformationAndSettings) {
 
   info.state = kStateViolation;
   info.violation_time = 1700005000;
-  info.last_reading_time = 1699996400;  // an hour before the first reading
   general = GeneralInfo(context, Record(default_config()), info);
   ASSERT_EQ(general.size(), 11u);
   EXPECT_EQ(general[5], "Violation fixed: ");
   EXPECT_EQ(general[6], "15.11.2023 02:36");
-  EXPECT_EQ(general[10], "-1.0 hrs.");
+
+  // The 32-bit clock wrapped between the readings: the time across the wrap.
+  info.first_reading_time = 0xFFFFFFFFu - 3599;  // an hour before the wrap
+  info.last_reading_time = 5400;                 // an hour and a half after it
+  EXPECT_EQ(GeneralInfo(context, Record(default_config()), info)[10], "2.5 hrs.");
+  // A last reading an hour before the first is the same difference modulo 2^32.
+  info.first_reading_time = 1700000000;
+  info.last_reading_time = 1699996400;
+  EXPECT_EQ(GeneralInfo(context, Record(default_config()), info)[10], "1193045.5 hrs.");
 
   device_config_t config = default_config();
   EXPECT_EQ(MeasurementSettings(context, Record(config)),
