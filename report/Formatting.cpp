@@ -88,11 +88,20 @@ std::string SafeFileName(std::string_view name) {
       leading = false;
       continue;
     }
+    // A name may not start like an option or a hidden file, nor with a blank
+    // that a listing does not show: the leading '.', '-' and blanks (a no-break
+    // space too) become '_'.
+    if (leading && byte == 0xC2 && i + 1 < name.size() &&
+        static_cast<unsigned char>(name[i + 1]) == 0xA0) {
+      safe += '_';
+      ++i;
+      continue;
+    }
     const bool unsafe = byte < 0x20 || byte == 0x7F ||
                         std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos ||
-                        (leading && c == '.');
+                        (leading && (c == '.' || c == '-' || c == ' '));
     safe += unsafe ? '_' : c;
-    if (c != '.') leading = false;
+    if (!unsafe) leading = false;
   }
   return safe.empty() ? "report" : safe;
 }

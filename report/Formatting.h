@@ -25,7 +25,8 @@ std::string TimeZoneText(long utc_offset_seconds);
 std::string ReadingTimeText(const LocaleClock& locale, std::uint32_t t);
 
 // name made into one safe file name: path separators, characters that no file
-// system takes and control characters become '_', and so do leading dots.
+// system takes and control characters become '_', and so do the dots, dashes
+// and blanks it starts with: it never starts like a hidden file or an option.
 std::string SafeFileName(std::string_view name);
 
 }  // namespace fm

@@ -36,6 +36,8 @@ TEST(Formatting, SafeFileNames) {
       {"ab1c-07", "ab1c-07"},   {"a/b\\-07", "a_b_-07"}, {"..ab-07", "__ab-07"},
       {".a.b-01", "_a.b-01"},   {"a\x01\x7f" "b-02", "a__b-02"}, {"\u0430\u0431:?-03", "\u0430\u0431__-03"},
       {"a\u0098b-04", "a_b-04"},
+      {"-rf -00", "_rf -00"},   {"    -00", "_____00"}, {"\u00a0 .-x-05", "____x-05"},
+      {"a-. b-06", "a-. b-06"},
       {"", "report"}};
   // clang-format on
   for (const auto& [name, safe] : cases) EXPECT_EQ(SafeFileName(name), safe) << name;
