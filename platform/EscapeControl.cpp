@@ -4,12 +4,13 @@
 namespace fm {
 namespace {
 
-// The length of the valid UTF-8 sequence at the start of text, 0 when it is none.
-std::size_t Utf8Length(std::string_view text) {
+// The length of the valid UTF-8 sequence at the start of text, 0 when it is
+// none; code is the character it encodes.
+std::size_t Utf8Length(std::string_view text, char32_t& code) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
   std::size_t length = 0;
-  char32_t code = 0;
+  code = lead;
   if (lead < 0x80) return 1;
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
@@ -34,6 +35,28 @@ std::size_t Utf8Length(std::string_view text) {
   return length;
 }
 
+// Characters that are not shown but change how the text around them shows:
+// C1 controls (many terminals act on them as on escape sequences), the
+// format characters (bidirectional overrides and isolates that show a name
+// reversed, zero-width characters, the soft hyphen, tags) and the line and
+// paragraph separators.
+bool Invisible(char32_t code) {
+  static constexpr struct {
+    char32_t first, last;
+  } kRanges[] = {
+      {0x0080, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+      {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+      {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},
+      {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+      {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+  };
+  for (const auto& range : kRanges) {
+    if (code >= range.first && code <= range.last) return true;
+  }
+  return false;
+}
+
 void AppendOctal(std::string& out, unsigned char byte) {
   out += '\\';
   out += static_cast<char>('0' + (byte >> 6));
@@ -48,17 +71,16 @@ std::string EscapeControl(std::string_view text) {
   out.reserve(text.size());
   while (!text.empty()) {
     const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = Utf8Length(text);
+    char32_t code = 0;
+    const std::size_t length = Utf8Length(text, code);
     if (length == 0) {
       AppendOctal(out, lead);
       text.remove_prefix(1);
       continue;
     }
-    // C1 controls (U+0080 to U+009F) act on many terminals as escape sequences do.
-    const bool c1 = length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0;
-    if (c1) {
-      AppendOctal(out, lead);
-      AppendOctal(out, static_cast<unsigned char>(text[1]));
+    if (length > 1 && Invisible(code)) {
+      for (std::size_t i = 0; i < length; ++i)
+        AppendOctal(out, static_cast<unsigned char>(text[i]));
     } else if (length > 1) {
       out.append(text.substr(0, length));
     } else {

@@ -35,6 +35,14 @@ TEST(EscapeControl, NothingFromOutsideCanAddALineOrReachTheTerminal) {
       {"a surrogate", "\xed\xa0\x80", "\\355\\240\\200"},
       {"past U+10FFFF", "\xf4\x90\x80\x80", "\\364\\220\\200\\200"},
       {"four bytes", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"a right-to-left override hides the extension", "report\u202Efdp.exe",
+       "report\\342\\200\\256fdp.exe"},
+      {"an isolate and a mark", "a\u2067b\u200Fc", "a\\342\\201\\247b\\342\\200\\217c"},
+      {"line and paragraph separators", "a\u2028b\u2029c", "a\\342\\200\\250b\\342\\200\\251c"},
+      {"zero width, soft hyphen, byte order mark", "\u200B\u00AD\uFEFF",
+       "\\342\\200\\213\\302\\255\\357\\273\\277"},
+      {"a tag character", "\U000E0041", "\\363\\240\\201\\201"},
+      {"the neighbours stay", "\u2010\u2030\u2065", "\u2010\u2030\u2065"},
       {"empty", "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeControl(c.in), c.out) << c.what;
