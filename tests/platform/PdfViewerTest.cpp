@@ -2,6 +2,7 @@
 // private XDG data and config folders holding this program's desktop entries and
 // a stand-in viewer's, each of which records what it was started with.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,32 @@ namespace fm {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Waits until every process this one started has ended (its zombie does not
+// count), so that whatever an opener was to start, in its foreground, has run.
+// False when one still runs after a minute.
+bool ChildrenEnded() {
+  const std::string parent = std::to_string(::getpid());
+  for (int i = 0; i < 1200; ++i) {
+    bool running = false;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string pid = entry.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      // "pid (name) state ppid ...", where the name may hold anything.
+      std::ifstream file(entry.path() / "stat");
+      const std::string stat((std::istreambuf_iterator<char>(file)), {});
+      const std::size_t after_name = stat.rfind(')');
+      if (after_name == std::string::npos) continue;
+      std::istringstream fields(stat.substr(after_name + 1));
+      std::string state, ppid;
+      fields >> state >> ppid;
+      running = running || (ppid == parent && state != "Z");
+    }
+    if (!running) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
 
 class PdfViewer : public ::testing::Test {
  protected:
@@ -44,10 +71,13 @@ class PdfViewer : public ::testing::Test {
   fs::path Applications() const { return root_ / "data" / "applications"; }
   fs::path Record(const std::string& who) const { return root_ / (who + ".started"); }
 
-  // A desktop entry whose program records its argument in <who>.started.
+  // A desktop entry whose program records its argument in <who>.started (whole
+  // once it is there: written aside, then renamed).
   void Entry(const std::string& name, const std::string& who, const std::string& mime_types) {
     const fs::path script = root_ / (who + ".sh");
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << Record(who).string() << "'\n";
+    const std::string record = Record(who).string();
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record << ".part' && mv '"
+                          << record << ".part' '" << record << "'\n";
     fs::permissions(script, fs::perms::owner_all);
     std::ofstream(Applications() / name)
         << "[Desktop Entry]\nType=Application\nName=" << who << "\nExec=" << script.string()
@@ -65,9 +95,10 @@ class PdfViewer : public ::testing::Test {
         << "[Default Applications]\napplication/pdf=" << entry << "\n";
   }
 
-  // What the program started by the opener received, waiting a moment for it.
+  // What the program started by the opener received, waiting for it (the
+  // opener is a shell script: on a busy machine it takes a while).
   std::string Started(const std::string& who) const {
-    for (int i = 0; i < 100 && !fs::exists(Record(who)); ++i) {
+    for (int i = 0; i < 600 && !fs::exists(Record(who)); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::ifstream in(Record(who));
@@ -125,7 +156,7 @@ TEST_F(PdfViewer, TheOpenerHandsTheReportToTheViewerOrToNobody) {
   // Ours is the default: nothing is started, the caller shows the path.
   Handlers("frostmark-validate.desktop;");
   EXPECT_FALSE(user.OpenDocument(report));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(ChildrenEnded()) << "an opener still runs after a minute";
   EXPECT_FALSE(fs::exists(Record("ours")));
 
   // Another viewer is the default: it gets the report.
