@@ -11,7 +11,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/Job.h"
 #include "app/gui/Logo.h"
@@ -32,6 +35,11 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
   const test::ScratchDir dir;
   const std::string unwritable = (dir / "gone" / "report.pdf").string();  // its folder is missing
   const std::string second = (dir / "second choice.pdf").string();
+  // A home of its own: the dialog starts in its Documents, and the folder saved
+  // to is remembered in its settings, not in the user's.
+  fs::create_directories(dir / "Documents");
+  ::setenv("HOME", dir.path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
 
   int argc = 1;
   char name[] = "frostmark";
@@ -47,7 +55,7 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
 
   // The user: types the unwritable name into the first dialog, reads the
   // message, types another name into the dialog that comes back.
-  std::vector<QString> proposed, messages;
+  std::vector<QString> proposed, started_in, messages;
   QTimer user_at_the_screen;
   user_at_the_screen.setInterval(20);
   QObject::connect(&user_at_the_screen, &QTimer::timeout, [&] {
@@ -56,6 +64,7 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
       auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       ASSERT_NE(edit, nullptr);
       proposed.push_back(edit->text());
+      started_in.push_back(dialog->directory().absolutePath());
       edit->setText(QString::fromStdString(proposed.size() == 1 ? unwritable : second));
       auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
       ASSERT_NE(buttons, nullptr);
@@ -78,6 +87,7 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
 
   ASSERT_EQ(proposed.size(), 2u) << "the dialog came back once";
   EXPECT_EQ(proposed[0], "b4e1-14");  // the report number, proposed as the name
+  EXPECT_EQ(started_in[0].toStdString(), (dir / "Documents").string());
   // The offscreen platform opens no viewer, so the saved path is shown.
   EXPECT_EQ(messages, (std::vector<QString>{
                           QString::fromStdString("The report could not be saved to " + unwritable +
@@ -90,6 +100,10 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
   EXPECT_EQ(outcome.report.path, second);
   EXPECT_TRUE(ValidateReportFile(second));
   EXPECT_FALSE(fs::exists(dir / "gone"));
+  std::ifstream settings(dir / "config" / "frostmark" / "frostmark.conf");
+  const std::string remembered((std::istreambuf_iterator<char>(settings)), {});
+  EXPECT_NE(remembered.find("Folder=" + dir.path().string() + "\n"), std::string::npos)
+      << remembered;
 }
 
 }  // namespace
