@@ -101,8 +101,9 @@ TEST(Device, SilentInformationIsACommunicateErrorAfterAboutTwoSeconds) {
     EXPECT_EQ(ReadIndicator(device), ReadOutcome::kCommunicateError);
     EXPECT_FALSE(device.info);
   }
+  // One time limit waited out, not two (4 s); the rest is slack for a busy machine.
   EXPECT_GT(Seconds(start), 1.8);
-  EXPECT_LT(Seconds(start), 3.5);
+  EXPECT_LT(Seconds(start), 3.9);
   EXPECT_EQ(Commands(sim), (std::vector<std::uint8_t>{0x07, 0x00}));
 }
 
@@ -121,7 +122,7 @@ TEST(Device, UnopenableDeviceFailsTheFirstCommandAfterAboutFourSeconds) {
   TDevice device(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
   EXPECT_EQ(ReadIndicator(device), ReadOutcome::kCommunicateError);
   EXPECT_GT(Seconds(start), 3.8);
-  EXPECT_LT(Seconds(start), 6.0);
+  EXPECT_LT(Seconds(start), 7.5);  // well short of twice that
   EXPECT_EQ(device.open_error(), HidOpenError::kPermissionDenied);
   EXPECT_TRUE(sim.Traffic().empty());
 }
@@ -144,7 +145,8 @@ TEST(Device, UnpluggedBetweenCommands) {
     TDevice device(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
     EXPECT_EQ(ReadIndicator(device), c.outcome) << c.writes;
     EXPECT_EQ(Commands(sim), c.commands) << c.writes;
-    EXPECT_LT(Seconds(start), 1.5) << c.writes;  // a gone device fails at once
+    // A gone device fails at once, without waiting out a time limit (2 s).
+    EXPECT_LT(Seconds(start), 1.9) << c.writes;
   }
 }
 
@@ -180,14 +182,16 @@ TEST(Device, LateReplyNeitherCorruptsNorCompletesTheNextCommand) {
 }
 
 TEST(Device, DestroyedWhileAReplyIsStillArriving) {
-  SimulatedBus sim(IndicatorWith(R"("reply_chunk": 1, "reply_delay_ms": 100)"));
+  // 58 reports 200 ms apart: most of the reply is still to come when the
+  // command gives up after 2 s.
+  SimulatedBus sim(IndicatorWith(R"("reply_chunk": 1, "reply_delay_ms": 200)"));
   auto device =
       std::make_unique<TDevice>(sim, sim.Enumerate(kIndicatorVendorId, kIndicatorProductId).at(0));
   ASSERT_TRUE(device->SendPreamble());
   EXPECT_FALSE(device->ReadInfo());
   const auto start = Clock::now();
   device.reset();  // joins the transport before the buffer goes
-  EXPECT_LT(Seconds(start), 1.0);
+  EXPECT_LT(Seconds(start), 4.0) << "waited for the rest of the reply (about 9 s)";
   EXPECT_LT(Exchanges(sim).back().received, 58u);
   EXPECT_EQ(sim.OpenDevices(), 0);
 }

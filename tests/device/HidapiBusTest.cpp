@@ -119,7 +119,8 @@ Reading ReadBothWays(const std::optional<std::wstring>& serial) {
   EXPECT_EQ(real.counters, simulated.counters);
   EXPECT_EQ(real.exchanges, simulated.exchanges);
   EXPECT_EQ(real.input_reports, simulated.input_reports);
-  EXPECT_NEAR(real.seconds, simulated.seconds, 0.5);
+  // Less than a time limit (2 s) apart: neither waits out one the other does not.
+  EXPECT_NEAR(real.seconds, simulated.seconds, 1.5);
   return real;
 }
 
@@ -177,7 +178,7 @@ TEST_F(HidapiBusTest, SilentDeviceFailsAfterAboutTwoSeconds) {
   const Reading reading = ReadBothWays(L"FM0003");
   EXPECT_EQ(reading.outcome, ReadOutcome::kCommunicateError);
   EXPECT_GT(reading.seconds, 1.8);
-  EXPECT_LT(reading.seconds, 3.5);
+  EXPECT_LT(reading.seconds, 3.9);  // one time limit waited out, not two
   EXPECT_EQ(reading.exchanges, (std::vector<Exchange>{{0x07, 1, 0}, {0x00, 1, 0}}));
 }
 

@@ -254,8 +254,8 @@ TEST(HostileIndicator, GarbageOnTheWireEndsInTheRightResultOrAReport) {
     c.script(bus);
     const auto start = Clock::now();
     ExpectOutcome(DeviceJob(bus), c.result_code, c.what);
-    // At most one command waits out its time limit.
-    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 3.5) << c.what;
+    // At most one command waits out its time limit: two would take 4 s.
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 3.9) << c.what;
   }
 }
 

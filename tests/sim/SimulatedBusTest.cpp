@@ -2,10 +2,18 @@
 // takes and gives, and its misbehaviours.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "sim/SimulatedBus.h"
 
 namespace fm {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 std::array<std::uint8_t, 64> Command(std::uint8_t command, std::uint8_t length = 1) {
   std::array<std::uint8_t, 64> report{};
@@ -97,11 +105,19 @@ TEST(SimulatedBus, DelaysEachInputReport) {
     "reply_delay_ms": 300}]})"));
   Opened d(sim, nullptr);
   std::array<std::uint8_t, 64> report{};
+  // Nothing asked, nothing comes: the read gives up after its time.
+  auto start = Clock::now();
+  EXPECT_EQ(d.Read(report, 100), 0);
+  EXPECT_GE(Seconds(start), 0.1);
+  // The k-th report of the reply comes no earlier than k delays after the
+  // write: the next one is again a delay away. (The reads' own limits bound
+  // the waiting.)
+  start = Clock::now();
   ASSERT_EQ(d.Write(0x1C), 64);
-  EXPECT_EQ(d.Read(report, 100), 0);  // not yet
-  EXPECT_EQ(d.Read(report, 1000), 64);
-  EXPECT_EQ(d.Read(report, 0), 0);  // the next one is again a delay away
-  EXPECT_EQ(d.Read(report, 1000), 64);
+  for (int k = 1; k <= 2; ++k) {
+    ASSERT_EQ(d.Read(report, 10000), 64) << k;
+    EXPECT_GE(Seconds(start), 0.3 * k) << k;
+  }
   EXPECT_EQ(report[1], 26);
 }
 
