@@ -12,6 +12,9 @@ PACKAGES=(
   cmake g++ make pkg-config ninja-build
   libhpdf-dev libhidapi-dev zlib1g-dev qt6-base-dev libxcb1-dev nlohmann-json3-dev
   fonts-liberation2
+  # signing: OpenSSL 3 (keys, certificates, CMS); the tests check signed reports
+  # with poppler-utils' pdfsig, certutil's NSS databases and the openssl command
+  libssl-dev libnss3-tools openssl
   # runtime: where the shell completion goes (pkg-config bash-completion), and its test
   bash-completion
   # tests and benchmarks

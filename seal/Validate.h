@@ -34,6 +34,9 @@ class ReportValidator {
   bool NoSeal() const { return phase_ == Phase::kNoSeal; }
   // The verdict over everything fed: kValid, kNoSeal or kSealMismatch.
   ValidationReason Verdict() const;
+  // The CRC-32 of everything fed, with the placeholder where the seal stands:
+  // the c1 a valid seal must hold. Meaningful once a seal was found.
+  std::uint32_t Crc() const { return crc_.Value(); }
 
  private:
   enum class Phase { kSearching, kCollecting, kPassing, kNoSeal };

@@ -1,0 +1,139 @@
+// A signed report as every outside checker sees it, and as the seal's unchanged
+// validation sees it; a change re-sealed by a forger is caught by the signature.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "SignTestSupport.h"
+#include "seal/Validate.h"
+#include "sign/SignReport.h"
+#include "sign/SigningIdentity.h"
+#include "support/RunCommand.h"
+#include "support/ScratchDir.h"
+
+namespace fm {
+namespace {
+
+using test::RunCommand;
+
+bool Contains(const std::string& text, const std::string& what) {
+  return text.find(what) != std::string::npos;
+}
+
+class SignReportTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sealed_ = new std::vector<unsigned char>(test::MakeSealedReport());
+    signed_ =
+        new std::vector<unsigned char>(SignSealedReport(*sealed_, test::TestSigner(), 1797000000));
+  }
+  static void TearDownTestSuite() {
+    delete sealed_;
+    delete signed_;
+  }
+
+  // pdfsig's account of the file, with the test certificate trusted or not.
+  std::string PdfSig(const std::string& path, bool trusted) {
+    const std::string db = (scratch / (trusted ? "nss-trusted" : "nss-empty")).string();
+    if (!std::filesystem::exists(db)) {
+      std::filesystem::create_directory(db);
+      const std::string cert = scratch.Write("signer.pem", Pem());
+      EXPECT_EQ(RunCommand("certutil -N -d sql:" + db + " --empty-password").status, 0);
+      if (trusted) {
+        EXPECT_EQ(RunCommand("certutil -A -d sql:" + db + " -n signer -t CT,C,C -i " + cert).status,
+                  0);
+      }
+    }
+    return RunCommand("pdfsig -nssdir sql:" + db + " " + path).out;
+  }
+
+  static std::vector<unsigned char> Pem() {
+    const std::string pem = CertificatePem(test::TestSigner().certificate.get());
+    return {pem.begin(), pem.end()};
+  }
+
+  static std::vector<unsigned char>* sealed_;
+  static std::vector<unsigned char>* signed_;
+  test::ScratchDir scratch;
+};
+
+std::vector<unsigned char>* SignReportTest::sealed_ = nullptr;
+std::vector<unsigned char>* SignReportTest::signed_ = nullptr;
+
+TEST_F(SignReportTest, TheDocumentBeforeTheSignatureIsUntouchedAndTheSealHolds) {
+  ASSERT_GT(signed_->size(), sealed_->size());
+  EXPECT_TRUE(std::equal(sealed_->begin(), sealed_->end(), signed_->begin()));
+  EXPECT_TRUE(ValidateReportBytes(signed_->data(), signed_->size()));
+  const std::string path = scratch.Write("signed.pdf", *signed_);
+  EXPECT_EQ(CheckReportFile(path), ValidationReason::kValid);
+}
+
+TEST_F(SignReportTest, PdfSigQpdfAndOpensslAgree) {
+  const std::string path = scratch.Write("signed.pdf", *signed_);
+  const std::string untrusted = PdfSig(path, false);
+  EXPECT_TRUE(Contains(untrusted, "Signature is Valid")) << untrusted;
+  EXPECT_TRUE(Contains(untrusted, "Total document signed")) << untrusted;
+  EXPECT_TRUE(Contains(untrusted, "ETSI.CAdES.detached")) << untrusted;
+  EXPECT_FALSE(Contains(untrusted, "Certificate is Trusted")) << untrusted;
+  const std::string trusted = PdfSig(path, true);
+  EXPECT_TRUE(Contains(trusted, "Signature is Valid")) << trusted;
+  EXPECT_TRUE(Contains(trusted, "Certificate is Trusted")) << trusted;
+
+  const auto qpdf = RunCommand("qpdf --check " + path);
+  EXPECT_EQ(qpdf.status, 0) << qpdf.out << qpdf.err;
+  EXPECT_TRUE(Contains(qpdf.out, "No syntax or stream encoding errors")) << qpdf.out;
+
+  const test::SignedParts parts = test::ExtractSignature(*signed_);
+  const std::string der = scratch.Write("sig.der", parts.der);
+  const std::string content =
+      scratch.Write("content.bin", {parts.content.begin(), parts.content.end()});
+  const std::string cert = scratch.Write("cert.pem", Pem());
+  const auto cms = RunCommand("openssl cms -verify -binary -inform DER -in " + der + " -content " +
+                              content + " -CAfile " + cert + " -purpose any -out /dev/null");
+  EXPECT_EQ(cms.status, 0) << cms.err;
+  EXPECT_TRUE(Contains(cms.err, "Verification successful")) << cms.err;
+
+  // The CAdES attributes: signing-certificate-v2, no signing time; our own
+  // unsigned attribute after the signature.
+  const auto dump = RunCommand("openssl cms -cmsout -print -inform DER -in " + der);
+  EXPECT_TRUE(Contains(dump.out, "id-smime-aa-signingCertificateV2")) << dump.out;
+  EXPECT_FALSE(Contains(dump.out, "signingTime")) << dump.out;
+  EXPECT_TRUE(Contains(dump.out, "2.25.190467839075894936930401308470792258025")) << dump.out;
+}
+
+TEST_F(SignReportTest, AChangeResealedByAForgerKeepsTheSealButBreaksTheSignature) {
+  auto forged = *signed_;
+  const std::string text(forged.begin(), forged.end());
+  // One byte of the page: a digit of the page's media box.
+  const std::size_t at = text.find("/MediaBox");
+  ASSERT_NE(at, std::string::npos);
+  forged[text.find_first_of("123456789", at)] ^= 0x01;
+  test::Reseal(forged);
+  EXPECT_TRUE(ValidateReportBytes(forged.data(), forged.size()));
+  const std::string path = scratch.Write("forged.pdf", forged);
+  const std::string pdfsig = PdfSig(path, true);
+  EXPECT_FALSE(Contains(pdfsig, "Signature is Valid")) << pdfsig;
+}
+
+TEST_F(SignReportTest, RsaSignaturesAndRepeatedSigningTimesWork) {
+  const SigningKey rsa = CreateSelfSignedKey("CN=Depot,O=Frostmark Test,C=DE", 10,
+                                             SigningKeyKind::kRsa3072, 1797000000);
+  for (std::time_t when : {std::time_t{0}, std::time_t{1797000000}, std::time_t{4102444800}}) {
+    const auto bytes = SignSealedReport(*sealed_, rsa, when);
+    EXPECT_TRUE(ValidateReportBytes(bytes.data(), bytes.size())) << when;
+  }
+  const std::string path = scratch.Write("rsa.pdf", SignSealedReport(*sealed_, rsa, 1797000000));
+  const std::string pdfsig = RunCommand("pdfsig " + path).out;
+  EXPECT_TRUE(Contains(pdfsig, "Signature is Valid")) << pdfsig;
+  EXPECT_TRUE(Contains(pdfsig, "Signing Time: Dec 11 2026 14:40:00")) << pdfsig;
+}
+
+TEST_F(SignReportTest, AReportWithoutAValidSealIsNotSigned) {
+  auto broken = *sealed_;
+  broken[broken.size() / 2] ^= 0x01;
+  EXPECT_THROW(SignSealedReport(broken, test::TestSigner(), 0), SigningError);
+  EXPECT_THROW(SignSealedReport(*signed_, test::TestSigner(), 0), SigningError);
+}
+
+}  // namespace
+}  // namespace fm

@@ -1,0 +1,30 @@
+// What the signing tests share: a real sealed report, a signer made once, the
+// signature's pieces read the simple way, and re-sealing after a change.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sign/CadesSignature.h"
+
+namespace fm::test {
+
+// A report of the default configuration as the report job seals it.
+std::vector<unsigned char> MakeSealedReport();
+
+// An ECDSA P-256 key with a self-signed certificate, made on first use.
+const SigningKey& TestSigner();
+
+// The DER in the last /Contents (without its zero padding) and the bytes the
+// last /ByteRange names, read without the program's own reader.
+struct SignedParts {
+  std::vector<unsigned char> der;
+  std::string content;
+};
+SignedParts ExtractSignature(const std::vector<unsigned char>& bytes);
+
+// What a forger who knows the seal's algorithm does after a change: puts the
+// placeholder back and seals again.
+void Reseal(std::vector<unsigned char>& bytes);
+
+}  // namespace fm::test
