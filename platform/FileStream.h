@@ -1,5 +1,5 @@
 // TFileStream: a file opened for reading, raising an fm::Exception on every
-// failure; and the all-or-nothing file write used to save reports.
+// failure. Reports are written through SaveFile (platform/SaveFile.h).
 #pragma once
 
 #include <cstddef>
@@ -10,8 +10,7 @@
 
 namespace fm {
 
-// Files are only opened for reading this way; reports are written whole through
-// WriteFileAtomically.
+// Files are only opened for reading this way.
 class TFileStream {
  public:
   // Opens an existing regular file, read only. Raises EFOpenError naming the
@@ -42,18 +41,5 @@ class TFileStream {
   bool owned_ = true;
   std::uint64_t size_ = 0;
 };
-
-// Writes data to path so that path either keeps its old content or holds exactly
-// the new bytes: the bytes go to an anonymous file in the same folder (a named
-// temporary file where the file system has none), which is flushed and takes
-// path's place only when complete; a process killed meanwhile leaves nothing.
-// Only a regular file the caller may write is replaced, and only when replace
-// is set; it keeps its permission bits and, where the process may set them, its
-// owner and group. A new file gets the permissions the umask gives.
-// Raises EFCreateError or EWriteError naming the file and the reason ("Is a
-// directory", "Not a regular file", "File exists" (Code() EEXIST) when replace
-// is not set, "Permission denied", ...); nothing is left behind then.
-void WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
-                         bool replace = true);
 
 }  // namespace fm

@@ -2,7 +2,7 @@
 #include "report/SaveReport.h"
 
 #include "platform/EscapeControl.h"
-#include "platform/FileStream.h"
+#include "platform/SaveFile.h"
 #include "resources/TextKeys.h"
 #include "seal/Seal.h"
 
@@ -29,7 +29,7 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
   }
   while (user.ExecuteSaveDialog(dialog)) {
     try {
-      WriteFileAtomically(dialog.FileName, bytes.data(), bytes.size(), dialog.ReplaceExisting);
+      SaveFile(dialog.FileName, bytes.data(), bytes.size(), dialog.ReplaceExisting);
     } catch (const EStreamError& e) {
       outcome.status = SaveOutcome::Status::kFailed;
       // The name comes from the user or a script: it may not add a line to the message.

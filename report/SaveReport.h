@@ -28,11 +28,12 @@ struct SaveOutcome {
 std::vector<unsigned char> SerializeSealed(std::unique_ptr<TpdfReport> report);
 
 // Serializes and seals the report (freeing it), then asks for the file name with
-// the dialog's proposed name. The bytes go to an anonymous file beside the target
-// that takes its place only when complete; only a regular file is replaced, and
-// only when dialog.ReplaceExisting is set. When that fails the user is told which
-// file (its name escaped, see EscapeControl) and why, and the dialog comes back, so another name
-// can be chosen without reading the indicator again; cancelling ends with nothing written.
+// the dialog's proposed name, and saves the bytes there with SaveFile: through a
+// symbolic link to the file it names, all or nothing, keeping what the file had;
+// only a regular file is replaced, and only when dialog.ReplaceExisting is set.
+// When that fails the user is told which file (its name escaped, see
+// EscapeControl) and why, and the dialog comes back, so another name can be
+// chosen without reading the indicator again; cancelling ends with nothing written.
 SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& dialog,
                              UserServices& user, const TsiLang& texts);
 

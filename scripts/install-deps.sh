@@ -20,6 +20,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils qpdf xvfb xauth
+  # saving through ACLs and extended attributes (setfacl, setfattr)
+  acl attr
   # the GUI on a virtual display with a window manager, mouse and desktop entries
   icewm xdotool x11-utils x11-apps xdg-utils
   # installation and the Debian package: dpkg-shlibdeps, dpkg-buildflags and file
