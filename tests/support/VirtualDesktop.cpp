@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -50,6 +52,30 @@ void Stop(pid_t pid) {
   ::waitpid(pid, &status, 0);
 }
 
+// The colour (0xRRGGBB) of the root window at x, y as the screen shows it, read
+// from xwd's dump (a big-endian header, the colour map, then the rows of
+// 32-bit pixels in the dump's byte order); none when it cannot be read.
+std::optional<unsigned> RootPixel(unsigned x, unsigned y) {
+  const CommandResult dump = RunCommand("xwd -root -silent");
+  const auto field = [&](std::size_t index) -> std::uint32_t {
+    const auto* at = reinterpret_cast<const unsigned char*>(dump.out.data()) + 4 * index;
+    return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 |
+           at[3];
+  };
+  if (dump.status != 0 || dump.out.size() < 100) return std::nullopt;
+  const std::uint32_t header_size = field(0), width = field(4), height = field(5),
+                      byte_order = field(7), bits_per_pixel = field(11), bytes_per_line = field(12),
+                      colours = field(19);
+  if (bits_per_pixel != 32 || x >= width || y >= height) return std::nullopt;
+  const std::size_t at = header_size + 12 * std::size_t{colours} + std::size_t{y} * bytes_per_line +
+                         std::size_t{x} * 4;
+  if (at + 4 > dump.out.size()) return std::nullopt;
+  const auto* pixel = reinterpret_cast<const unsigned char*>(dump.out.data()) + at;
+  // LSBFirst (0): the blue byte first.
+  return byte_order == 0 ? (unsigned{pixel[2]} << 16 | unsigned{pixel[1]} << 8 | pixel[0])
+                         : (unsigned{pixel[1]} << 16 | unsigned{pixel[2]} << 8 | pixel[3]);
+}
+
 }  // namespace
 
 VirtualDesktop::VirtualDesktop() {
@@ -77,14 +103,18 @@ VirtualDesktop::VirtualDesktop() {
   // A plain colour instead of the theme's picture, replacing the painter that
   // icewm may have started itself.
   background_ = Spawn({"icewmbg", "--replace", "--color=#3c6e9c", "--image=none"});
-  // The window manager is up once it announces itself on the root window.
-  for (int i = 0; i < 250 && !ready_; ++i) {
-    const CommandResult check = RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK");
-    ready_ = check.status == 0 && check.out.find("window id") != std::string::npos;
+  // The window manager is up once it announces itself on the root window, the
+  // desktop once its middle (where the program's window goes) shows the colour.
+  // Both are waited for up to half a minute: a busy machine starts them slowly.
+  bool managed = false;
+  for (int i = 0; i < 1500 && !ready_; ++i) {
+    if (!managed) {
+      const CommandResult check = RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK");
+      managed = check.status == 0 && check.out.find("window id") != std::string::npos;
+    }
+    ready_ = managed && RootPixel(512, 384) == kBackground;
     if (!ready_) std::this_thread::sleep_for(20ms);
   }
-  // Let it finish painting the desktop.
-  std::this_thread::sleep_for(300ms);
 }
 
 VirtualDesktop::~VirtualDesktop() {

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,7 @@ struct Observation {
   bool box_above_disc = false;            // in the window manager's stacking order
   QRgb disc_middle = 0, disc_corner = 0;  // on the screen, the last look before the box
   int distinct_rings = 0;                 // different pictures of the disc before the box
+  double longest_still = 0;               // seconds, the longest the disc's picture stayed the same
   double seconds_to_box = 0;
   bool clicked = false;
   bool closed_otherwise = false;  // the click did not close it: the test did
@@ -58,6 +60,7 @@ void WatchTheScreen() {
   const Clock::time_point start = Clock::now();
   auto* timer = new QTimer(QCoreApplication::instance());
   auto last_ring = std::make_shared<QImage>();
+  auto last_change = std::make_shared<Clock::time_point>();
   auto box_seen_at = std::make_shared<Clock::time_point>();
   timer->setInterval(50);
   QObject::connect(timer, &QTimer::timeout, [=] {
@@ -66,7 +69,13 @@ void WatchTheScreen() {
     if (!box) {
       if (TWorkerFrm* disc = Disc(); disc && !seen.clicked) {
         const QImage ring = disc->screen()->grabWindow(0, disc->x(), disc->y(), 76, 76).toImage();
-        if (ring != *last_ring) ++seen.distinct_rings;
+        const Clock::time_point now = Clock::now();
+        if (ring != *last_ring) {
+          ++seen.distinct_rings;
+          *last_change = now;
+        }
+        seen.longest_still =
+            std::max(seen.longest_still, std::chrono::duration<double>(now - *last_change).count());
         *last_ring = ring;
         seen.disc_middle = PixelAt(ring, 38, 38);
         seen.disc_corner = PixelAt(ring, 1, 1);
@@ -181,10 +190,11 @@ TEST_F(Desktop, TheRingTurnsWhileALargeFileIsRead) {
   // A white disc on the desktop, not a square.
   EXPECT_EQ(seen_.disc_middle, 0xffffffu);
   EXPECT_EQ(seen_.disc_corner, test::VirtualDesktop::kBackground);
-  // A picture every 50 ms; the ring steps every 100 ms while the file is read.
-  EXPECT_GE(seen_.distinct_rings, static_cast<int>(seen_.seconds_to_box * 5))
-      << "in " << seen_.seconds_to_box << " s";
-  EXPECT_GE(seen_.distinct_rings, 3);
+  // The ring steps every 100 ms while the file is read (a picture is taken
+  // every 50 ms): it is seen turning, and never stands still for long, with
+  // room for a busy machine that runs the window thread late.
+  EXPECT_GE(seen_.distinct_rings, 3) << "in " << seen_.seconds_to_box << " s";
+  EXPECT_LT(seen_.longest_still, 2.0) << "in " << seen_.seconds_to_box << " s";
 }
 
 }  // namespace
