@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/Job.h"
 #include "app/gui/GuiStartup.h"
@@ -59,6 +61,8 @@ TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
       last_step = form.RingStep();
       ++ring_steps_seen;
     }
+    // The message is answered once the ring has been seen turning twice.
+    if (ring_steps_seen >= 3 && !watcher.isActive()) watcher.start();
   });
 
   EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
@@ -70,16 +74,14 @@ TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
   EXPECT_EQ(logo.SaveDialog1.Filter, "Adobe PDF (*.PDF)|*.PDF");
 
   form.show();
-  // The worker blocks in its first hand-over until the loop runs; hold the
-  // message back a moment so the ring can be seen turning.
-  QTimer::singleShot(350, [&] { watcher.start(); });
   ring_probe.start();
-  // A safety net: a hung program fails the test instead of the whole run.
-  QTimer::singleShot(10000, [&] { QApplication::exit(99); });
+  // A safety net: a hung program, or a ring that never turns (its message then
+  // stays unanswered), fails the test instead of the whole run.
+  QTimer::singleShot(30000, [&] { QApplication::exit(99); });
   EXPECT_EQ(QApplication::exec(), 0);
   EXPECT_EQ(shown, "The report is invalid!");
   EXPECT_FALSE(form.isVisible());
-  EXPECT_GE(ring_steps_seen, 2);
+  EXPECT_GE(ring_steps_seen, 3);
   EXPECT_EQ(job.Wait().result_code, 5);
 }
 
@@ -115,7 +117,26 @@ TEST(Gui, RussianMessageWithQtsOwnButtonInRussian) {
             QString::fromUtf8("Нет"));
 }
 
-TEST(GuiCommandLine, HelpAndVersionAnswerWithoutAWindow) {
+// Runs frostmark-demo ARGUMENT where no display can be reached: its status,
+// or 1 (with what it printed on stderr) when it did not print expected.
+int RunWithoutDisplay(const char* argument, const std::string& expected) {
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  std::string program = "frostmark-demo", arg = argument;
+  char* argv[] = {program.data(), arg.data(), nullptr};
+  testing::internal::CaptureStdout();
+  const int status = RunGui(2, argv, nullptr, {"frostmark-demo", "the usage\n"});
+  const std::string printed = testing::internal::GetCapturedStdout();
+  if (printed != expected) {
+    std::fprintf(stderr, "printed: %s", printed.c_str());
+    return 1;
+  }
+  return status;
+}
+
+TEST(GuiCommandLine, HelpAndVersionAnswerWithoutADisplay) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string version = std::string("frostmark-demo ") + kVersionText + "\n";
   const struct {
     const char* argument;
@@ -128,12 +149,10 @@ TEST(GuiCommandLine, HelpAndVersionAnswerWithoutAWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
-    std::string program = "frostmark-demo", argument = c.argument;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(RunGui(2, argv, nullptr, {"frostmark-demo", "the usage\n"}), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
-    EXPECT_EQ(QCoreApplication::instance(), nullptr) << "no application, so no display needed";
+    // In a process of its own where no display can be reached: making the
+    // application there would end it at once.
+    EXPECT_EXIT(std::exit(RunWithoutDisplay(c.argument, c.printed)), ::testing::ExitedWithCode(0),
+                "");
   }
 }
 
