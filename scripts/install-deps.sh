@@ -22,6 +22,8 @@ PACKAGES=(
   poppler-utils qpdf xvfb xauth
   # saving through ACLs and extended attributes (setfacl, setfattr)
   acl attr
+  # the locale sources from which a test makes a decimal-comma locale (localedef)
+  locales
   # the GUI on a virtual display with a window manager, mouse and desktop entries
   icewm xdotool x11-utils x11-apps xdg-utils
   # installation and the Debian package: dpkg-shlibdeps, dpkg-buildflags and file

@@ -1,13 +1,24 @@
-// Resources, the logo picture, the text table and the pinned locale.
+// Resources, the logo picture, the text table, and the locale and clock: pinned,
+// and under a zone with summer time and a decimal-comma locale.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "platform/Bitmap.h"
 #include "platform/LocaleClock.h"
 #include "platform/Resources.h"
 #include "platform/siLang.h"
+#include "support/RunCommand.h"
+#include "support/ScratchDir.h"
 
 namespace fm {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(Resources, FontsAndLogoAreCompiledIn) {
   for (const char* name : {"REGULAR_FONT", "BOLD_FONT", "ITALIC_FONT"}) {
@@ -65,6 +76,73 @@ TEST(SystemLocaleClock, FollowsThePinnedEnvironment) {
   EXPECT_EQ(t.minute, 13);
   EXPECT_EQ(t.utc_offset, 0);
   EXPECT_EQ(clock.FormatShortDate(t), "11/14/23");
+}
+
+// An environment variable set for one scope, then as it was.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+    ::tzset();
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+    ::tzset();
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(SystemLocaleClock, DaylightSavingByTheZonesRuleAndACommaLocale) {
+  // Central European time given by its rule, so no time-zone database is
+  // needed: summer time from the last Sunday of March, 01:00 UTC, to the last
+  // Sunday of October, 01:00 UTC.
+  const ScopedEnvironment zone("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+  // A Russian locale of our own (decimal comma, day first), made from the C
+  // library's locale sources into a scratch folder.
+  const test::ScratchDir locales;
+  const std::string made = (locales / "ru_RU.UTF-8").string();
+  test::RunCommand("localedef -c -i ru_RU -f UTF-8 '" + made + "'");
+  if (!fs::exists(fs::path(made) / "LC_NUMERIC")) {
+    GTEST_SKIP() << "localedef cannot make ru_RU.UTF-8 here (the locales package)";
+  }
+  const ScopedEnvironment path("LOCPATH", locales.path().string());
+  const ScopedEnvironment locale("LC_ALL", "ru_RU.UTF-8");
+  const SystemLocaleClock clock;
+
+  EXPECT_EQ(clock.DecimalSeparator(), ",");
+  const std::int64_t spring = 1774746000, autumn = 1792890000;  // 2026-03-29, 2026-10-25
+  const struct {
+    std::int64_t unix_time;
+    int month, day, hour, minute, second;
+    long utc_offset;
+  } cases[] = {
+      {spring - 1, 3, 29, 1, 59, 59, 3600},   {spring, 3, 29, 3, 0, 0, 7200},
+      {autumn - 1, 10, 25, 2, 59, 59, 7200},  {autumn, 10, 25, 2, 0, 0, 3600},
+      {1700000000, 11, 14, 23, 13, 20, 3600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unix_time);
+    const LocalTime t = clock.ToLocal(c.unix_time);
+    EXPECT_EQ(t.year, c.unix_time == 1700000000 ? 2023 : 2026);
+    EXPECT_EQ(t.month, c.month);
+    EXPECT_EQ(t.day, c.day);
+    EXPECT_EQ(t.hour, c.hour);
+    EXPECT_EQ(t.minute, c.minute);
+    EXPECT_EQ(t.second, c.second);
+    EXPECT_EQ(t.utc_offset, c.utc_offset);
+  }
+  EXPECT_EQ(clock.FormatShortDate(clock.ToLocal(1700000000)), "14.11.2023");
+  EXPECT_EQ(clock.FormatShortDate(clock.ToLocal(autumn)), "25.10.2026");
 }
 
 }  // namespace
