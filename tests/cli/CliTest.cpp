@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
@@ -26,10 +30,12 @@ std::string Quoted(const std::string& arg) {
 }
 
 // Runs frostmark-cli with args in dir; with input, standard input is a pipe
-// from that file.
-CommandResult Cli(const Args& args, const fs::path& dir, const std::string& input = {}) {
+// from that file; env (e.g. "LANG=ru_RU.UTF-8") changes its environment.
+CommandResult Cli(const Args& args, const fs::path& dir, const std::string& input = {},
+                  const std::string& env = {}) {
   std::string command = "cd " + Quoted(dir.string()) + " && ";
   if (!input.empty()) command += "cat " + Quoted(input) + " | ";
+  if (!env.empty()) command += "env " + env + " ";
   command += Quoted(FROSTMARK_CLI);
   for (const auto& arg : args) command += " " + Quoted(arg);
   return fm::test::RunCommand(command);
@@ -38,6 +44,21 @@ CommandResult Cli(const Args& args, const fs::path& dir, const std::string& inpu
 std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The text of a report as pdftotext reads it.
+std::string ReportText(const fs::path& path) {
+  return fm::test::RunCommand("pdftotext " + Quoted(path.string()) + " -").out;
+}
+
+// The value of a key of the report's document information, e.g. the
+// "D:20261215134949" of CreationDate; empty when there is none.
+std::string InfoValue(const std::string& pdf, const std::string& key) {
+  const std::string opening = "/" + key + " (";
+  const std::size_t at = pdf.find(opening);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + opening.size();
+  return pdf.substr(from, pdf.find(')', from) - from);
 }
 
 // Every line on standard error carries the program's name.
@@ -307,6 +328,150 @@ TEST_F(CliTest, ADumpCannotBeForgedByTheSerialNumber) {
   const CommandResult json = Cli({"dump", "--simulate", "forged.json", "--json"}, dir);
   EXPECT_EQ(nlohmann::json::parse(json.out)["hid_serial_number"],
             "FM\x1b[2J\nVerdict             OK");
+}
+
+TEST_F(CliTest, LanguageFromTheOptionOrTheEnvironment) {
+  MakeReport("good.pdf");
+  const std::string english = "good.pdf: Validation successfull!\n",
+                    russian = "good.pdf: Валидация пройдена успешно!\n";
+  // The tests run under LC_ALL=C and LANG=C.
+  const struct {
+    const char* env;
+    Args options;
+    const std::string& verdict;
+  } cases[] = {
+      {"", {}, english},
+      {"", {"--language", "ru"}, russian},
+      {"LANG=ru_RU.UTF-8", {"--language=en"}, english},
+      {"LC_ALL=ru_RU.UTF-8", {}, russian},
+      {"LC_ALL= LANG=ru_RU.UTF-8", {}, russian},
+      {"LC_ALL= LC_MESSAGES=ru_RU.UTF-8 LANG=en_GB.UTF-8", {}, russian},
+      {"LC_ALL= LC_MESSAGES=en_GB.UTF-8 LANG=ru_RU.UTF-8", {}, english},
+      {"LC_ALL= LANG=en_GB.UTF-8 LANGUAGE=ru:en", {}, russian},
+      {"LC_ALL= LANG=ru_RU.UTF-8 LANGUAGE=de:en", {}, english},
+      {"LANGUAGE=ru", {}, english},  // under the C locale LANGUAGE is not asked
+  };
+  for (const auto& c : cases) {
+    Args args = {"validate", "good.pdf"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CommandResult run = Cli(args, dir, {}, c.env);
+    EXPECT_EQ(run.status, 0) << c.env << "\n" << run.err;
+    EXPECT_EQ(run.out, c.verdict) << c.env;
+  }
+
+  // The messages of report and the texts of the report it saves.
+  std::ofstream(dir / "none.json") << R"({"devices": []})";
+  for (const char* env : {"LC_ALL=ru_RU.UTF-8", "LC_ALL= LANG=ru_RU.UTF-8"}) {
+    const CommandResult none = Cli({"report", "--simulate", "none.json"}, dir, {}, env);
+    EXPECT_EQ(none.status, 3);
+    EXPECT_EQ(none.err,
+              "frostmark-cli: Перед запуском подключите устройство или откройте отчет программой "
+              "для валидации.\n")
+        << env;
+  }
+  const CommandResult english_report =
+      Cli({"report", "--simulate", "builtin", "-o", "en.pdf"}, dir);
+  ASSERT_EQ(english_report.status, 0) << english_report.err;
+  const std::string english_text = ReportText(dir / "en.pdf");
+  EXPECT_NE(english_text.find("General info"), std::string::npos) << english_text;
+  EXPECT_EQ(english_text.find("Общая информация"), std::string::npos) << english_text;
+  for (const auto& [env, option] : {std::pair<std::string, Args>{"", {"--language", "ru"}},
+                                    std::pair<std::string, Args>{"LC_ALL= LANG=ru_RU.UTF-8", {}}}) {
+    Args args = {"report", "--simulate", "builtin", "--force", "-o", "ru.pdf"};
+    args.insert(args.end(), option.begin(), option.end());
+    const CommandResult run = Cli(args, dir, {}, env);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = ReportText(dir / "ru.pdf");
+    EXPECT_NE(text.find("Общая информация"), std::string::npos) << env << "\n" << text;
+    EXPECT_EQ(text.find("General info"), std::string::npos) << env << "\n" << text;
+  }
+}
+
+// --open on a desktop of the test's own (private XDG folders): the saved report
+// goes to the desktop's PDF viewer, a stand-in that records what it was given;
+// without a viewer the path is shown and the run still succeeds.
+TEST_F(CliTest, OpenHandsTheSavedReportToTheViewer) {
+  const fs::path desktop = dir / "desktop";
+  fs::create_directories(desktop / "data" / "applications");
+  fs::create_directories(desktop / "config");
+  fs::create_directories(desktop / "system");
+  fs::create_directories(dir / "reports");
+  const fs::path record = desktop / "viewer.started";
+  const fs::path viewer = desktop / "viewer.sh";
+  std::ofstream(viewer) << "#!/bin/sh\nprintf '%s' \"$1\" > " << Quoted(record.string() + ".part")
+                        << " && mv " << Quoted(record.string() + ".part") << " "
+                        << Quoted(record.string()) << "\n";
+  fs::permissions(viewer, fs::perms::owner_all);
+  // A desktop xdg-utils knows nothing special about; xdg-open looks for a
+  // desktop entry only with a display, which is never opened.
+  std::string env =
+      "-u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID "
+      "-u MATE_DESKTOP_SESSION_ID -u WAYLAND_DISPLAY -u BROWSER DISPLAY=:0";
+  for (const auto& [name, folder] : {std::pair<std::string, fs::path>{"XDG_DATA_HOME", "data"},
+                                     {"XDG_CONFIG_HOME", "config"},
+                                     {"XDG_DATA_DIRS", "system"},
+                                     {"XDG_CONFIG_DIRS", "system"}}) {
+    env += " " + name + "=" + Quoted((desktop / folder).string());
+  }
+  const fs::path reports = dir / "reports";
+
+  // No PDF viewer at all.
+  const CommandResult alone =
+      Cli({"report", "--simulate", "builtin", "-o", "alone.pdf", "--open"}, reports, {}, env);
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(alone.out, "alone.pdf\n");
+  EXPECT_EQ(alone.err,
+            "frostmark-cli: The report was saved as alone.pdf. Open it with a PDF viewer.\n");
+
+  // A viewer chosen by the user.
+  std::ofstream(desktop / "data" / "applications" / "viewer.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" << viewer.string()
+      << " %f\nMimeType=application/pdf;\n";
+  std::ofstream(desktop / "config" / "mimeapps.list")
+      << "[Default Applications]\napplication/pdf=viewer.desktop\n";
+  const CommandResult shown = Cli(
+      {"report", "--simulate", "builtin", "-o", "shown report.pdf", "--open"}, reports, {}, env);
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out, "shown report.pdf\n");
+  EXPECT_EQ(shown.err, "");
+  // The opener runs on after the program has ended; a busy machine is slow to
+  // start it.
+  for (int i = 0; i < 1200 && !fs::exists(record); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(Read(record), (reports / "shown report.pdf").string());
+  EXPECT_EQ(Cli({"validate", "alone.pdf", "shown report.pdf"}, reports).status, 0);
+}
+
+// The same indicator read twice, a clock second apart: each report bears the
+// time it was made, and so its own seal; both validate.
+TEST_F(CliTest, TwoReportsOfTheSameDataAtDifferentTimes) {
+  // The tests run under TZ=UTC, so the local time written is UTC.
+  const auto made_at = [&](const std::string& name) {
+    const std::time_t before = std::time(nullptr);
+    const CommandResult run = Cli({"report", "--simulate", "builtin", "-o", name}, dir);
+    const std::time_t after = std::time(nullptr);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string pdf = Read(dir / name);
+    const std::string date = InfoValue(pdf, "CreationDate");
+    std::tm tm{};
+    EXPECT_NE(::strptime(date.c_str(), "D:%Y%m%d%H%M%S", &tm), nullptr) << date;
+    const std::time_t created = ::timegm(&tm);
+    EXPECT_GE(created, before) << date;
+    EXPECT_LE(created, after) << date;
+    return std::pair{date, InfoValue(pdf, "Validata")};
+  };
+  const auto first = made_at("first.pdf");
+  // Until the clock's second has moved on.
+  const std::time_t then = std::time(nullptr);
+  while (std::time(nullptr) == then) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto second = made_at("second.pdf");
+
+  EXPECT_NE(first.first, second.first);
+  EXPECT_FALSE(first.second.empty());
+  EXPECT_NE(first.second, second.second);
+  const CommandResult both = Cli({"validate", "first.pdf", "second.pdf"}, dir);
+  EXPECT_EQ(both.status, 0) << both.out << both.err;
 }
 
 }  // namespace
