@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "app/Job.h"
 #include "app/gui/GuiStartup.h"
@@ -17,7 +19,9 @@
 #include "platform/qt/QtUserServices.h"
 #include "platform/qt/QtWindowThread.h"
 #include "resources/Version.h"
+#include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"
+#include "support/WatchedBus.h"
 
 namespace fm {
 namespace {
@@ -83,6 +87,40 @@ TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_GE(ring_steps_seen, 3);
   EXPECT_EQ(job.Wait().result_code, 5);
+}
+
+// The message boxes the program showed, in order, while boxes_seen points
+// somewhere: once the application exists (a routine of its constructor), a timer
+// answers each box like a user and notes its text and icon.
+std::vector<std::pair<QString, QMessageBox::Icon>>* boxes_seen = nullptr;
+
+void AnswerAndNoteBoxes() {
+  auto* timer = new QTimer(QCoreApplication::instance());
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || boxes_seen == nullptr) return;
+    boxes_seen->emplace_back(box->text(), box->icon());
+    box->accept();
+  });
+  timer->start();
+}
+
+TEST(Gui, AJobEndedByAnErrorShowsTheErrorAtTheEndOfTheRun) {
+  SimulatedBus sim(BuiltinScenario());
+  test::WatchedBus bus(sim);
+  bus.enumeration_error = "the indicator's bus broke";
+  std::vector<std::pair<QString, QMessageBox::Icon>> boxes;
+  boxes_seen = &boxes;
+  qAddPreRoutine(&AnswerAndNoteBoxes);
+
+  std::string program = "frostmark-demo";
+  char* argv[] = {program.data(), nullptr};
+  EXPECT_EQ(RunGui(1, argv, &bus, {"frostmark-demo", {}}), 0);
+  boxes_seen = nullptr;
+  // No result message: the error is the only word, in an error box.
+  EXPECT_EQ(boxes, (std::vector<std::pair<QString, QMessageBox::Icon>>{
+                       {"the indicator's bus broke", QMessageBox::Critical}}));
 }
 
 TEST(Gui, RussianMessageWithQtsOwnButtonInRussian) {
