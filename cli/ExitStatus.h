@@ -16,6 +16,7 @@ enum ExitStatus : int {
   kExitNotWritten = 7,                    // report: the file could not be written
   kExitUsage = 64,                        // the command line itself is wrong
   kExitSoftware = 70,                     // an unexpected error ended the command
+  kExitOutput = 74,                       // standard output could not be written
 };
 
 }  // namespace fm::cli

@@ -43,12 +43,16 @@ Commands:
   report            Find the indicator (the first one, the one given with
                     --device, or the simulated one), read it, compose, seal
                     and save the report; print the saved path on standard
-                    output. Without --output the report is saved in the
+                    output (exactly as saved to a pipe or a file, escaped on
+                    a terminal). Without --output the report is saved in the
                     current folder under its proposed name (the report number)
-                    plus ".pdf". An existing file is never replaced without
-                    --force, and only a regular file ever is; it keeps its
-                    permission bits. A report from a simulated indicator is
-                    marked as such.
+                    plus ".pdf". A symbolic link is followed to the file it
+                    names. An existing file is never replaced without --force,
+                    and only a regular file ever is; it keeps its permission
+                    bits, owner and group, and a file with an ACL, extended
+                    attributes or other hard links, or in a folder that takes
+                    no new file, is rewritten in place and keeps them too. A
+                    report from a simulated indicator is marked as such.
 )";
 constexpr std::string_view kDumpCommand = R"(
 Commands:
@@ -124,6 +128,7 @@ Exit status:
       --force
   64  the command line is wrong (also a scenario file that cannot be used)
   70  an internal error ended the command (its message follows "frostmark-cli:")
+  74  the output could not be written (standard output closed or full)
 )";
 
 }  // namespace

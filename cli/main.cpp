@@ -1,6 +1,9 @@
 // frostmark-cli: the program's jobs without a display, for scripts and servers.
 // Parses the command line, runs one command unit, returns its exit status; an
 // error that escapes a command ends it with the internal-error status.
+#include <unistd.h>
+
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/MessageStream.h"
 #include "cli/Options.h"
+#include "cli/OutputStream.h"
 #include "cli/Usage.h"
 #include "platform/EscapeControl.h"
 #include "platform/Exception.h"
@@ -57,12 +61,7 @@ int Run(const CommandLine& line, std::ostream& err) {
   return RunDump(*bus, {line.json, line.device}, texts, clock, std::cout, err);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Every line on standard error starts with the program's name.
-  LinePrefixBuffer prefixed(*std::cerr.rdbuf(), "frostmark-cli: ");
-  std::ostream err(&prefixed);
+int Main(int argc, char** argv, std::ostream& err) {
   try {
     CommandLine line;
     std::string error;
@@ -75,4 +74,23 @@ int main(int argc, char** argv) {
     err << fm::ExceptionMessage(std::current_exception()) << '\n';
     return kExitSoftware;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every line on standard error starts with the program's name.
+  LinePrefixBuffer prefixed(*std::cerr.rdbuf(), "frostmark-cli: ");
+  std::ostream err(&prefixed);
+  // Every write to standard output is checked, the last one included: output
+  // lost to a closed pipe or a full disk ends in its own status.
+  CheckedOutputBuffer checked(STDOUT_FILENO);
+  std::streambuf* const original = std::cout.rdbuf(&checked);
+  const int status = Main(argc, argv, err);
+  std::cout.rdbuf(original);
+  if (const int error = checked.Finish()) {
+    err << "cannot write to standard output: " << std::strerror(error) << '\n';
+    return kExitOutput;
+  }
+  return status;
 }

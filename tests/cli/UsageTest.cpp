@@ -12,8 +12,9 @@ namespace {
 TEST(Usage, NamesEveryExitStatus) {
   const std::string usage(UsageText());
   const std::string table = usage.substr(usage.find("Exit status:"));
-  for (const int status : {kExitOk, kExitDeviceError, kExitCommunicate, kExitNoDevice, kExitInvalid,
-                           kExitNotStarted, kExitNotWritten, kExitUsage, kExitSoftware}) {
+  for (const int status :
+       {kExitOk, kExitDeviceError, kExitCommunicate, kExitNoDevice, kExitInvalid, kExitNotStarted,
+        kExitNotWritten, kExitUsage, kExitSoftware, kExitOutput}) {
     const std::string entry = "\n  " + std::to_string(status) + " ";
     EXPECT_NE(table.find(entry), std::string::npos) << status;
   }
