@@ -1,10 +1,19 @@
 // The worker's device job against the simulated indicator: which device it
-// reads, when it stops, and the result it leaves.
+// reads, when it stops, and the result it leaves; that the validation job never
+// touches it; and a job ended by an error inside.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
+#include "app/ResultCode.h"
 #include "device/HidBus.h"
 #include "sim/SimulatedBus.h"
 #include "support/HeadlessWorker.h"
+#include "support/ScratchDir.h"
+#include "support/ScriptedUserServices.h"
+#include "support/SealTestDocument.h"
+#include "support/WatchedBus.h"
 
 namespace fm {
 namespace {
@@ -87,6 +96,54 @@ TEST(WorkerDeviceJob, ReadsOnlyTheFirstOfTwoDevices) {
   EXPECT_EQ(run.result_code, 0);
   ASSERT_EQ(run.traffic.size(), 4u + 3u);
   for (const auto& report : run.traffic) EXPECT_EQ(report.device, 0u);
+}
+
+// The validation job never touches the indicator, though one is plugged in.
+TEST(Worker, ValidationNeverTouchesTheIndicator) {
+  const test::ScratchDir dir;
+  dir.Write("good.pdf", test::MakeSealedDocument());
+  std::ofstream(dir / "notes.txt") << "not a report";
+  for (const char* name : {"good.pdf", "notes.txt", "missing.pdf"}) {
+    SimulatedBus sim(BuiltinScenario());
+    test::WatchedBus bus(sim);
+    test::ScriptedUserServices user;
+    const JobOutcome outcome = test::RunWorker(user, &bus, (dir / name).string());
+    EXPECT_EQ(outcome.result_code, name == std::string("good.pdf") ? kResultValid : kResultInvalid);
+    EXPECT_EQ(bus.Calls(), 0) << name;
+    EXPECT_TRUE(sim.Traffic().empty()) << name;
+  }
+}
+
+// An error inside the job ends it without a word to the user: no result
+// message; the outcome carries the error for the front end to show, the
+// window thread is let go, and no device is left open.
+TEST(Worker, AnErrorInsideEndsTheJobWithoutAWord) {
+  const struct {
+    const char* what;
+    const char* bus_error;     // the bus's enumeration throws this
+    const char* dialog_error;  // the save dialog (on the window thread) throws this
+    std::size_t dialogs;       // save dialogs shown before
+  } cases[] = {
+      {"the bus", "the indicator's bus broke", "", 0},
+      {"the save dialog", "", "the dialog broke", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimulatedBus sim(BuiltinScenario());
+    test::WatchedBus bus(sim);
+    bus.enumeration_error = c.bus_error;
+    test::ScriptedUserServices user;
+    user.save_dialog_error = c.dialog_error;
+    const test::FixedLocaleClock clock;
+    HeadlessJob job(user, clock, &bus);
+    const JobOutcome outcome = job.Run();
+    EXPECT_EQ(outcome.error, *c.bus_error != '\0' ? c.bus_error : c.dialog_error);
+    EXPECT_TRUE(user.messages.empty()) << user.messages.front();
+    EXPECT_EQ(user.proposed_names.size(), c.dialogs);
+    EXPECT_TRUE(outcome.report.path.empty());
+    EXPECT_EQ(sim.OpenDevices(), 0);
+    EXPECT_EQ(job.job().worker().device, nullptr);
+  }
 }
 
 }  // namespace

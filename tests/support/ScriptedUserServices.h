@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,15 @@ class ScriptedUserServices final : public UserServices {
   std::vector<std::string> opened;
   // What OpenDocument answers: whether a viewer took the document.
   bool viewer_available = true;
+  // When not empty, the save dialog fails inside: ExecuteSaveDialog throws
+  // std::runtime_error with this text.
+  std::string save_dialog_error;
 
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
   bool ExecuteSaveDialog(TSaveDialog& dialog) override {
     proposed_names.push_back(dialog.FileName);
+    if (!save_dialog_error.empty()) throw std::runtime_error(save_dialog_error);
     if (save_answers.size() <= answered_ || !save_answers[answered_]) {
       ++answered_;
       return false;
