@@ -198,7 +198,7 @@ void StoreSigningKey(const SigningKey& signer, const std::filesystem::path& fold
   if (error) throw SigningError("cannot write " + file.string() + ": " + error.message());
 }
 
-std::optional<SigningKey> LoadSigningKey(const std::filesystem::path& folder, std::time_t now) {
+std::optional<SigningKey> ReadSigningKey(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   const fs::path file = SigningIdentityFile(folder);
   std::error_code error;
@@ -226,12 +226,29 @@ std::optional<SigningKey> LoadSigningKey(const std::filesystem::path& folder, st
   if (!signer.key || !signer.certificate) throw SigningError(where + " is broken");
   if (X509_check_private_key(signer.certificate.get(), signer.key.get()) != 1)
     throw SigningError(where + " is broken: its key does not belong to its certificate");
-  if (X509_cmp_time(X509_get0_notBefore(signer.certificate.get()), &now) > 0)
-    throw SigningError(where + " is not valid before " +
-                       CertificateNotBefore(signer.certificate.get()));
-  if (X509_cmp_time(X509_get0_notAfter(signer.certificate.get()), &now) < 0)
-    throw SigningError(where + " expired on " + CertificateNotAfter(signer.certificate.get()));
   return signer;
+}
+
+void CheckSigningKeyValid(const SigningKey& signer, std::time_t now) {
+  const X509* cert = signer.certificate.get();
+  if (X509_cmp_time(X509_get0_notBefore(cert), &now) > 0)
+    throw SigningError("the signing certificate is not valid before " + CertificateNotBefore(cert));
+  if (X509_cmp_time(X509_get0_notAfter(cert), &now) < 0)
+    throw SigningError("the signing certificate expired on " + CertificateNotAfter(cert));
+}
+
+std::optional<SigningKey> LoadSigningKey(const std::filesystem::path& folder, std::time_t now) {
+  auto signer = ReadSigningKey(folder);
+  if (signer) CheckSigningKeyValid(*signer, now);
+  return signer;
+}
+
+bool RemoveSigningKey(const std::filesystem::path& folder) {
+  if (folder.empty()) return false;
+  std::error_code error;
+  const bool removed = std::filesystem::remove(SigningIdentityFile(folder), error);
+  if (error) throw SigningError("cannot remove the signing identity: " + error.message());
+  return removed;
 }
 
 std::string CertificatePem(const X509* cert) { return Pem(WriteCert, cert); }

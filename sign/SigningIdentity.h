@@ -39,10 +39,20 @@ std::filesystem::path SigningIdentityFile(const std::filesystem::path& folder);
 void StoreSigningKey(const SigningKey& signer, const std::filesystem::path& folder);
 
 // The identity stored in folder, or nothing when none is configured. Throws
-// SigningError when one is there but unreadable, broken, not yet valid or
-// expired at now, or its key does not belong to its certificate: such an
-// identity must never silently give unsigned reports.
+// SigningError when one is there but unreadable or broken, or its key does not
+// belong to its certificate: such an identity must never silently give
+// unsigned reports.
+std::optional<SigningKey> ReadSigningKey(const std::filesystem::path& folder);
+
+// Throws SigningError when the certificate is not yet valid or expired at now.
+void CheckSigningKeyValid(const SigningKey& signer, std::time_t now);
+
+// ReadSigningKey, then CheckSigningKeyValid: the identity reports are signed with.
 std::optional<SigningKey> LoadSigningKey(const std::filesystem::path& folder, std::time_t now);
+
+// Removes the stored identity; false when there was none. Throws SigningError
+// when it cannot be removed.
+bool RemoveSigningKey(const std::filesystem::path& folder);
 
 // The certificate as PEM text.
 std::string CertificatePem(const X509* cert);
