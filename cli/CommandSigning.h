@@ -1,0 +1,42 @@
+// frostmark-cli signing: set up, show, export and remove this user's signing
+// identity, with which every report is signed.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace fm::cli {
+
+enum class SigningAction { kCreate, kImport, kShow, kExportCertificate, kRemove };
+
+struct SigningOptions {
+  SigningAction action = SigningAction::kShow;
+  std::string subject;                         // create: "CN=…,O=…"
+  int days = 365;                              // create: validity in days
+  std::string file;                            // import: the PKCS#12 file
+  std::optional<std::string> passphrase_file;  // import: the passphrase's first line
+};
+
+// What the command needs from outside: where the identity lives, the time, and
+// how to ask the person for a passphrase (empty: nobody to ask).
+struct SigningContext {
+  std::filesystem::path folder;
+  std::time_t now = 0;
+  std::function<std::optional<std::string>(const std::string& prompt)> ask_passphrase;
+};
+
+// Runs the action. create: a new ECDSA P-256 key and a self-signed certificate;
+// import: the key and certificates of a PKCS#12 file; both refuse to replace an
+// identity already set up (status 7) and print what show prints. show: subject,
+// validity and SHA-256 fingerprint; export-certificate: the certificate as PEM;
+// remove: forgets the identity. Status 0 when done; 64 when the input cannot be
+// used (no identity set up, an unreadable file, a wrong passphrase, a bad
+// subject); 7 when the identity cannot be stored; 70 when the stored one is broken.
+int RunSigning(const SigningOptions& options, const SigningContext& context, std::ostream& out,
+               std::ostream& err);
+
+}  // namespace fm::cli
