@@ -34,6 +34,8 @@ if(WIN32)
 else()
   pkg_check_modules(HIDAPI REQUIRED IMPORTED_TARGET hidapi-hidraw)
   target_link_libraries(Hidapi::hidapi INTERFACE PkgConfig::HIDAPI)
+  # The desktop's PDF applications in its order (GAppInfo), for opening a saved report.
+  pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 endif()
 
 if(FROSTMARK_BUILD_GUI)

@@ -1,11 +1,13 @@
 // The user services without a display: messages go to a stream (stderr), the
-// save dialog answers with a path given in advance, documents open through the
-// desktop's opener only when asked to.
+// save dialog answers with a path given in advance, documents open in the
+// desktop's PDF viewer only when asked to.
 #pragma once
 
+#include <chrono>
 #include <ostream>
 #include <string>
 
+#include "platform/PdfViewer.h"
 #include "platform/UserServices.h"
 
 namespace fm {
@@ -17,8 +19,10 @@ class HeadlessUserServices final : public UserServices {
   // The path the save dialog answers with; empty means the proposed name plus
   // the default extension, in the current folder.
   std::string output;
-  // OpenDocument starts xdg-open only when this is set.
+  // OpenDocument starts the desktop's PDF viewer only when this is set.
   bool open_documents = false;
+  // How long OpenDocument waits for the desktop to start the viewer.
+  std::chrono::milliseconds viewer_time_limit = kPdfViewerTimeLimit;
 
   void ShowMessage(const std::string& text) override;
   // Answers once; asked again (after the file could not be written) it cancels,
@@ -30,9 +34,5 @@ class HeadlessUserServices final : public UserServices {
   std::ostream& messages_;
   bool answered_ = false;
 };
-
-// Starts the desktop's opener (xdg-open) for path, made absolute, as a separate
-// process without a shell, and returns at once. False when it could not be started.
-bool LaunchDocumentOpener(const std::string& path);
 
 }  // namespace fm

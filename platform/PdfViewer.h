@@ -1,23 +1,33 @@
-// Which program the desktop shows a PDF with. This program's own desktop entries
-// take PDFs too (to validate a report dropped on them), so a saved report must
-// never be handed to the desktop's opener when one of them would get it: the
-// report would be validated instead of shown.
+// Showing a saved report in the user's PDF viewer. The desktop is asked through
+// GIO for its PDF applications in its own order (the user's default first);
+// this program's own entries are passed over, since a report handed to one of
+// them would be validated instead of shown.
 #pragma once
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <string_view>
 
 namespace fm {
 
-// The desktop entry (e.g. "org.gnome.Evince.desktop") the desktop opens a PDF
-// with, as `xdg-mime query default application/pdf` names it; empty when none
-// is set up or xdg-mime cannot be run.
-std::string DefaultPdfHandler();
+// The longest a front end waits for the viewer to be started; past it the user
+// is told where the report is, as when there is no viewer.
+inline constexpr std::chrono::seconds kPdfViewerTimeLimit{5};
 
-// True for the desktop entries this program installs.
+// True for the desktop entries (e.g. "frostmark.desktop") this program installs.
 bool IsOwnDesktopEntry(std::string_view entry);
 
-// True when the desktop would show a PDF in another program than this one.
-bool PdfViewerAvailable();
+// Starts the first PDF application of the desktop that is not this program's
+// with the file (path made absolute) and returns without waiting for it to
+// end. true: one was started. false: the desktop lists none, GIO gave no
+// answer, or none of them could be started. Blocks while GIO reads the
+// desktop's entries and starts the program; see StartPdfViewer.
+bool LaunchPdfViewer(const std::string& path);
+
+// LaunchPdfViewer on a thread of its own, whose result the future gets. The
+// thread is detached: a lookup that never ends holds up nobody, as long as the
+// caller waits on the future with a time limit (kPdfViewerTimeLimit).
+std::future<bool> StartPdfViewer(const std::string& path);
 
 }  // namespace fm

@@ -38,9 +38,11 @@ class UserServices {
   // path, or false when the user cancelled (dialog left as it was).
   virtual bool ExecuteSaveDialog(TSaveDialog& dialog) = 0;
 
-  // Hands the file to the user's PDF viewer and returns at once: true when it
-  // was handed over (or nobody asked for it), false when no viewer other than
-  // this program is set up or the opener could not be started.
+  // Starts the user's PDF viewer with the file, waiting for that at most
+  // kPdfViewerTimeLimit (platform/PdfViewer.h), never for the viewer to end:
+  // true when it was started (or nobody asked for it), false when no viewer
+  // other than this program is set up, none could be started or the desktop
+  // did not answer in time.
   virtual bool OpenDocument(const std::string& path) = 0;
 };
 

@@ -1,8 +1,8 @@
 // Qt dialogs standing in for the platform's simple message box and save dialog.
 #include "platform/qt/QtUserServices.h"
 
-#include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -10,7 +10,6 @@
 #include <QSpacerItem>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QUrl>
 #include <filesystem>
 
 #include "platform/EscapeControl.h"
@@ -23,6 +22,7 @@ namespace {
 const QString kTitle = QStringLiteral("Frostmark-MU");
 const QString kSaveFolderKey = QStringLiteral("SaveDialog/Folder");
 constexpr int kMinimumMessageWidth = 300;
+constexpr std::chrono::milliseconds kViewerPollInterval{20};
 
 // ~/.config/frostmark/frostmark.conf
 QSettings UserSettings() {
@@ -98,10 +98,18 @@ bool QtUserServices::ExecuteSaveDialog(TSaveDialog& dialog) {
 }
 
 bool QtUserServices::OpenDocument(const std::string& path) {
-  // A relative name would make a relative URL, which the opener cannot resolve.
-  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-  return PdfViewerAvailable() &&
-         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()));
+  // The window keeps drawing and answering while the desktop is asked, and a
+  // desktop that never answers is given up on after the time limit.
+  std::future<bool> launched = StartPdfViewer(path);
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (launched.wait_for(std::chrono::seconds(0)) == std::future_status::ready) loop.quit();
+  });
+  QTimer::singleShot(kPdfViewerTimeLimit, &loop, &QEventLoop::quit);
+  poll.start(kViewerPollInterval);
+  loop.exec();
+  return launched.wait_for(std::chrono::seconds(0)) == std::future_status::ready && launched.get();
 }
 
 }  // namespace fm
