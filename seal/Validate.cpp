@@ -76,7 +76,8 @@ namespace {
 constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
 
 // Reads up to limit bytes, or to the end of the stream, through the validator.
-ValidationReason CheckStream(TFileStream& file, std::uint64_t limit) {
+ValidationReason CheckStream(TFileStream& file, std::uint64_t limit,
+                             const StreamObserver& observer = {}) {
   std::vector<unsigned char> chunk(64 * 1024);
   ReportValidator validator;
   try {
@@ -89,9 +90,10 @@ ValidationReason CheckStream(TFileStream& file, std::uint64_t limit) {
         return ValidationReason::kReadError;  // shrank since it was opened
       }
       validator.Feed(chunk.data(), got);
+      if (observer) observer(chunk.data(), got);
       // A file of zeros, or no PDF at all, is invalid from its first piece on;
       // reading a huge one through would only keep the user waiting.
-      if (validator.NoSeal()) return ValidationReason::kNoSeal;
+      if (validator.NoSeal() && !observer) return ValidationReason::kNoSeal;
       if (limit != kToTheEnd) limit -= got;
     }
   } catch (const EReadError&) {
@@ -146,9 +148,9 @@ ValidationReason CheckReportFile(const std::string& path) {
   }
 }
 
-ValidationReason CheckReportDescriptor(int fd) {
+ValidationReason CheckReportDescriptor(int fd, const StreamObserver& observer) {
   TFileStream stream(fd, "standard input");
-  return CheckStream(stream, kToTheEnd);
+  return CheckStream(stream, kToTheEnd, observer);
 }
 
 bool ValidateReportFile(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "seal/Crc32.h"
@@ -56,9 +57,14 @@ const char* ValidationReasonText(ValidationReason reason);
 // read up to the size it had when opened, in pieces, in constant memory.
 ValidationReason CheckReportFile(const std::string& path);
 
+// Sees each piece of a stream as it is read.
+using StreamObserver = std::function<void(const unsigned char* data, std::size_t size)>;
+
 // The verdict for a stream already open (standard input, a pipe, a file), read
 // from where it stands to its end in constant memory. The descriptor stays open.
-ValidationReason CheckReportDescriptor(int fd);
+// An observer, when given, sees every piece read; the stream is then read to its
+// end even when it holds no seal, so the observer sees all of it.
+ValidationReason CheckReportDescriptor(int fd, const StreamObserver& observer = {});
 
 // CheckReportFile(path) == kValid.
 bool ValidateReportFile(const std::string& path);
