@@ -17,6 +17,8 @@ constexpr const char* kOptions = R"(Options:
 Exit status:
   0   the program ran; its result was shown in a message
   64  the command line is wrong
+  69  no display to show the window on (over SSH, from a service): one line
+      on stderr says so; frostmark-cli validate FILE checks a report there
 )";
 
 }  // namespace

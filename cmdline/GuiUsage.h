@@ -7,6 +7,10 @@
 
 namespace fm {
 
+// The desktop programs' exit status when no display can be reached (the
+// command line's statuses are those of app/ResultCode.h).
+inline constexpr int kExitNoDisplay = 69;
+
 std::string GuiUsageText();
 std::string DemoUsageText();
 // "frostmark 1.0.129\n" for program "frostmark".

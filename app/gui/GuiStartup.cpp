@@ -7,12 +7,14 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "app/Job.h"
 #include "app/gui/AppIcon.h"
 #include "app/gui/GuiCommandLine.h"
 #include "app/gui/Logo.h"
 #include "app/gui/Main.h"
+#include "app/gui/NoDisplay.h"
 #include "app/gui/QtTranslations.h"
 #include "cmdline/GuiUsage.h"
 #include "platform/Exception.h"
@@ -42,8 +44,10 @@ int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program) {
     case InfoRequest::kNone:
       break;
   }
+  std::optional<NoDisplayGuard> no_display(program.name);
   // Takes Qt's own options out of argc and argv.
   QApplication application(argc, argv);
+  no_display.reset();
   QApplication::setApplicationName(QStringLiteral("Frostmark-MU"));
   // The taskbar groups the windows under the program's menu entry (named as
   // the program: frostmark.desktop, frostmark-demo.desktop) and shows its icon.

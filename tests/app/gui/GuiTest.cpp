@@ -16,6 +16,7 @@
 #include "app/gui/Logo.h"
 #include "app/gui/Main.h"
 #include "app/gui/QtTranslations.h"
+#include "cmdline/GuiUsage.h"
 #include "platform/qt/QtUserServices.h"
 #include "platform/qt/QtWindowThread.h"
 #include "resources/Version.h"
@@ -191,6 +192,39 @@ TEST(GuiCommandLine, HelpAndVersionAnswerWithoutADisplay) {
     // application there would end it at once.
     EXPECT_EXIT(std::exit(RunWithoutDisplay(c.argument, c.printed)), ::testing::ExitedWithCode(0),
                 "");
+  }
+}
+
+// Runs frostmark-demo with a report where the display is the one given (null:
+// none set), and exits with its status.
+[[noreturn]] void RunOnDisplay(const char* display) {
+  ::unsetenv("WAYLAND_DISPLAY");
+  if (display) {
+    ::setenv("DISPLAY", display, 1);
+  } else {
+    ::unsetenv("DISPLAY");
+  }
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  std::string program = "frostmark-demo", report = "report.pdf";
+  char* argv[] = {program.data(), report.data(), nullptr};
+  std::exit(RunGui(2, argv, nullptr, {"frostmark-demo", "the usage\n"}));
+}
+
+TEST(GuiCommandLine, WithoutADisplayOneLineNamesTheCommandLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* display;
+    const char* said;
+  } cases[] = {
+      {nullptr, "no display to show the window on \\(DISPLAY and WAYLAND_DISPLAY are not set\\)"},
+      // An X display nobody serves (a socket path that does not exist).
+      {"unix:/nonexistent/frostmark-test:0", "cannot show a window on the display"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    EXPECT_EXIT(RunOnDisplay(c.display), ::testing::ExitedWithCode(kExitNoDisplay),
+                std::string("^frostmark-demo: ") + c.said +
+                    "[^\n]*; to check a report without one: frostmark-cli validate FILE\n$");
   }
 }
 
