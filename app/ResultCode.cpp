@@ -2,6 +2,7 @@
 #include "app/ResultCode.h"
 
 #include "device/Device.h"
+#include "platform/UdevRule.h"
 #include "resources/TextKeys.h"
 
 namespace fm {
@@ -30,8 +31,12 @@ std::string ResultMessage(const TsiLang& texts, std::int32_t result_code) {
 std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied) {
   std::string message = ResultMessage(texts, result_code);
   if (open_denied && result_code == kResultCommunicate)
-    message += "\n" + texts.GetTextOrDefault(kIdsPermissionDenied);
+    message += "\n" + PermissionAdvice(texts, UdevRuleInstalled());
   return message;
+}
+
+std::string PermissionAdvice(const TsiLang& texts, bool rule_installed) {
+  return texts.GetTextOrDefault(rule_installed ? kIdsPermissionRulePresent : kIdsPermissionDenied);
 }
 
 }  // namespace fm

@@ -27,8 +27,12 @@ std::int32_t ResultCodeOf(ReadOutcome outcome);
 
 // The text of a result code in the active language; empty for 0.
 std::string ResultMessage(const TsiLang& texts, std::int32_t result_code);
-// The same, with the advice about the udev rule when the indicator could not be
-// opened for lack of permission.
+// The same, with PermissionAdvice for this machine when the indicator could not
+// be opened for lack of permission.
 std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied);
+// What to do when the indicator may not be opened: install the udev rule when
+// it is missing; else plug the indicator in again at the seat, or join the
+// plugdev group for other sessions.
+std::string PermissionAdvice(const TsiLang& texts, bool rule_installed);
 
 }  // namespace fm

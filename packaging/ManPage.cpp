@@ -118,8 +118,9 @@ std::string Files(const std::string& prefix) {
 Files:
   )" + prefix +
          R"(/lib/udev/rules.d/70-frostmark.rules
-      Lets the user logged in at the seat open the indicator, so that the
-      programs need no root.
+      Lets the user logged in at the seat, and the members of the plugdev
+      group from any session, open the indicator, so that the programs need
+      no root.
   )" + prefix +
          R"(/share/applications/frostmark.desktop
       The menu entry of frostmark.
@@ -157,7 +158,7 @@ Examples:
       Print what the indicator holds as JSON, with local times in UTC.
 
 See also:
-frostmark(1), frostmark-demo(1), xdg-open(1), udev(7)
+frostmark(1), frostmark-demo(1), gio(1), udev(7)
 )"};
   } else if (program == "frostmark") {
     page = {"read a Frostmark\\-MU temperature indicator into a sealed PDF report, or check one",

@@ -32,6 +32,7 @@ done
 rule="$prefix/lib/udev/rules.d/70-frostmark.rules"
 grep -Eq '^SUBSYSTEM=="hidraw", ATTRS\{idVendor\}=="2047", ATTRS\{idProduct\}=="0304", .*TAG\+="uaccess"' "$rule" ||
   fail "no uaccess rule for hidraw 2047:0304 in $rule"
+grep -q 'MODE="0660", GROUP="plugdev"' "$rule" || fail "no group fallback (plugdev) in $rule"
 
 if [ "$gui" = 1 ]; then
   applications="$prefix/share/applications"

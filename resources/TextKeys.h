@@ -12,8 +12,9 @@ inline constexpr const char* kIdsValidationPassed = "IDS_3";
 inline constexpr const char* kIdsReportInvalid = "IDS_4";
 inline constexpr const char* kIdsNotStarted = "IDS_9";
 // Added to the communication error when the device could not be opened for lack
-// of permission.
-inline constexpr const char* kIdsPermissionDenied = "IDS_72";
+// of permission: what to do, with the udev rule missing and with it in force.
+inline constexpr const char* kIdsPermissionDenied = "IDS_72";       // the udev rule is missing
+inline constexpr const char* kIdsPermissionRulePresent = "IDS_90";  // the udev rule is in force
 // Saving the report.
 inline constexpr const char* kIdsSaveFailed = "IDS_71";  // %1 the file, %2 the reason
 inline constexpr const char* kIdsComposeFailed = "IDS_73";

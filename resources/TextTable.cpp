@@ -63,6 +63,17 @@ constexpr TextTableEntry kTexts[] = {
      "программы (70-frostmark.rules в /usr/lib/udev/rules.d) и подключите индикатор заново.",
      "This user may not open the indicator's device. Install the program's udev rule "
      "(70-frostmark.rules in /usr/lib/udev/rules.d), then plug the indicator in again."},
+    // The same, when the udev rule is in force: it gives access to the user at
+    // the seat once the indicator is plugged in there, and the group to others.
+    {"IDS_90",
+     "Этому пользователю недоступно устройство индикатора, хотя правило udev программы "
+     "установлено. За экраном и клавиатурой самого компьютера подключите индикатор заново. "
+     "Для других сеансов (SSH, удаленный рабочий стол, служба) пользователь должен входить в "
+     "группу plugdev: sudo adduser ПОЛЬЗОВАТЕЛЬ plugdev, затем войти в систему заново.",
+     "This user may not open the indicator's device, although the program's udev rule is "
+     "installed. At the computer's own screen and keyboard, plug the indicator in again. For "
+     "other sessions (SSH, remote desktop, a service) the user must be in the plugdev group: "
+     "sudo adduser USER plugdev, then log in again."},
     // The PDF library could not write the composed document.
     {"IDS_73", "Не удалось сформировать отчет.", "The report could not be composed."},
     // The report was saved but no program other than this one shows PDF files:

@@ -6,6 +6,7 @@
 
 #include "app/ResultCode.h"
 #include "app/Texts.h"
+#include "platform/UdevRule.h"
 #include "support/HeadlessWorker.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedUserServices.h"
@@ -29,13 +30,28 @@ TEST(ResultMessage, EveryCodeInBothLanguages) {
       {7, ""},
   };
   for (const auto& [code, text] : english) EXPECT_EQ(ResultMessage(texts, code), text) << code;
-  // Only a communication error is explained by a missing permission.
+  // Only a communication error is explained by a missing permission, with the
+  // advice that fits this machine.
   EXPECT_EQ(ResultMessage(texts, 2, true),
-            "Communicate error!\n" + texts.GetTextOrDefault("IDS_72"));
+            "Communicate error!\n" + PermissionAdvice(texts, UdevRuleInstalled()));
   EXPECT_EQ(ResultMessage(texts, 1, true), "Device error!");
   texts.SetActiveLanguage(kRussian);
   EXPECT_EQ(ResultMessage(texts, 1), "Ошибка устройства!");
   EXPECT_EQ(ResultMessage(texts, 6), "Устройство не было запущено.");
+}
+
+TEST(ResultMessage, PermissionAdviceFitsWhetherTheRuleIsInstalled) {
+  TsiLang texts(WorkerFrmTexts(), kEnglish);
+  const std::string missing = PermissionAdvice(texts, false);
+  const std::string present = PermissionAdvice(texts, true);
+  EXPECT_NE(missing.find("Install the program's udev rule"), std::string::npos) << missing;
+  EXPECT_EQ(present.find("Install"), std::string::npos) << present;
+  EXPECT_NE(present.find("plug the indicator in again"), std::string::npos) << present;
+  EXPECT_NE(present.find("plugdev"), std::string::npos) << present;
+  texts.SetActiveLanguage(kRussian);
+  EXPECT_NE(PermissionAdvice(texts, false).find("Установите правило udev"), std::string::npos);
+  EXPECT_NE(PermissionAdvice(texts, true).find("подключите индикатор заново"), std::string::npos);
+  EXPECT_NE(PermissionAdvice(texts, true).find("plugdev"), std::string::npos);
 }
 
 TEST(Texts, EveryKeyHasBothLanguages) {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The packaged udev rule as udevadm applies it to a virtual indicator's hidraw
-# node: the node gets mode 0660 and the uaccess tag. Runs under
+# node: the node gets mode 0660, the group plugdev and the uaccess tag. Runs under
 # scripts/with-virtual-indicator (private mount namespace); skipped (77) where
 # udevadm is not installed.
 set -eu
@@ -22,5 +22,6 @@ status=0
 echo "$out" | grep -q "70-frostmark.rules" || { echo "the rule was not read"; status=1; }
 echo "$out" | grep -Eq '^TAGS=.*:uaccess:' || { echo "no uaccess tag"; status=1; }
 echo "$out" | grep -Eq 'MODE.*0660' || { echo "no mode 0660"; status=1; }
+echo "$out" | grep -Eq 'GROUP.*(plugdev|46)' || { echo "no group plugdev"; status=1; }
 [ "$status" = 0 ] || echo "$out"
 exit "$status"
