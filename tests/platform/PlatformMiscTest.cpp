@@ -1,6 +1,9 @@
 // Resources, the logo picture, the text table, and the locale and clock: pinned,
 // and under a zone with summer time and a decimal-comma locale.
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cstdlib>
 #include <ctime>
@@ -117,7 +120,13 @@ TEST(SystemLocaleClock, DaylightSavingByTheZonesRuleAndACommaLocale) {
   }
   const ScopedEnvironment path("LOCPATH", locales.path().string());
   const ScopedEnvironment locale("LC_ALL", "ru_RU.UTF-8");
-  const SystemLocaleClock clock;
+  const SystemLocaleClock clock = [] {
+#if defined(__SANITIZE_ADDRESS__)
+    // The C library keeps the search path it made of LOCPATH for good.
+    const __lsan::ScopedDisabler kept_for_good;
+#endif
+    return SystemLocaleClock();
+  }();
 
   EXPECT_EQ(clock.DecimalSeparator(), ",");
   const std::int64_t spring = 1774746000, autumn = 1792890000;  // 2026-03-29, 2026-10-25
