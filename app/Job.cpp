@@ -5,18 +5,17 @@
 
 #include "app/LogoPicture.h"
 #include "app/ReportSaveDialog.h"
-#include "app/Texts.h"
 #include "platform/Exception.h"
 
 namespace fm {
 
 Job::Job(WindowThread& window, UserServices& user, const LocaleClock& clock, HidBus* hid,
-         std::string report_to_validate, int language)
-    : texts_(WorkerFrmTexts(), language),
+         JobRequest request)
+    : request_(std::move(request)),
+      texts_(WorkerFrmTexts(), request_.language),
       logo_(LoadLogoPicture()),
       save_dialog_(MakeReportSaveDialog()),
-      environment_{
-          window, texts_, user, clock, logo_, save_dialog_, hid, std::move(report_to_validate), {}},
+      environment_{window, texts_, user, clock, logo_, save_dialog_, hid, request_},
       worker_(environment_) {}
 
 void Job::Start(std::function<void()> on_end) {
@@ -26,7 +25,7 @@ void Job::Start(std::function<void()> on_end) {
 
 JobOutcome Job::Wait() {
   worker_.WaitFor();
-  JobOutcome outcome{worker_.result_code, worker_.report, {}};
+  JobOutcome outcome = worker_.outcome;
   if (const std::exception_ptr error = worker_.FatalException())
     outcome.error = ExceptionMessage(error);
   return outcome;

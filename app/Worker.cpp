@@ -1,6 +1,8 @@
 // The worker's flow: one job per run, then one result message at most.
 #include "app/Worker.h"
 
+#include <unistd.h>
+
 #include "device/Device.h"
 #include "seal/Validate.h"
 
@@ -16,24 +18,40 @@ TWorker::~TWorker() {
 }
 
 void TWorker::Execute() {
-  if (!env_.report_to_validate.empty()) {
-    ValidateReport();
-    result_code = valid ? kResultValid : kResultInvalid;
+  if (const std::string refusal = RequestRefusal(env_.request); !refusal.empty()) {
+    outcome.error = refusal;
+    return;
+  }
+  if (env_.request.kind == JobRequest::Kind::kValidate) {
+    ValidateReports();
   } else {
     DeviceJob();
   }
-  Synchronize([this] { ShowResultMessage(); });
+  outcome.message = ResultMessage(env_.texts, outcome.result_code, open_denied_);
+  if (env_.request.show_result) Synchronize([this] { ShowResultMessage(); });
 }
 
-void TWorker::ValidateReport() { valid = ValidateReportFile(env_.report_to_validate); }
+void TWorker::ValidateReports() {
+  bool all_valid = true;
+  for (const ReportSource& source : env_.request.reports) {
+    const ValidationReason reason =
+        source.standard_input ? CheckReportDescriptor(STDIN_FILENO) : CheckReportFile(source.path);
+    all_valid = all_valid && reason == ValidationReason::kValid;
+    outcome.verdicts.push_back({source.path, reason});
+  }
+  outcome.result_code = all_valid ? kResultValid : kResultInvalid;
+}
 
 void TWorker::ShowResultMessage() {
-  const std::string message = ResultMessage(env_.texts, result_code, open_denied_);
-  if (message.empty()) return;
-  if (result_code == kResultValid || result_code == kResultInvalid) {
-    env_.user.ShowVerdict(message, valid, env_.report_to_validate);
-  } else {
-    env_.user.ShowMessage(message);
+  if (outcome.message.empty()) return;
+  if (outcome.verdicts.empty()) {
+    env_.user.ShowMessage(outcome.message);
+    return;
+  }
+  for (const ReportVerdict& verdict : outcome.verdicts) {
+    const bool valid = verdict.reason == ValidationReason::kValid;
+    env_.user.ShowVerdict(ResultMessage(env_.texts, valid ? kResultValid : kResultInvalid), valid,
+                          verdict.path);
   }
 }
 

@@ -1,5 +1,5 @@
 // The device job of the worker: find the indicator, read its blocks, hand the
-// report job to the window thread.
+// report job to the window thread or keep the blocks for a dump.
 #include <memory>
 #include <vector>
 
@@ -12,7 +12,7 @@ namespace fm {
 
 void TWorker::DeviceJob() {
   if (env_.hid == nullptr) {
-    result_code = kResultNoDevice;
+    outcome.result_code = kResultNoDevice;
     return;
   }
   struct Session {
@@ -23,30 +23,33 @@ void TWorker::DeviceJob() {
   HidBus& hid = session.hid;
   const std::vector<HidDeviceEntry> entries =
       hid.Enumerate(kIndicatorVendorId, kIndicatorProductId);
-  const HidDeviceEntry* const entry = FindIndicator(entries, env_.indicator_serial);
+  const HidDeviceEntry* const entry = FindIndicator(entries, env_.request.indicator_serial);
   if (entry == nullptr) {
-    result_code = kResultNoDevice;
-  } else {
-    // device points at the object only while it exists, also when the report
-    // job throws.
-    struct Forget {
-      TDevice*& device;
-      ~Forget() { device = nullptr; }
-    } forget{device};
-    const auto owned = std::make_unique<TDevice>(hid, *entry, &env_.window);
-    device = owned.get();
-    result_code = ResultCodeOf(ReadIndicator(*owned));
-    open_denied_ = owned->open_error() == HidOpenError::kPermissionDenied;
-    if (result_code == kResultReport) {
-      if (!WasStarted(*owned->info)) {
-        result_code = kResultNotStarted;
-      } else {
-        Synchronize([this] { ComposeReport(); });
-      }
-    }
-    // Leaving this block destroys the device object and so ends its transport,
-    // before the result message is shown.
+    outcome.result_code = kResultNoDevice;
+    return;
   }
+  // device_ points at the object only while it exists, also when the report
+  // job throws.
+  struct Forget {
+    TDevice*& device;
+    ~Forget() { device = nullptr; }
+  } forget{device_};
+  const auto owned = std::make_unique<TDevice>(hid, *entry, &env_.window);
+  device_ = owned.get();
+  outcome.result_code = ResultCodeOf(ReadIndicator(*owned));
+  open_denied_ = owned->open_error() == HidOpenError::kPermissionDenied;
+  if (outcome.result_code != kResultReport) return;
+  if (env_.request.kind == JobRequest::Kind::kDump) {
+    // A dump shows an indicator that was never started too.
+    outcome.indicator =
+        IndicatorBlocks{*owned->info, owned->config, *owned->counters, owned->hid_serial};
+  } else if (!WasStarted(*owned->info)) {
+    outcome.result_code = kResultNotStarted;
+  } else {
+    Synchronize([this] { ComposeReport(); });
+  }
+  // Leaving this function destroys the device object and so ends its transport,
+  // before the result message is shown.
 }
 
 }  // namespace fm

@@ -1,20 +1,21 @@
-// The dump command: read the indicator on this thread (no window, no progress)
-// and describe its blocks.
+// The dump command: read the indicator through the job, as the report does, and
+// describe its blocks.
 #include "cli/CommandDump.h"
 
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/ResultCode.h"
+#include "app/Job.h"
+#include "cli/ExitStatus.h"
 #include "device/Device.h"
-#include "device/FindIndicator.h"
-#include "device/HidBus.h"
 #include "model/Blocks.h"
 #include "model/Experiment.h"
 #include "platform/EscapeControl.h"
+#include "platform/HeadlessUserServices.h"
 #include "platform/TextConversion.h"
 
 namespace fm::cli {
@@ -79,10 +80,10 @@ std::string Hex(const Block& block) {
 std::string Celsius(std::int16_t raw) { return Printf("%+.1f", LimitCelsius(raw)); }
 
 // Everything printed, decoded once for both forms.
-ordered_json Decode(const TDevice& device, const LocaleClock& clock) {
-  const device_info_t& info = *device.info;
-  const device_config_t& config = device.config;
-  const device_counters_t& counters = *device.counters;
+ordered_json Decode(const IndicatorBlocks& blocks, const LocaleClock& clock) {
+  const device_info_t& info = blocks.info;
+  const device_config_t& config = blocks.config;
+  const device_counters_t& counters = blocks.counters;
 
   // 0 is a time the indicator never recorded, not 1970.
   const auto time = [&](std::uint32_t t) {
@@ -132,7 +133,7 @@ ordered_json Decode(const TDevice& device, const LocaleClock& clock) {
   ordered_json dump;
   dump["schema"] = 1;  // raised when a key changes its meaning or goes away
   dump["hid_serial_number"] =
-      device.hid_serial ? ordered_json(WideToUtf8(*device.hid_serial)) : ordered_json(nullptr);
+      blocks.hid_serial ? ordered_json(WideToUtf8(*blocks.hid_serial)) : ordered_json(nullptr);
   dump["info"] = {
       {"serial", Printable(info.serial, sizeof info.serial)},
       {"run_number", info.run_number},
@@ -228,30 +229,24 @@ void PrintText(const ordered_json& d, std::ostream& out) {
 
 }  // namespace
 
-int RunDump(HidBus& hid, const DumpOptions& options, const TsiLang& texts, const LocaleClock& clock,
+int RunDump(HidBus& hid, const JobRequest& request, bool json, const LocaleClock& clock,
             std::ostream& out, std::ostream& err) {
-  hid.Init();
-  const std::vector<HidDeviceEntry> entries =
-      hid.Enumerate(kIndicatorVendorId, kIndicatorProductId);
-  int status = kResultNoDevice;
-  bool open_denied = false;
-  if (const HidDeviceEntry* const entry = FindIndicator(entries, options.device)) {
-    TDevice device(hid, *entry);
-    status = ResultCodeOf(ReadIndicator(device));
-    open_denied = device.open_error() == HidOpenError::kPermissionDenied;
-    if (status == kResultReport) {
-      const ordered_json dump = Decode(device, clock);
-      if (options.json) {
-        out << dump.dump(2) << '\n';
-      } else {
-        PrintText(dump, out);
-      }
-    }
+  HeadlessUserServices user(err);
+  const JobOutcome outcome = HeadlessJob(user, clock, &hid, request).Run();
+  // main turns it into the internal-error status like any other escaped error.
+  if (!outcome.error.empty()) throw std::runtime_error(outcome.error);
+  if (!outcome.indicator) {
+    err << outcome.message << '\n';
+    return outcome.result_code;
   }
-  if (status != kResultReport) err << ResultMessage(texts, status, open_denied) << '\n';
-  hid.Exit();
+  const ordered_json dump = Decode(*outcome.indicator, clock);
+  if (json) {
+    out << dump.dump(2) << '\n';
+  } else {
+    PrintText(dump, out);
+  }
   out.flush();
-  return status;
+  return kExitOk;
 }
 
 }  // namespace fm::cli

@@ -1,14 +1,16 @@
-// Validation of each named file, with the verdict texts of the text table and
+// Validation of each named file through the job, with the verdict texts of the text table and
 // the reason for every invalid one.
 #include "cli/CommandValidate.h"
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
+#include "app/Job.h"
 #include "app/ResultCode.h"
 #include "cli/ExitStatus.h"
 #include "platform/EscapeControl.h"
+#include "platform/HeadlessUserServices.h"
+#include "platform/LocaleClock.h"
 #include "seal/Validate.h"
 
 namespace fm::cli {
@@ -39,15 +41,18 @@ std::string Hex(const std::string& bytes) {
 
 }  // namespace
 
-int RunValidate(const std::vector<std::string>& files, const ValidateOptions& options,
-                const TsiLang& texts, std::ostream& out, std::ostream& err) {
-  int status = kExitOk;
+int RunValidate(const JobRequest& request, const ValidateOptions& options, std::ostream& out,
+                std::ostream& err) {
+  HeadlessUserServices user(err);
+  const SystemLocaleClock clock;
+  const JobOutcome outcome = HeadlessJob(user, clock, nullptr, request).Run();
+  // main turns it into the internal-error status like any other escaped error.
+  if (!outcome.error.empty()) throw std::runtime_error(outcome.error);
+  const TsiLang texts(WorkerFrmTexts(), request.language);
+  const int status = outcome.result_code == kResultValid ? kExitOk : kExitInvalid;
   ordered_json list = ordered_json::array();
-  for (const std::string& file : files) {
-    const ValidationReason reason =
-        file == "-" ? CheckReportDescriptor(STDIN_FILENO) : CheckReportFile(file);
+  for (const auto& [file, reason] : outcome.verdicts) {
     const bool valid = reason == ValidationReason::kValid;
-    if (!valid) status = kExitInvalid;
     if (options.quiet) continue;
     if (!valid) err << EscapeControl(file) << ": " << ValidationReasonText(reason) << '\n';
     if (!options.json) {

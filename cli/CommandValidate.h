@@ -2,10 +2,8 @@
 #pragma once
 
 #include <ostream>
-#include <string>
-#include <vector>
 
-#include "platform/siLang.h"
+#include "app/JobRequest.h"
 
 namespace fm::cli {
 
@@ -14,11 +12,12 @@ struct ValidateOptions {
   bool quiet = false;  // nothing on out nor err: the status tells
 };
 
-// Validates each file in order ("-": standard input). Prints "NAME: <verdict>"
-// on out for each (NAME with its control characters escaped) and the reason for
-// each invalid one on err; or, with json, the verdicts and reasons as one JSON
-// document on out. Returns 0 when all are valid, else 5.
-int RunValidate(const std::vector<std::string>& files, const ValidateOptions& options,
-                const TsiLang& texts, std::ostream& out, std::ostream& err);
+// Runs the validation request (its reports in order, "-" as standard input)
+// and prints "NAME: <verdict>" on out for each (NAME with its control
+// characters escaped) and the reason for each invalid one on err; or, with
+// json, the verdicts and reasons as one JSON document on out. Returns 0 when
+// all are valid, else 5; throws what ended the job by an error.
+int RunValidate(const JobRequest& request, const ValidateOptions& options, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace fm::cli

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/JobRequest.h"
 #include "app/Language.h"
 #include "app/Texts.h"
 #include "cli/Bus.h"
@@ -28,6 +29,43 @@
 namespace {
 
 using namespace fm::cli;
+using fm::JobRequest;
+using fm::ReportTarget;
+
+// What a command asks of the job. The command line tells the result itself.
+JobRequest RequestOf(const CommandLine& line) {
+  // The parser let only "en" and "ru" through.
+  const int language = fm::ChooseLanguage(line.language).value_or(fm::kEnglish);
+  JobRequest request;
+  switch (line.command) {
+    case Command::kValidate: {
+      std::vector<fm::ReportSource> reports;
+      for (const std::string& file : line.files) reports.push_back({file, file == "-"});
+      request = fm::ValidateRequest(std::move(reports), language);
+      break;
+    }
+    case Command::kReport: {
+      ReportTarget target;
+      if (line.output == "-") {
+        target.kind = ReportTarget::Kind::kStream;
+        target.stream = &std::cout;
+      } else {
+        target.kind = ReportTarget::Kind::kPath;
+        target.path = line.output.value_or("");
+        target.replace = line.force;
+      }
+      target.open = line.open;
+      request = fm::ReportRequest(std::move(target), language);
+      break;
+    }
+    default:
+      request = fm::DumpRequest(language);
+      break;
+  }
+  request.indicator_serial = line.device;
+  request.show_result = false;
+  return request;
+}
 
 int Run(const CommandLine& line, std::ostream& err) {
   if (line.command == Command::kHelp) {
@@ -38,11 +76,9 @@ int Run(const CommandLine& line, std::ostream& err) {
     std::cout << VersionText();
     return kExitOk;
   }
-  // The parser let only "en" and "ru" through.
-  const int language = fm::ChooseLanguage(line.language).value_or(fm::kEnglish);
-  const fm::TsiLang texts(fm::WorkerFrmTexts(), language);
+  const JobRequest request = RequestOf(line);
   if (line.command == Command::kValidate) {
-    return RunValidate(line.files, {line.json, line.quiet}, texts, std::cout, err);
+    return RunValidate(request, {line.json, line.quiet}, std::cout, err);
   }
 
   std::unique_ptr<fm::HidBus> bus;
@@ -52,13 +88,9 @@ int Run(const CommandLine& line, std::ostream& err) {
     err << fm::EscapeControl(e.what()) << '\n';
     return kExitUsage;
   }
-  if (line.command == Command::kReport) {
-    const ReportOptions options{line.output.value_or(""), line.open, line.force, line.device,
-                                language};
-    return RunReport(*bus, options, std::cout, err);
-  }
+  if (line.command == Command::kReport) return RunReport(*bus, request, std::cout, err);
   const fm::SystemLocaleClock clock;
-  return RunDump(*bus, {line.json, line.device}, texts, clock, std::cout, err);
+  return RunDump(*bus, request, line.json, clock, std::cout, err);
 }
 
 int Main(int argc, char** argv, std::ostream& err) {

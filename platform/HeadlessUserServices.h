@@ -1,6 +1,6 @@
-// The user services without a display: messages go to a stream (stderr), the
-// save dialog answers with a path given in advance, documents open in the
-// desktop's PDF viewer only when asked to.
+// The user services without a display: messages go to a stream (stderr), there
+// is nobody to answer a save dialog (a command line names its file in the job's
+// request), documents open in the desktop's PDF viewer.
 #pragma once
 
 #include <chrono>
@@ -16,23 +16,16 @@ class HeadlessUserServices final : public UserServices {
  public:
   explicit HeadlessUserServices(std::ostream& messages) : messages_(messages) {}
 
-  // The path the save dialog answers with; empty means the proposed name plus
-  // the default extension, in the current folder.
-  std::string output;
-  // OpenDocument starts the desktop's PDF viewer only when this is set.
-  bool open_documents = false;
   // How long OpenDocument waits for the desktop to start the viewer.
   std::chrono::milliseconds viewer_time_limit = kPdfViewerTimeLimit;
 
   void ShowMessage(const std::string& text) override;
-  // Answers once; asked again (after the file could not be written) it cancels,
-  // as nobody is there to choose another name.
+  // Cancels: nobody is there to choose a name.
   bool ExecuteSaveDialog(TSaveDialog& dialog) override;
   bool OpenDocument(const std::string& path) override;
 
  private:
   std::ostream& messages_;
-  bool answered_ = false;
 };
 
 }  // namespace fm

@@ -87,7 +87,7 @@ std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config
 SaveOutcome ComposeReport(device_info_t& info, const device_config_t& config,
                           const device_counters_t& counters, const ReportEnvironment& environment) {
   return SaveSealedReport(BuildReport(info, config, counters, environment), environment.save_dialog,
-                          environment.user, environment.texts);
+                          environment.user, environment.texts, environment.target);
 }
 
 }  // namespace fm

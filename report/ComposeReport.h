@@ -26,6 +26,7 @@ struct ReportEnvironment {
   TSaveDialog& save_dialog;   // proposes the report number, returns the chosen path
   UserServices& user;         // the dialog, messages, the viewer
   bool simulated = false;     // the blocks come from a simulated indicator
+  ReportTarget target = {};   // where the report goes: by default the dialog's answer
 };
 
 // The report document, composed and drawn, with its document information and
@@ -38,7 +39,7 @@ std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config
                                         const device_counters_t& counters,
                                         const ReportEnvironment& environment);
 
-// BuildReport, then SaveSealedReport.
+// BuildReport, then SaveSealedReport to environment.target.
 SaveOutcome ComposeReport(device_info_t& info, const device_config_t& config,
                           const device_counters_t& counters, const ReportEnvironment& environment);
 

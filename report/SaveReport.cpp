@@ -8,6 +8,31 @@
 
 namespace fm {
 
+namespace {
+
+// The file the next attempt writes and whether it may replace one: the dialog's
+// answer, or a path given in advance the first time only (nobody is there to
+// choose another).
+bool NextFile(const ReportTarget& target, TSaveDialog& dialog, UserServices& user, bool first,
+              std::string& path, bool& replace) {
+  if (target.kind == ReportTarget::Kind::kAskUser) {
+    if (!user.ExecuteSaveDialog(dialog)) return false;
+    path = dialog.FileName;
+    replace = dialog.ReplaceExisting;
+    return true;
+  }
+  if (!first) return false;
+  path = target.path;
+  if (path.empty()) {
+    path = dialog.FileName;
+    if (!dialog.DefaultExt.empty()) path += "." + dialog.DefaultExt;
+  }
+  replace = target.replace;
+  return true;
+}
+
+}  // namespace
+
 std::vector<unsigned char> SerializeSealed(std::unique_ptr<TpdfReport> report) {
   std::vector<unsigned char> bytes = SaveToMemory(report->doc);
   report.reset();  // the document is not needed past this point
@@ -16,7 +41,7 @@ std::vector<unsigned char> SerializeSealed(std::unique_ptr<TpdfReport> report) {
 }
 
 SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& dialog,
-                             UserServices& user, const TsiLang& texts) {
+                             UserServices& user, const TsiLang& texts, const ReportTarget& target) {
   const std::vector<unsigned char> bytes = SerializeSealed(std::move(report));
   SaveOutcome outcome;
   if (bytes.empty()) {
@@ -27,24 +52,34 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
     user.ShowMessage(outcome.error);
     return outcome;
   }
-  while (user.ExecuteSaveDialog(dialog)) {
+  if (target.kind == ReportTarget::Kind::kStream) {
+    // The stream's owner knows why it failed and says so.
+    const bool written = target.stream->write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size())) &&
+                         target.stream->flush();
+    outcome.status = written ? SaveOutcome::Status::kSaved : SaveOutcome::Status::kFailed;
+    return outcome;
+  }
+  std::string path;
+  bool replace = false;
+  for (bool first = true; NextFile(target, dialog, user, first, path, replace); first = false) {
     try {
-      SaveFile(dialog.FileName, bytes.data(), bytes.size(), dialog.ReplaceExisting);
+      SaveFile(path, bytes.data(), bytes.size(), replace);
     } catch (const EStreamError& e) {
       outcome.status = SaveOutcome::Status::kFailed;
       // The name comes from the user or a script: it may not add a line to the message.
-      outcome.error = Substitute(texts.GetTextOrDefault(kIdsSaveFailed),
-                                 {EscapeControl(dialog.FileName), e.Reason()});
+      outcome.error =
+          Substitute(texts.GetTextOrDefault(kIdsSaveFailed), {EscapeControl(path), e.Reason()});
       user.ShowMessage(outcome.error);
       continue;
     }
     outcome.status = SaveOutcome::Status::kSaved;
-    outcome.path = dialog.FileName;
+    outcome.path = path;
     outcome.error.clear();
     // Without a viewer to show it, the user learns at least where it went.
-    if (!user.OpenDocument(dialog.FileName)) {
+    if (target.open && !user.OpenDocument(path)) {
       user.ShowMessage(
-          Substitute(texts.GetTextOrDefault(kIdsSavedNoViewer), {EscapeControl(dialog.FileName)}));
+          Substitute(texts.GetTextOrDefault(kIdsSavedNoViewer), {EscapeControl(path)}));
     }
     break;
   }

@@ -9,6 +9,7 @@
 #include "pdf/Pdfreport.h"
 #include "platform/UserServices.h"
 #include "platform/siLang.h"
+#include "report/ReportTarget.h"
 
 namespace fm {
 
@@ -27,14 +28,18 @@ struct SaveOutcome {
 // document) before it returns.
 std::vector<unsigned char> SerializeSealed(std::unique_ptr<TpdfReport> report);
 
-// Serializes and seals the report (freeing it), then asks for the file name with
-// the dialog's proposed name, and saves the bytes there with SaveFile: through a
-// symbolic link to the file it names, all or nothing, keeping what the file had;
-// only a regular file is replaced, and only when dialog.ReplaceExisting is set.
-// When that fails the user is told which file (its name escaped, see
-// EscapeControl) and why, and the dialog comes back, so another name can be
-// chosen without reading the indicator again; cancelling ends with nothing written.
+// Serializes and seals the report (freeing it), then saves it where target says:
+// kAskUser asks for the file name with the dialog's proposed name, kPath tries
+// target.path once, kStream writes the bytes to target.stream (a failure is kFailed
+// without a message: the stream's owner tells why). A file is saved
+// with SaveFile: through a symbolic link to the file it names, all or nothing,
+// keeping what the file had; only a regular file is replaced, and only when
+// dialog.ReplaceExisting (kPath: target.replace) is set. When that fails the
+// user is told which file (its name escaped, see EscapeControl) and why, and
+// the dialog comes back, so another name can be chosen without reading the
+// indicator again; cancelling ends with nothing written.
 SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& dialog,
-                             UserServices& user, const TsiLang& texts);
+                             UserServices& user, const TsiLang& texts,
+                             const ReportTarget& target = {});
 
 }  // namespace fm

@@ -68,11 +68,13 @@ int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program) {
     QtWindowThread window;
     QtUserServices user;
     SystemLocaleClock clock;
-    Job job(window, user, clock, hid, line.report, line.language);
+    Job job(window, user, clock, hid,
+            line.report.empty() ? ReportRequest({}, line.language)
+                                : ValidateRequest({{line.report}}, line.language));
 
     TWorkerFrm WorkerFrm(job);  // the job runs from here on
     user.SetWindow(&WorkerFrm);
-    TLogoFrm LogoFrm(job);
+    TLogoFrm LogoFrm;
     WorkerFrm.show();
     QApplication::exec();
 

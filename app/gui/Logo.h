@@ -4,17 +4,19 @@
 
 #include <QWidget>
 
-#include "app/Job.h"
+#include "platform/Bitmap.h"
+#include "platform/UserServices.h"
 
 namespace fm {
 
 class TLogoFrm final : public QWidget {
  public:
-  // The logo and the save dialog are the job's.
-  explicit TLogoFrm(Job& job, QWidget* owner = nullptr);
+  explicit TLogoFrm(QWidget* owner = nullptr);
 
-  const TBitmap& Image1;
-  TSaveDialog& SaveDialog1;
+  // The same picture and settings as the job's report uses (LoadLogoPicture,
+  // MakeReportSaveDialog).
+  const TBitmap Image1;
+  TSaveDialog SaveDialog1;
 };
 
 }  // namespace fm

@@ -135,14 +135,12 @@ TEST(Worker, AnErrorInsideEndsTheJobWithoutAWord) {
     test::ScriptedUserServices user;
     user.save_dialog_error = c.dialog_error;
     const test::FixedLocaleClock clock;
-    HeadlessJob job(user, clock, &bus);
-    const JobOutcome outcome = job.Run();
+    const JobOutcome outcome = HeadlessJob(user, clock, &bus, ReportRequest({})).Run();
     EXPECT_EQ(outcome.error, *c.bus_error != '\0' ? c.bus_error : c.dialog_error);
     EXPECT_TRUE(user.messages.empty()) << user.messages.front();
     EXPECT_EQ(user.proposed_names.size(), c.dialogs);
     EXPECT_TRUE(outcome.report.path.empty());
-    EXPECT_EQ(sim.OpenDevices(), 0);
-    EXPECT_EQ(job.job().worker().device, nullptr);
+    EXPECT_EQ(sim.OpenDevices(), 0);  // the device object is gone
   }
 }
 

@@ -3,10 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <utility>
 
 #include "app/ResultCode.h"
 #include "app/Texts.h"
 #include "platform/UdevRule.h"
+#include "sim/Scenario.h"
+#include "sim/SimulatedBus.h"
 #include "support/HeadlessWorker.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedUserServices.h"
@@ -97,6 +101,65 @@ TEST(Worker, AnEmptyFirstArgumentRunsTheDeviceJob) {
             std::vector<std::string>{
                 "Plug in the device before run or drag and drop the report for validation."});
   EXPECT_TRUE(run.user.proposed_names.empty());
+}
+
+// A request the job cannot carry out ends it at once: the refusal is the
+// outcome's error, the indicator is not touched and the user is told nothing.
+TEST(Job, RefusesARequestItCannotCarryOut) {
+  std::ostringstream stream;
+  JobRequest stream_to_viewer =
+      ReportRequest({ReportTarget::Kind::kStream, "", false, &stream, true});
+  JobRequest no_language = DumpRequest();
+  no_language.language = 0;
+  const std::pair<JobRequest, const char*> cases[] = {
+      {ValidateRequest({}), "a validation needs a report to validate"},
+      {ReportRequest({ReportTarget::Kind::kStream, "", false, nullptr, false}),
+       "a report for a stream needs the stream"},
+      {stream_to_viewer, "a report written to a stream cannot be opened in a viewer"},
+      {no_language, "the job has no texts in language 0"},
+  };
+  for (const auto& [request, refusal] : cases) {
+    SimulatedBus sim(BuiltinScenario());
+    test::ScriptedUserServices user;
+    const test::FixedLocaleClock clock;
+    const JobOutcome outcome = HeadlessJob(user, clock, &sim, request).Run();
+    EXPECT_EQ(outcome.error, refusal);
+    EXPECT_EQ(outcome.result_code, -1) << refusal;
+    EXPECT_TRUE(user.messages.empty()) << refusal;
+    EXPECT_TRUE(sim.Traffic().empty()) << refusal;
+    EXPECT_EQ(stream.str(), "");
+  }
+}
+
+// Validation keeps the reason for each report, in the request's order; a dump
+// hands the blocks back, also of an indicator that was never started.
+TEST(Job, OutcomeKeepsEachReasonAndTheBlocks) {
+  const test::ScratchDir dir;
+  dir.Write("good.pdf", test::MakeSealedDocument());
+  std::ofstream(dir / "notes.txt") << "not a report";
+  test::ScriptedUserServices user;
+  const test::FixedLocaleClock clock;
+  JobRequest validate = ValidateRequest(
+      {{(dir / "good.pdf").string()}, {(dir / "notes.txt").string()}, {(dir / "none").string()}});
+  validate.show_result = false;
+  const JobOutcome checked = HeadlessJob(user, clock, nullptr, validate).Run();
+  EXPECT_EQ(checked.result_code, kResultInvalid);
+  EXPECT_EQ(checked.message, "The report is invalid!");
+  ASSERT_EQ(checked.verdicts.size(), 3u);
+  EXPECT_EQ(checked.verdicts[0].reason, ValidationReason::kValid);
+  EXPECT_EQ(checked.verdicts[1].reason, ValidationReason::kNoSeal);
+  EXPECT_EQ(checked.verdicts[2].reason, ValidationReason::kNotFound);
+  EXPECT_EQ(checked.verdicts[2].path, (dir / "none").string());
+  EXPECT_TRUE(user.messages.empty());
+
+  SimulatedBus sim(ParseScenario(R"({"devices": [{"info": {"run_number": 9}}]})"));
+  const JobOutcome dumped = HeadlessJob(user, clock, &sim, DumpRequest()).Run();
+  EXPECT_EQ(dumped.result_code, kResultReport);
+  ASSERT_TRUE(dumped.indicator);
+  EXPECT_EQ(dumped.indicator->info.run_number, 9);
+  EXPECT_TRUE(user.messages.empty());
+  EXPECT_TRUE(user.proposed_names.empty());
+  EXPECT_EQ(sim.OpenDevices(), 0);
 }
 
 }  // namespace

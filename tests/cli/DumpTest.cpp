@@ -28,11 +28,12 @@ struct Dump {
 
 Dump RunOn(const Scenario& scenario, bool json) {
   SimulatedBus sim(scenario);
-  const TsiLang texts(WorkerFrmTexts(), kEnglish);
   const test::FixedLocaleClock clock = PlusTwoHours();
   std::ostringstream out, err;
   Dump dump;
-  dump.status = cli::RunDump(sim, {json, std::nullopt}, texts, clock, out, err);
+  JobRequest request = DumpRequest();
+  request.show_result = false;
+  dump.status = cli::RunDump(sim, request, json, clock, out, err);
   dump.out = out.str();
   dump.err = err.str();
   return dump;

@@ -93,16 +93,14 @@ TEST_F(OutputTest, AReportForStandardOutputLeavesNothingBehind) {
     EXPECT_TRUE(fs::is_empty(tmp));
   }
 
-  // A temporary folder that is not there is said so, before the indicator is read.
+  // The report goes from memory to standard output: a temporary folder that is
+  // not there is never needed.
   const CommandResult missing = RunCommand(
       "cd " + Quoted(dir.string()) + " && TMPDIR=" + Quoted((scratch / "gone").string()) + " " +
       Quoted(FROSTMARK_CLI) + " report --simulate builtin -o -");
-  EXPECT_EQ(missing.status, 7);
-  EXPECT_EQ(missing.out, "");
-  EXPECT_NE(missing.err.find("the temporary folder " + (scratch / "gone").string() +
-                             " cannot be used: No such file or directory"),
-            std::string::npos)
-      << missing.err;
+  EXPECT_EQ(missing.status, 0) << missing.err;
+  EXPECT_EQ(missing.out.substr(0, 5), "%PDF-");
+  EXPECT_FALSE(fs::exists(scratch / "gone"));
 }
 
 TEST_F(OutputTest, TheSavedPathWorksInAScript) {

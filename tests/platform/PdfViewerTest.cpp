@@ -169,14 +169,11 @@ TEST_F(PdfViewer, TheFirstViewerInTheDesktopsOrderGetsTheReport) {
 TEST_F(PdfViewer, TheCommandLineWaitsForTheDesktopOnlySoLong) {
   std::ostringstream messages;
   HeadlessUserServices user(messages);
-  EXPECT_TRUE(user.OpenDocument(report_)) << "nobody asked for a viewer";
-
   // A desktop whose entry can never be read (a FIFO nobody writes): the
   // lookup never ends, and the caller gives up after its time limit.
   Viewer("mupdf");
   Handlers("stuck.desktop;mupdf.desktop;");
   ASSERT_EQ(::mkfifo((Applications() / "stuck.desktop").c_str(), 0600), 0);
-  user.open_documents = true;
   user.viewer_time_limit = std::chrono::milliseconds(500);
   EXPECT_EXIT(std::_Exit(user.OpenDocument(report_) ? 0 : 1), ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(messages.str(), "");

@@ -32,6 +32,13 @@
 namespace fm {
 namespace {
 
+// report --force -o path, as frostmark-cli asks it.
+JobRequest ForcedReport(const std::string& path) {
+  JobRequest request = ReportRequest({ReportTarget::Kind::kPath, path, true, nullptr, false});
+  request.show_result = false;
+  return request;
+}
+
 namespace fs = std::filesystem;
 
 // Every file below a folder with its content.
@@ -190,8 +197,7 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
     // The command line: the message, status 7, nothing written.
     SimulatedBus sim(BuiltinScenario());
     std::ostringstream out, err;
-    EXPECT_EQ(cli::RunReport(sim, {place.target, false, true, std::nullopt, kEnglish}, out, err),
-              7);
+    EXPECT_EQ(cli::RunReport(sim, ForcedReport(place.target), out, err), 7);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find(place.target + ": " + c.reason), std::string::npos) << err.str();
 
@@ -284,8 +290,7 @@ TEST_F(SaveFailure, WhatStandsAtTheTarget) {
       saved = SaveSealedReport(Report(), job_.save_dialog, job_.user, job_.texts);
       if (c.refusal != nullptr) {
         SimulatedBus sim(BuiltinScenario());
-        status =
-            cli::RunReport(sim, {target.string(), false, true, std::nullopt, kEnglish}, out, err);
+        status = cli::RunReport(sim, ForcedReport(target.string()), out, err);
       }
     };
     if (!c.as_nobody || !root) {

@@ -12,14 +12,17 @@
 namespace fm::test {
 
 // user answers the worker's questions; hid is the bus of the device job (none:
-// no indicator can be found); report_to_validate the first command-line argument.
+// no indicator can be found); report_to_validate as the GUI's REPORT operand:
+// empty, a report saved where user's dialog answers.
 inline JobOutcome RunWorker(UserServices& user, HidBus* hid,
                             const std::string& report_to_validate = {}) {
   const FixedLocaleClock clock;
-  HeadlessJob job(user, clock, hid, report_to_validate);
-  const JobOutcome outcome = job.Run();
+  const JobOutcome outcome =
+      HeadlessJob(
+          user, clock, hid,
+          report_to_validate.empty() ? ReportRequest({}) : ValidateRequest({{report_to_validate}}))
+          .Run();
   EXPECT_EQ(outcome.error, "");
-  EXPECT_EQ(job.job().worker().device, nullptr);  // the device object is gone by the end
   return outcome;
 }
 

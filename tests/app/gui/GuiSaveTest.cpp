@@ -51,7 +51,7 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
   QtWindowThread window;
   QtUserServices user;
   const test::FixedLocaleClock clock;
-  Job job(window, user, clock, &sim);
+  Job job(window, user, clock, &sim, ReportRequest({}));
 
   // The user: types the unwritable name into the first dialog, reads the
   // message, types another name into the dialog that comes back.
@@ -78,7 +78,7 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
   });
 
   TWorkerFrm form(job);
-  TLogoFrm logo(job);
+  TLogoFrm logo;
   form.show();
   user_at_the_screen.start();
   // A hung program fails the test instead of the whole run.

@@ -48,7 +48,7 @@ TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
   QtWindowThread window;
   QtUserServices user;
   const test::FixedLocaleClock clock;
-  Job job(window, user, clock, nullptr, "/nonexistent/report.pdf");
+  Job job(window, user, clock, nullptr, ValidateRequest({{"/nonexistent/report.pdf"}}));
 
   QString shown;
   int ring_steps_seen = 0;
@@ -58,7 +58,7 @@ TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
   AnswerMessageBoxes(watcher, shown);
 
   TWorkerFrm form(job);
-  TLogoFrm logo(job);
+  TLogoFrm logo;
   QTimer ring_probe;
   ring_probe.setInterval(30);
   QObject::connect(&ring_probe, &QTimer::timeout, [&] {
@@ -135,13 +135,13 @@ TEST(Gui, RussianMessageWithQtsOwnButtonInRussian) {
   QtWindowThread window;
   QtUserServices user;
   const test::FixedLocaleClock clock;
-  Job job(window, user, clock, nullptr, "/nonexistent/report.pdf", kRussian);
+  Job job(window, user, clock, nullptr, ValidateRequest({{"/nonexistent/report.pdf"}}, kRussian));
 
   QString shown;
   QTimer watcher;
   AnswerMessageBoxes(watcher, shown);
   TWorkerFrm form(job);
-  TLogoFrm logo(job);
+  TLogoFrm logo;
   form.show();
   watcher.start();
   QTimer::singleShot(10000, [&] { QApplication::exit(99); });
