@@ -99,15 +99,26 @@ VirtualDesktop::VirtualDesktop() {
   display_ = ":" + number;
   ::setenv("DISPLAY", display_.c_str(), 1);
 
-  window_manager_ = Spawn({"icewm"});
-  // A plain colour instead of the theme's picture, replacing the painter that
-  // icewm may have started itself.
-  background_ = Spawn({"icewmbg", "--replace", "--color=#3c6e9c", "--image=none"});
   // The window manager is up once it announces itself on the root window, the
   // desktop once its middle (where the program's window goes) shows the colour.
   // Both are waited for up to half a minute: a busy machine starts them slowly.
+  // On a busy machine icewm now and then gives up while starting: it gets
+  // another chance or two.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
   bool managed = false;
-  for (int i = 0; i < 1500 && !ready_; ++i) {
+  for (int starts = 0; !ready_ && std::chrono::steady_clock::now() < deadline;) {
+    int status = 0;
+    if (window_manager_ > 0 && !managed && ::waitpid(window_manager_, &status, WNOHANG) > 0) {
+      window_manager_ = -1;  // ended, and reaped
+    }
+    if (window_manager_ < 0) {
+      if (starts++ == 3) break;
+      Stop(background_);
+      window_manager_ = Spawn({"icewm"});
+      // A plain colour instead of the theme's picture, replacing the painter
+      // that icewm may have started itself.
+      background_ = Spawn({"icewmbg", "--replace", "--color=#3c6e9c", "--image=none"});
+    }
     if (!managed) {
       const CommandResult check = RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK");
       managed = check.status == 0 && check.out.find("window id") != std::string::npos;
