@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <filesystem>
+#include <memory>
 
 #include "platform/EscapeControl.h"
 #include "platform/PdfViewer.h"
@@ -24,14 +25,21 @@ const QString kSaveFolderKey = QStringLiteral("SaveDialog/Folder");
 constexpr int kMinimumMessageWidth = 300;
 constexpr std::chrono::milliseconds kViewerPollInterval{20};
 
-// ~/.config/frostmark/frostmark.conf
-QSettings UserSettings() {
-  return QSettings(QStringLiteral("frostmark"), QStringLiteral("frostmark"));
+// ~/.config/frostmark/frostmark.conf and nothing else; none when that name
+// holds something other than a regular file: reading a FIFO there would block
+// the window, and writing would replace it.
+std::unique_ptr<QSettings> UserSettings() {
+  const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                       QStringLiteral("/frostmark/frostmark.conf");
+  const QFileInfo file(path);
+  if ((file.exists() || file.isSymLink()) && !file.isFile()) return nullptr;
+  return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
 QString StartFolder() {
+  const std::unique_ptr<QSettings> settings = UserSettings();
   const QString candidates[] = {
-      UserSettings().value(kSaveFolderKey).toString(),
+      settings ? settings->value(kSaveFolderKey).toString() : QString(),
       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
   };
   for (const QString& folder : candidates) {
@@ -92,7 +100,9 @@ bool QtUserServices::ExecuteSaveDialog(TSaveDialog& dialog) {
   CentreOn(box, window_);
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
   const QString chosen = box.selectedFiles().constFirst();
-  UserSettings().setValue(kSaveFolderKey, QFileInfo(chosen).absolutePath());
+  if (const auto settings = UserSettings()) {
+    settings->setValue(kSaveFolderKey, QFileInfo(chosen).absolutePath());
+  }
   dialog.FileName = QFile::encodeName(chosen).toStdString();
   return true;
 }

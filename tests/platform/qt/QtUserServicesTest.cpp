@@ -1,6 +1,9 @@
 // The GUI's save dialog under Qt's offscreen platform: where it starts, and that
 // it remembers the folder saved to, in settings kept in a scratch folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -10,6 +13,8 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "platform/qt/QtUserServices.h"
 #include "support/ScratchDir.h"
@@ -69,6 +74,34 @@ TEST(QtSaveDialog, StartsWhereTheUserSavedLastElseInDocumentsElseHere) {
   EXPECT_EQ(save({}), (home / "Documents").string()) << "that folder is gone";
   fs::remove_all(home / "Documents");
   EXPECT_EQ(save({}), home.string()) << "no Documents folder: the current one";
+
+  // A FIFO in place of the settings file neither blocks the dialog nor is
+  // replaced: the setting is skipped.
+  fs::create_directories(home / "Documents");
+  fs::create_directories(home / "elsewhere");
+  const fs::path conf = home / "config" / "frostmark" / "frostmark.conf";
+  fs::remove(conf);
+  ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0);
+  {
+    // Should the FIFO be opened after all, it gets its other end after a
+    // while, again and again, so that the test fails instead of hanging.
+    std::promise<void> done;
+    std::thread unblock([&conf, over = done.get_future()] {
+      if (over.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return;
+      while (over.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const int fd = ::open(conf.c_str(), O_RDWR | O_NONBLOCK);
+        char sink[4096];
+        while (fd >= 0 && ::read(fd, sink, sizeof sink) > 0) {
+        }
+        if (fd >= 0) ::close(fd);
+      }
+    });
+    EXPECT_EQ(save(home / "elsewhere" / "r.pdf"), (home / "Documents").string());
+    EXPECT_EQ(save({}), (home / "Documents").string());
+    done.set_value();
+    unblock.join();
+  }
+  EXPECT_TRUE(fs::is_fifo(conf));
 
   fs::current_path(fs::temp_directory_path());
 }
