@@ -2,7 +2,8 @@
  * the virtual indicator's device nodes behave as the kernel's hidraw nodes do,
  * by routing them to the server over sockets (NodeProtocol.h). It takes over
  * only the calls the kernel answers for such a node (open, read, write, ioctl,
- * close) and only for those nodes; every other call goes straight on to the C
+ * close) and only for those nodes, and follows their descriptors through dup,
+ * dup2, dup3 and fcntl(F_DUPFD); every other call goes straight on to the C
  * library. The libraries above (hidapi, libudev) are left as they are.
  *
  * Written in C so that it can be preloaded into any program: it brings no C++
@@ -50,6 +51,35 @@ static int ControlOf(int fd) {
 static int CloseFd(int fd) {
   NEXT(close, int, (int));
   return next_close(fd);
+}
+
+/* fd no longer names a virtual node (it was closed, or the kernel gave its
+ * number to something else): its control connection goes. */
+static void Forget(int fd) {
+  if (fd < 0 || fd >= kMaxNodeFd) return;
+  const int control = atomic_exchange(&control_of[fd], 0) - 1;
+  if (control >= 0) CloseFd(control);
+}
+
+/* copy, made by dup, dup2, dup3 or fcntl(F_DUPFD) from fd, is the node fd is,
+ * with a control connection of its own (a copy of fd's), so that either may be
+ * closed first; any other copy is no node, whatever its number named before.
+ * Returns copy, or -1 with errno. */
+static int Track(int fd, int copy) {
+  if (copy < 0) return copy;
+  Forget(copy);
+  const int control = ControlOf(fd);
+  if (control < 0) return copy;
+  NEXT(fcntl, int, (int, int, ...));
+  const int control_copy = copy < kMaxNodeFd ? next_fcntl(control, F_DUPFD_CLOEXEC, 0) : -1;
+  if (control_copy < 0) {
+    const int error = copy < kMaxNodeFd ? errno : EMFILE;
+    CloseFd(copy);
+    errno = error;
+    return -1;
+  }
+  atomic_store(&control_of[copy], control_copy + 1);
+  return copy;
 }
 
 static int IsNode(const char* path) {
@@ -108,6 +138,7 @@ static int OpenNode(const char* path, int flags) {
 
   if ((flags & O_CLOEXEC) == 0) fcntl(pair[0], F_SETFD, 0);
   if ((flags & O_NONBLOCK) != 0) fcntl(pair[0], F_SETFL, O_NONBLOCK);
+  Forget(pair[0]);
   atomic_store(&control_of[pair[0]], control + 1);
   return pair[0];
 }
@@ -248,9 +279,48 @@ EXPORT int ioctl(int fd, unsigned long request, ...) {
 }
 
 EXPORT int close(int fd) {
-  if (fd >= 0 && fd < kMaxNodeFd) {
-    const int control = atomic_exchange(&control_of[fd], 0) - 1;
-    if (control >= 0) CloseFd(control);
-  }
+  Forget(fd);
   return CloseFd(fd);
+}
+
+/* A copy of a node's descriptor is the same node; a descriptor number that a
+ * copy takes over is closed first, as the kernel does. */
+EXPORT int dup(int fd) {
+  NEXT(dup, int, (int));
+  return Track(fd, next_dup(fd));
+}
+
+EXPORT int dup2(int fd, int copy) {
+  NEXT(dup2, int, (int, int));
+  const int result = next_dup2(fd, copy);
+  return result >= 0 && fd != copy ? Track(fd, result) : result;
+}
+
+EXPORT int dup3(int fd, int copy, int flags) {
+  NEXT(dup3, int, (int, int, int));
+  return Track(fd, next_dup3(fd, copy, flags));
+}
+
+static int Fcntl(int (*next)(int, int, ...), int fd, int command, void* argument) {
+  const int result = next(fd, command, argument);
+  return command == F_DUPFD || command == F_DUPFD_CLOEXEC ? Track(fd, result) : result;
+}
+
+EXPORT int fcntl(int fd, int command, ...) {
+  NEXT(fcntl, int, (int, int, ...));
+  va_list arguments;
+  va_start(arguments, command);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  return Fcntl(next_fcntl, fd, command, argument);
+}
+
+/* Where off_t is 64 bits wide, the C library's fcntl is this one. */
+EXPORT int fcntl64(int fd, int command, ...) {
+  NEXT(fcntl64, int, (int, int, ...));
+  va_list arguments;
+  va_start(arguments, command);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  return Fcntl(next_fcntl64, fd, command, argument);
 }
