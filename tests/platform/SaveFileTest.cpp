@@ -134,11 +134,19 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
   std::vector<User> users = {{::geteuid(), ::getegid(), "this user"}};
   const passwd* nobody = ::getpwnam("nobody");
   std::vector<std::string> not_tried;
-  if (::geteuid() == 0 && nobody) {
+  // The unprivileged user must be able to pass through the folders above.
+  bool reachable = true;
+  for (fs::path up = dir_.parent_path(); up != up.root_path(); up = up.parent_path()) {
+    reachable =
+        reachable && (fs::status(up).permissions() & fs::perms::others_exec) != fs::perms::none;
+  }
+  if (::geteuid() == 0 && nobody && reachable) {
     users.push_back({nobody->pw_uid, nobody->pw_gid, "nobody"});
     fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   } else {
-    not_tried.push_back("an unprivileged user (needs root to become one)");
+    not_tried.push_back(::geteuid() != 0 ? "an unprivileged user (needs root to become one)"
+                        : !nobody        ? "an unprivileged user (no user nobody)"
+                                  : "an unprivileged user (a folder above TMPDIR is closed)");
   }
   const User root{0, 0, "root"};
   const std::string old = "the old report";
