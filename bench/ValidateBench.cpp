@@ -2,7 +2,8 @@
 // and computing zlib's crc32 over it, the least any validation has to do. Both run
 // side by side in every iteration on a file the page cache holds. Also the peak
 // resident memory of one validation in a fresh process, for 16 MiB and 256 MiB:
-// it should not grow with the file.
+// it should not grow with the file. And the whole check of an unsigned report,
+// seal and signature, against the same floor.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,6 +22,7 @@
 #include "bench/BenchSupport.h"
 #include "seal/Seal.h"
 #include "seal/Validate.h"
+#include "sign/CheckReport.h"
 
 extern char** environ;
 
@@ -157,6 +159,30 @@ void BM_ValidateLargeReport(benchmark::State& state) {
   state.counters["peak_KiB_256MiB"] = static_cast<double>(g_files->peak_large);
 }
 BENCHMARK(BM_ValidateLargeReport)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5);
+
+// The same unsigned report through the whole check of seal and signature, as
+// validate runs it: the signature costs one look at the file's end.
+void BM_CheckLargeUnsignedReport(benchmark::State& state) {
+  const std::string& path = g_files->large;
+  ReadAndCrc(path);
+  double subject = 0;
+  double floor = 0;
+  const ReportCheckOptions options{{{}, {}, false}, false};
+  for (auto _ : state) {
+    const double t0 = Now();
+    benchmark::DoNotOptimize(ReadAndCrc(path));
+    const double t1 = Now();
+    const ReportCheck check = CheckReport(path, options);
+    const double t2 = Now();
+    if (!check.valid || !check.signature || check.signature->status != SignatureStatus::kNotSigned)
+      state.SkipWithError("the large report is not a valid unsigned report");
+    floor += t1 - t0;
+    subject += t2 - t1;
+    state.SetIterationTime(t2 - t1);
+  }
+  state.counters["ratio"] = floor / subject;  // goal >= 0.9, as without the signature
+}
+BENCHMARK(BM_CheckLargeUnsignedReport)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5);
 
 }  // namespace
 }  // namespace fm::bench
