@@ -48,10 +48,13 @@ class PdfViewer : public ::testing::Test {
   fs::path Applications() const { return root_ / "data" / "applications"; }
   fs::path Record(const std::string& who) const { return root_ / (who + ".started"); }
 
-  // A program that records its argument in <who>.started.
+  // A program that records its argument in <who>.started, which is whole once
+  // it is there (written aside, then renamed): the test reads it meanwhile.
   void Program(const std::string& name, const std::string& who) {
     const fs::path script = root_ / "bin" / name;
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << Record(who).string() << "'\n";
+    const std::string record = Record(who).string();
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record << ".$$' && mv '"
+                          << record << ".$$' '" << record << "'\n";
     fs::permissions(script, fs::perms::owner_all);
   }
   // A desktop entry running the program name.
