@@ -1,14 +1,23 @@
 // Sealed saving of the report.
 #include "report/SaveReport.h"
 
+#include <cstring>
+
 #include "platform/EscapeControl.h"
 #include "platform/SaveFile.h"
+#include "platform/SystemError.h"
 #include "resources/TextKeys.h"
 #include "seal/Seal.h"
 
 namespace fm {
-
 namespace {
+
+// The reason of a failed save in the language of the messages: the system's
+// own text of its error where that is what the reason says.
+std::string ReasonText(const EStreamError& e, const TsiLang& texts) {
+  if (e.Code() == 0 || e.Reason() != std::strerror(e.Code())) return e.Reason();
+  return SystemErrorText(e.Code(), texts.GetTextOrDefault(kIdsMessagesLocale));
+}
 
 // The file the next attempt writes and whether it may replace one: the dialog's
 // answer, or a path given in advance the first time only (nobody is there to
@@ -68,8 +77,8 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
     } catch (const EStreamError& e) {
       outcome.status = SaveOutcome::Status::kFailed;
       // The name comes from the user or a script: it may not add a line to the message.
-      outcome.error =
-          Substitute(texts.GetTextOrDefault(kIdsSaveFailed), {EscapeControl(path), e.Reason()});
+      outcome.error = Substitute(texts.GetTextOrDefault(kIdsSaveFailed),
+                                 {EscapeControl(path), ReasonText(e, texts)});
       user.ShowMessage(outcome.error);
       continue;
     }

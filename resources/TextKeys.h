@@ -17,6 +17,9 @@ inline constexpr const char* kIdsPermissionDenied = "IDS_72";       // the udev 
 inline constexpr const char* kIdsPermissionRulePresent = "IDS_90";  // the udev rule is in force
 // Saving the report.
 inline constexpr const char* kIdsSaveFailed = "IDS_71";  // %1 the file, %2 the reason
+// The C library's locales (';' between them) whose texts of system errors are in
+// the language of the messages.
+inline constexpr const char* kIdsMessagesLocale = "IDS_91";
 inline constexpr const char* kIdsComposeFailed = "IDS_73";
 inline constexpr const char* kIdsSavedNoViewer = "IDS_74";  // %1 the file
 inline constexpr const char* kIdsSimulatedMark = "IDS_75";  // across a simulated report

@@ -74,6 +74,9 @@ constexpr TextTableEntry kTexts[] = {
      "installed. At the computer's own screen and keyboard, plug the indicator in again. For "
      "other sessions (SSH, remote desktop, a service) the user must be in the plugdev group: "
      "sudo adduser USER plugdev, then log in again."},
+    // Not shown: the C library's locales of the language, tried in order, for the
+    // texts of system errors inside messages ("File exists").
+    {"IDS_91", "ru_RU.UTF-8;ru_UA.UTF-8;ru_BY.UTF-8;ru_KZ.UTF-8", "C"},
     // The PDF library could not write the composed document.
     {"IDS_73", "Не удалось сформировать отчет.", "The report could not be composed."},
     // The report was saved but no program other than this one shows PDF files:
