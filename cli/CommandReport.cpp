@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/Job.h"
@@ -26,6 +27,12 @@ int RunReport(HidBus& hid, const JobRequest& request, std::ostream& out, std::os
   }
   const bool to_stream = request.save.kind == ReportTarget::Kind::kStream;
   if (outcome.report.status != SaveOutcome::Status::kSaved) {
+    // The message named the file and said it exists: say how to replace it.
+    std::error_code ignored;
+    if (!to_stream && !request.save.replace && !outcome.report.path.empty() &&
+        std::filesystem::is_regular_file(outcome.report.path, ignored)) {
+      err << "report: use --force to replace " << EscapeControl(outcome.report.path) << '\n';
+    }
     // Why standard output failed is main's to say.
     return to_stream && outcome.report.status == SaveOutcome::Status::kFailed &&
                    outcome.report.error.empty()

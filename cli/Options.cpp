@@ -1,110 +1,138 @@
-// Command-line parsing with glibc's getopt_long: the GNU conventions are its own
-// behaviour (abbreviated long options, "-ovalue", "--opt=value", "--"), so the
-// program parses as the shell tools its users know.
+// frostmark-cli's options table and the command line made of it. Adding an
+// option: a row in kOptions (with the commands that take it), an OptionId, a
+// field in CommandLine and its case in ParseCommandLine's switch; --help, the
+// manual page and the bash completion follow from the row.
 #include "cli/Options.h"
 
-#include <getopt.h>
+#include <array>
 
-#include <cstring>
-#include <functional>
+#include "app/Language.h"
 
 namespace fm::cli {
 
 namespace {
 
-// What getopt_long returns: the short options' letters, the long-only options'
-// numbers above any letter, 1 for an operand (the "-" ordering below).
+using cmdline::CommandBit;
+using cmdline::kBeforeCommand;
+using cmdline::Option;
+
+// The commands' places in kCommands, as the options' command sets name them.
+enum CommandIndex : int { kValidateAt, kReportAt, kDumpAt, kHelpAt };
+constexpr cmdline::CommandSet kValidateSet = CommandBit(kValidateAt);
+constexpr cmdline::CommandSet kReportSet = CommandBit(kReportAt);
+constexpr cmdline::CommandSet kDumpSet = CommandBit(kDumpAt);
+constexpr cmdline::CommandSet kEveryCommand = kBeforeCommand | kValidateSet | kReportSet | kDumpSet;
+
+constexpr std::array kCommands = {
+    cmdline::Command{"validate", true, false},
+    cmdline::Command{"report", false, false},
+    cmdline::Command{"dump", false, false},
+    cmdline::Command{"help", false, true},
+};
+
 enum OptionId : int {
-  kOperand = 1,
-  kHelp = 'h',
-  kOutput = 'o',
-  kQuiet = 'q',
-  kVersion = 'V',
-  kJson = 256,
+  kHelp,
+  kVersion,
+  kJson,
+  kQuiet,
   kSimulate,
   kDevice,
+  kOutput,
   kForce,
   kOpen,
   kLanguage,
 };
 
-constexpr option kProgramOptions[] = {
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
-};
-constexpr option kValidateOptions[] = {
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {"json", no_argument, nullptr, kJson},
-    {"quiet", no_argument, nullptr, kQuiet},
-    {"language", required_argument, nullptr, kLanguage},
-    {nullptr, 0, nullptr, 0},
-};
-constexpr option kReportOptions[] = {
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {"simulate", required_argument, nullptr, kSimulate},
-    {"device", required_argument, nullptr, kDevice},
-    {"output", required_argument, nullptr, kOutput},
-    {"force", no_argument, nullptr, kForce},
-    {"open", no_argument, nullptr, kOpen},
-    {"language", required_argument, nullptr, kLanguage},
-    {nullptr, 0, nullptr, 0},
-};
-constexpr option kDumpOptions[] = {
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {"simulate", required_argument, nullptr, kSimulate},
-    {"device", required_argument, nullptr, kDevice},
-    {"json", no_argument, nullptr, kJson},
-    {"language", required_argument, nullptr, kLanguage},
-    {nullptr, 0, nullptr, 0},
+constexpr cmdline::ValueCompletion kFiles{true, {}};
+constexpr cmdline::ValueCompletion kLanguages{false, "en ru"};
+
+// In the order --help lists them. An option may have a row per command where
+// its help differs (--json, --language); a command takes a name once.
+constexpr std::array kOptions = {
+    Option{"help",
+           'h',
+           {},
+           kEveryCommand,
+           "Print the help (after a command: the command's) and exit.",
+           {},
+           kHelp},
+    Option{"version", 'V', {}, kEveryCommand, "Print the version and exit.", {}, kVersion},
+    Option{"json",
+           0,
+           {},
+           kValidateSet,
+           "Print one JSON document on standard output instead:\n"
+           "{\"schema\": 1, \"valid\": BOOL, \"files\": [{\"name\": NAME,\n"
+           "\"verdict\": \"valid\"|\"invalid\", \"reason\": null|REASON},\n"
+           "...]} with the files in operand order, NAME exactly as\n"
+           "given and REASON one of the reasons above. A NAME that is\n"
+           "not UTF-8 has its bad bytes replaced by U+FFFD, and the\n"
+           "file also gets \"name_hex\": the name's bytes in hex.",
+           {},
+           kJson},
+    Option{
+        "quiet", 'q', {}, kValidateSet, "Print nothing; only the exit status tells.", {}, kQuiet},
+    Option{"language", 0, "en|ru", kValidateSet,
+           "The language of the verdicts; default from the\n"
+           "environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).",
+           kLanguages, kLanguage},
+    Option{"simulate",
+           0,
+           "SCENARIO",
+           kReportSet | kDumpSet,
+           "Use the simulated indicator: a scenario file (JSON) or\n"
+           "the word \"builtin\" for the demo indicator.",
+           {true, "builtin"},
+           kSimulate},
+    Option{"device",
+           0,
+           "SERIAL",
+           kReportSet | kDumpSet,
+           "Use the indicator whose HID serial-number string is\n"
+           "SERIAL (none such: status 3); default: the first one.",
+           {},
+           kDevice},
+    Option{"output", 'o', "FILE", kReportSet,
+           "Save the report as FILE; \"-o -\" writes it to standard\n"
+           "output, never to a terminal (the path is not printed\n"
+           "then).",
+           kFiles, kOutput},
+    Option{"force",
+           0,
+           {},
+           kReportSet,
+           "Replace FILE when it exists and is a regular file.",
+           {},
+           kForce},
+    Option{"open",
+           0,
+           {},
+           kReportSet,
+           "Open the saved report in the desktop's PDF viewer; a\n"
+           "viewer that cannot be started is a warning only.",
+           {},
+           kOpen},
+    Option{"language", 0, "en|ru", kReportSet,
+           "The language of the messages and of the report's texts;\n"
+           "default from the environment.",
+           kLanguages, kLanguage},
+    Option{"json",
+           0,
+           {},
+           kDumpSet,
+           "Print one JSON object instead, with \"schema\": 1, the\n"
+           "units in the key names (limit_celsius, total_minutes,\n"
+           "...), a time never recorded as null and, for an indicator\n"
+           "never started, \"started\": false and \"verdict\": null.",
+           {},
+           kJson},
+    Option{"language", 0, "en|ru", kDumpSet,
+           "The language of the messages; default from the\n"
+           "environment.",
+           kLanguages, kLanguage},
 };
 
-// The message for what getopt_long refused (code '?' or ':'); token is the
-// argument it stopped at.
-std::string OptionError(int code, const std::string& token, const option* options) {
-  if (code == ':') return "option '" + token + "' needs a value";
-  if (token.rfind("--", 0) != 0) return std::string("unknown option '-") + char(optopt) + "'";
-  const std::string name = token.substr(2, token.find('=') - 2);
-  int matches = 0;
-  for (const option* o = options; o->name != nullptr; ++o) {
-    if (std::strncmp(o->name, name.c_str(), name.size()) == 0) ++matches;
-  }
-  if (matches == 0) return "unknown option '--" + name + "'";
-  if (matches > 1) return "ambiguous option '--" + name + "'";
-  return "option '--" + name + "' takes no value";
-}
-
-// Runs getopt_long over args[first...] with short_options and options, calling
-// on(id, value) for each option (and, in the "-" ordering, operand) in order;
-// on returns false to stop. Sets next to the index in args of the first
-// argument not scanned: the rest after "--", or where the "+" ordering stopped.
-// False with error on a refused option.
-bool Scan(const std::vector<std::string>& args, std::size_t first, const char* short_options,
-          const option* options, const std::function<bool(int, const char*)>& on, std::size_t& next,
-          std::string& error) {
-  // getopt_long wants writable argv; argv[0] is a placeholder for the program.
-  std::vector<std::string> copy(args.begin() + static_cast<std::ptrdiff_t>(first), args.end());
-  std::vector<char*> argv{const_cast<char*>("frostmark-cli")};
-  for (std::string& arg : copy) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(argv.size() - 1);
-
-  optind = 0;  // glibc: start afresh, also after an earlier scan
-  opterr = 0;  // the messages are ours
-  int id = 0;
-  while ((id = getopt_long(argc, argv.data(), short_options, options, nullptr)) != -1) {
-    if (id == '?' || id == ':') {
-      error = OptionError(id, argv[static_cast<std::size_t>(optind - 1)], options);
-      return false;
-    }
-    if (!on(id, optarg)) break;
-  }
-  next = first + static_cast<std::size_t>(optind - 1);
-  return true;
-}
+constexpr cmdline::ProgramTable kTable{"frostmark-cli", kCommands, kOptions};
 
 std::optional<Command> CommandNamed(const std::string& name) {
   for (const Command c : {Command::kValidate, Command::kReport, Command::kDump}) {
@@ -113,11 +141,25 @@ std::optional<Command> CommandNamed(const std::string& name) {
   return std::nullopt;
 }
 
+cmdline::CommandSet CommandSetOf(Command command) {
+  switch (command) {
+    case Command::kValidate:
+      return kValidateSet;
+    case Command::kReport:
+      return kReportSet;
+    case Command::kDump:
+      return kDumpSet;
+    case Command::kHelp:
+    case Command::kVersion:
+      break;
+  }
+  return kBeforeCommand;
+}
+
 bool Fail(std::string& error, const std::string& message) {
   error = message;
   return false;
 }
-
 // Checks what the options of a command leave together.
 bool Check(const CommandLine& line, std::string& error) {
   const std::string name = CommandName(line.command);
@@ -132,7 +174,8 @@ bool Check(const CommandLine& line, std::string& error) {
       return Fail(error, "report: --open cannot open standard output (-o -)");
     }
   }
-  if (line.language && *line.language != "en" && *line.language != "ru") {
+  // The one rule for a language's name is ChooseLanguage's, as the GUI's.
+  if (line.language && !ChooseLanguage(line.language)) {
     return Fail(error, name + ": --language is en or ru");
   }
   return true;
@@ -156,20 +199,27 @@ const char* CommandName(Command command) {
   return "";
 }
 
+const cmdline::ProgramTable& CliTable() { return kTable; }
+
+cmdline::CommandSet CliCommandSet(Command command) { return CommandSetOf(command); }
+
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& error) {
   line = CommandLine{};
   error.clear();
 
-  // Before the command: only help and version. "+": stop at the first operand.
+  // Before the command: only help and version; the scan stops at the command.
   bool asked = false;
-  std::size_t command_at = 0;
-  const auto on_program = [&](int id, const char*) {
-    line.command = id == kVersion ? Command::kVersion : Command::kHelp;
+  const auto on_program = [&](const Option& option, const char*) {
+    line.command = option.id == kVersion ? Command::kVersion : Command::kHelp;
     asked = true;
     return false;
   };
-  if (!Scan(args, 0, "+:hV", kProgramOptions, on_program, command_at, error)) return false;
+  const auto no_operand = [](const std::string&) { return false; };
+  const cmdline::ScanResult program =
+      cmdline::ScanOptions(kTable, kBeforeCommand, args, 0, true, on_program, no_operand);
+  if (!program.error.empty()) return Fail(error, program.error);
   if (asked) return true;
+  const std::size_t command_at = program.next;
   if (command_at >= args.size()) {
     return Fail(error, "a command is required (validate, report, dump or help)");
   }
@@ -189,16 +239,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
   if (!command) return Fail(error, "unknown command '" + word + "'");
   line.command = *command;
 
-  const option* options = *command == Command::kValidate ? kValidateOptions
-                          : *command == Command::kReport ? kReportOptions
-                                                         : kDumpOptions;
-  // "-": operands come back in order, as option 1, whatever POSIXLY_CORRECT says.
-  const char* short_options = *command == Command::kValidate ? "-:hVq"
-                              : *command == Command::kReport ? "-:hVo:"
-                                                             : "-:hV";
   std::string operand_error;
-  const auto on = [&](int id, const char* value) {
-    switch (id) {
+  const auto on_option = [&](const Option& option, const char* value) {
+    switch (static_cast<OptionId>(option.id)) {
       case kHelp:
         line.help_topic = line.command;
         line.command = Command::kHelp;
@@ -206,13 +249,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
       case kVersion:
         line.command = Command::kVersion;
         return false;
-      case kOperand:
-        if (line.command != Command::kValidate) {
-          operand_error = word + ": unexpected operand '" + value + "'";
-          return false;
-        }
-        line.files.emplace_back(value);
-        break;
       case kJson:
         line.json = true;
         break;
@@ -238,20 +274,20 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
       case kLanguage:
         line.language = value;
         break;
-      default:
-        break;
     }
     return operand_error.empty();
   };
-  std::size_t rest = 0;
-  if (!Scan(args, command_at + 1, short_options, options, on, rest, error)) {
-    error = word + ": " + error;
-    return false;
-  }
-  // After "--": operands only.
-  for (; rest < args.size() && operand_error.empty() && line.command == *command; ++rest) {
-    on(kOperand, args[rest].c_str());
-  }
+  const auto on_operand = [&](const std::string& value) {
+    if (line.command != Command::kValidate) {
+      operand_error = word + ": unexpected operand '" + value + "'";
+      return false;
+    }
+    line.files.push_back(value);
+    return true;
+  };
+  const cmdline::ScanResult scan = cmdline::ScanOptions(
+      kTable, CommandSetOf(*command), args, command_at + 1, false, on_option, on_operand);
+  if (!scan.error.empty()) return Fail(error, word + ": " + scan.error);
   if (!operand_error.empty()) return Fail(error, operand_error);
   if (line.command == Command::kHelp || line.command == Command::kVersion) return true;
   return Check(line, error);

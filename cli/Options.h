@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/OptionTable.h"
+
 namespace fm::cli {
 
 enum class Command { kHelp, kVersion, kValidate, kReport, kDump };
@@ -32,6 +34,14 @@ struct CommandLine {
 
 // The name of a command as typed ("validate").
 const char* CommandName(Command command);
+
+// The options table of frostmark-cli (cli/Options.cpp): its commands (validate,
+// report, dump, help) and every option, for the parser, the help, the manual
+// page and the bash completion.
+const cmdline::ProgramTable& CliTable();
+// The bit of a command in the table's command sets (kBeforeCommand for help
+// and version).
+cmdline::CommandSet CliCommandSet(Command command);
 
 // Parses args (argv without the program name). On a usage error returns false
 // with error set to one line naming what is wrong (no program-name prefix).

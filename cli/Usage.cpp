@@ -68,53 +68,14 @@ Commands:
   help [COMMAND]    Print this text, or the help of COMMAND, and exit.
 )";
 
-// The options of each command, without a title: the whole help sets them under
-// one "Options:" title, a command's help under its own.
-constexpr std::string_view kValidateOptions = R"(
-  --json            Print one JSON document on standard output instead:
-                    {"schema": 1, "valid": BOOL, "files": [{"name": NAME,
-                    "verdict": "valid"|"invalid", "reason": null|REASON},
-                    ...]} with the files in operand order, NAME exactly as
-                    given and REASON one of the reasons above. A NAME that is
-                    not UTF-8 has its bad bytes replaced by U+FFFD, and the
-                    file also gets "name_hex": the name's bytes in hex.
-  -q, --quiet       Print nothing; only the exit status tells.
-  --language en|ru  The language of the verdicts; default from the
-                    environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
-)";
-constexpr std::string_view kReportOptions = R"(
-  --simulate SCENARIO
-                    Use the simulated indicator: a scenario file (JSON) or
-                    the word "builtin" for the demo indicator.
-  --device SERIAL   Use the indicator whose HID serial-number string is
-                    SERIAL (none such: status 3); default: the first one.
-  -o, --output FILE
-                    Save the report as FILE; "-o -" writes it to standard
-                    output (the path is not printed then).
-  --force           Replace FILE when it exists and is a regular file.
-  --open            Open the saved report in the desktop's PDF viewer; a
-                    viewer that cannot be started is a warning only.
-  --language en|ru  The language of the messages and of the report's texts;
-                    default from the environment.
-)";
-constexpr std::string_view kDumpOptions = R"(
-  --simulate SCENARIO
-                    Use the simulated indicator: a scenario file (JSON) or
-                    the word "builtin" for the demo indicator.
-  --device SERIAL   Use the indicator whose HID serial-number string is
-                    SERIAL (none such: status 3); default: the first one.
-  --json            Print one JSON object instead, with "schema": 1, the
-                    units in the key names (limit_celsius, total_minutes,
-                    ...), a time never recorded as null and, for an indicator
-                    never started, "started": false and "verdict": null.
-  --language en|ru  The language of the messages; default from the
-                    environment.
-)";
-constexpr std::string_view kCommonOptions = R"(
-Options:
-  -h, --help        Print the help (after a command: the command's) and exit.
-  -V, --version     Print the version and exit.
-)";
+// The options of a command, those it shares with the program itself aside.
+std::vector<const cmdline::Option*> CommandOptions(Command command) {
+  std::vector<const cmdline::Option*> options;
+  for (const cmdline::Option* option : cmdline::OptionsOf(CliTable(), CliCommandSet(command))) {
+    if ((option->commands & cmdline::kBeforeCommand) == 0) options.push_back(option);
+  }
+  return options;
+}
 
 constexpr std::string_view kExitStatus = R"(
 Exit status:
@@ -133,57 +94,52 @@ Exit status:
 
 }  // namespace
 
-std::string UsageText() {
-  std::string text = "Usage:\n";
+cmdline::HelpText UsageHelp() {
+  cmdline::HelpText help{"Usage:\n", {}, std::string(kExitStatus)};
   for (const std::string_view part :
        {kValidateSynopsis, kReportSynopsis, kDumpSynopsis, kHelpSynopsis, kIntroduction}) {
-    text += part;
+    help.head += part;
   }
   // One "Commands:" list: each command's piece carries the title for its own help.
-  text += "\nCommands:\n";
+  help.head += "\nCommands:\n";
   for (const std::string_view command :
        {kValidateCommand, kReportCommand, kDumpCommand, kHelpCommand}) {
-    text += command.substr(command.find('\n', 1) + 1);
+    help.head += command.substr(command.find('\n', 1) + 1);
   }
-  text.append(kCommonOptions)
-      .append("\nFor validate")
-      .append(kValidateOptions)
-      .append("\nFor report")
-      .append(kReportOptions)
-      .append("\nFor dump")
-      .append(kDumpOptions)
-      .append(kExitStatus);
-  return text;
+  help.options.push_back({{}, cmdline::OptionsOf(CliTable(), cmdline::kBeforeCommand)});
+  for (const Command command : {Command::kValidate, Command::kReport, Command::kDump}) {
+    help.options.push_back({std::string("For ") + CommandName(command), CommandOptions(command)});
+  }
+  return help;
 }
 
+std::string UsageText() { return cmdline::RenderHelp(UsageHelp()); }
+
 std::string CommandUsageText(Command command) {
+  std::string_view synopsis, description;
   switch (command) {
     case Command::kValidate:
-      return std::string("Usage:\n")
-          .append(kValidateSynopsis)
-          .append(kValidateCommand)
-          .append(kCommonOptions)
-          .append(kValidateOptions.substr(1))
-          .append(kExitStatus);
+      synopsis = kValidateSynopsis;
+      description = kValidateCommand;
+      break;
     case Command::kReport:
-      return std::string("Usage:\n")
-          .append(kReportSynopsis)
-          .append(kReportCommand)
-          .append(kCommonOptions)
-          .append(kReportOptions.substr(1))
-          .append(kExitStatus);
+      synopsis = kReportSynopsis;
+      description = kReportCommand;
+      break;
     case Command::kDump:
-      return std::string("Usage:\n")
-          .append(kDumpSynopsis)
-          .append(kDumpCommand)
-          .append(kCommonOptions)
-          .append(kDumpOptions.substr(1))
-          .append(kExitStatus);
+      synopsis = kDumpSynopsis;
+      description = kDumpCommand;
+      break;
     case Command::kHelp:
     case Command::kVersion:
-      break;
+      return UsageText();
   }
-  return UsageText();
+  std::vector<const cmdline::Option*> options =
+      cmdline::OptionsOf(CliTable(), cmdline::kBeforeCommand);
+  for (const cmdline::Option* option : CommandOptions(command)) options.push_back(option);
+  return cmdline::RenderHelp({std::string("Usage:\n").append(synopsis).append(description),
+                              {{{}, options}},
+                              std::string(kExitStatus)});
 }
 
 std::string VersionText() { return std::string("frostmark-cli ") + kVersionText + "\n"; }

@@ -8,7 +8,9 @@
 
 namespace fm::cli {
 
-// The whole program's help: every command, option and exit status.
+// The whole program's help: every command, option and exit status; in pieces
+// for the manual page.
+cmdline::HelpText UsageHelp();
 std::string UsageText();
 // One command's help (validate, report, dump): its synopsis, what it does, its
 // options and the exit statuses; the whole help for any other.

@@ -34,7 +34,7 @@ using fm::ReportTarget;
 
 // What a command asks of the job. The command line tells the result itself.
 JobRequest RequestOf(const CommandLine& line) {
-  // The parser let only "en" and "ru" through.
+  // The parser let only a language ChooseLanguage knows through.
   const int language = fm::ChooseLanguage(line.language).value_or(fm::kEnglish);
   JobRequest request;
   switch (line.command) {
@@ -67,6 +67,12 @@ JobRequest RequestOf(const CommandLine& line) {
   return request;
 }
 
+// A usage error, in the one style every one has: the message, then where help is.
+int UsageError(std::ostream& err, const std::string& message) {
+  err << fm::EscapeControl(message) << "\nTry 'frostmark-cli --help' for more information.\n";
+  return kExitUsage;
+}
+
 int Run(const CommandLine& line, std::ostream& err) {
   if (line.command == Command::kHelp) {
     std::cout << (line.help_topic ? CommandUsageText(*line.help_topic) : UsageText());
@@ -81,12 +87,18 @@ int Run(const CommandLine& line, std::ostream& err) {
     return RunValidate(request, {line.json, line.quiet}, std::cout, err);
   }
 
+  // A PDF is no text for a terminal (as gzip will not write compressed data
+  // to one).
+  if (request.save.kind == ReportTarget::Kind::kStream && ::isatty(STDOUT_FILENO)) {
+    return UsageError(err,
+                      "report: -o - does not write the report to a terminal; redirect "
+                      "standard output or give -o FILE");
+  }
   std::unique_ptr<fm::HidBus> bus;
   try {
     bus = OpenBus(line.simulate);
   } catch (const fm::ScenarioError& e) {
-    err << fm::EscapeControl(e.what()) << '\n';
-    return kExitUsage;
+    return UsageError(err, e.what());
   }
   if (line.command == Command::kReport) return RunReport(*bus, request, std::cout, err);
   const fm::SystemLocaleClock clock;
@@ -98,8 +110,7 @@ int Main(int argc, char** argv, std::ostream& err) {
     CommandLine line;
     std::string error;
     if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
-      err << fm::EscapeControl(error) << "\nTry 'frostmark-cli --help' for more information.\n";
-      return kExitUsage;
+      return UsageError(err, error);
     }
     return Run(line, err);
   } catch (...) {

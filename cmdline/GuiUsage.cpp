@@ -1,19 +1,33 @@
-// Usage and version texts of frostmark and frostmark-demo.
+// Usage and version texts of frostmark and frostmark-demo, and the options
+// table they are made from.
 #include "cmdline/GuiUsage.h"
+
+#include <array>
 
 #include "resources/Version.h"
 
 namespace fm {
 namespace {
 
-// The two programs take the same options.
-constexpr const char* kOptions = R"(Options:
-  --language en|ru  The language of the window, the messages and the report;
-                    without it, the language of the environment (Russian
-                    gives ru, any other language en).
-  -h, --help        Print this text and exit.
-  -V, --version     Print the version and exit.
+using cmdline::kBeforeCommand;
+using cmdline::Option;
 
+// The two programs take the same options.
+constexpr std::array kOptions = {
+    Option{"language",
+           0,
+           "en|ru",
+           kBeforeCommand,
+           "The language of the window, the messages and the report;\n"
+           "without it, the language of the environment (Russian\n"
+           "gives ru, any other language en).",
+           {false, "en ru"},
+           kGuiLanguage},
+    Option{"help", 'h', {}, kBeforeCommand, "Print this text and exit.", {}, kGuiHelp},
+    Option{"version", 'V', {}, kBeforeCommand, "Print the version and exit.", {}, kGuiVersion},
+};
+
+constexpr std::string_view kExitStatus = R"(
 Exit status:
   0   the program ran; its result was shown in a message
   64  the command line is wrong
@@ -21,10 +35,18 @@ Exit status:
       on stderr says so; frostmark-cli validate FILE checks a report there
 )";
 
+cmdline::HelpText Help(const char* head) {
+  return {head,
+          {{{}, cmdline::OptionsOf(GuiTable("frostmark"), kBeforeCommand)}},
+          std::string(kExitStatus)};
+}
+
 }  // namespace
 
-std::string GuiUsageText() {
-  return std::string(R"(Usage:
+cmdline::ProgramTable GuiTable(std::string_view program) { return {program, {}, kOptions}; }
+
+cmdline::HelpText GuiHelp() {
+  return Help(R"(Usage:
   frostmark [--language en|ru] [-h | --help] [-V | --version] [REPORT]
 
 Without REPORT: finds the Frostmark-MU temperature indicator that is plugged
@@ -32,12 +54,11 @@ in, reads it, composes its sealed one-page PDF report and saves it under the
 name chosen in the save dialog. With REPORT: checks the PDF file's seal and
 says whether it is valid. The seal is a CRC-32 checksum: it detects accidental
 change, not a deliberate forgery.
-
-)") + kOptions;
+)");
 }
 
-std::string DemoUsageText() {
-  return std::string(R"(Usage:
+cmdline::HelpText DemoHelp() {
+  return Help(R"(Usage:
   frostmark-demo [--language en|ru] [-h | --help] [-V | --version] [REPORT]
 
 The desktop program frostmark on a simulated indicator built into it, to see
@@ -46,9 +67,11 @@ its sealed one-page PDF report and saves it under the name chosen in the save
 dialog. With REPORT: checks the PDF file's seal and says whether it is valid.
 The seal is a CRC-32 checksum: it detects accidental change, not a deliberate
 forgery.
-
-)") + kOptions;
+)");
 }
+
+std::string GuiUsageText() { return cmdline::RenderHelp(GuiHelp()); }
+std::string DemoUsageText() { return cmdline::RenderHelp(DemoHelp()); }
 
 std::string GuiVersionText(const std::string& program) {
   return program + " " + kVersionText + "\n";

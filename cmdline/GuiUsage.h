@@ -1,9 +1,12 @@
-// The command-line help and version texts of the desktop programs frostmark and
-// frostmark-demo. Free of Qt, so that the manual pages are made from the same
-// texts that --help prints.
+// The command line of the desktop programs frostmark and frostmark-demo: their
+// options table and the help and version texts made of it. Free of Qt, so that
+// the manual pages are made from the same texts that --help prints.
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "cmdline/OptionTable.h"
 
 namespace fm {
 
@@ -11,6 +14,14 @@ namespace fm {
 // command line's statuses are those of app/ResultCode.h).
 inline constexpr int kExitNoDisplay = 69;
 
+// The ids of the table's options.
+enum GuiOptionId : int { kGuiLanguage, kGuiHelp, kGuiVersion };
+
+// The options table, with program as the name getopt reports errors under.
+cmdline::ProgramTable GuiTable(std::string_view program);
+
+cmdline::HelpText GuiHelp();
+cmdline::HelpText DemoHelp();
 std::string GuiUsageText();
 std::string DemoUsageText();
 // "frostmark 1.0.129\n" for program "frostmark".

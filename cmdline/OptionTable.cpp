@@ -40,12 +40,17 @@ std::vector<const Option*> OptionsOf(const ProgramTable& table, CommandSet set) 
   return options;
 }
 
+std::string OptionTerm(const Option& option) {
+  std::string term;
+  if (option.letter != 0) term.append("-").append(1, option.letter).append(", ");
+  term.append("--").append(option.name);
+  if (option.takes_value()) term.append(" ").append(option.value_name);
+  return term;
+}
+
 std::string OptionHelp(const Option& option) {
   constexpr std::size_t kHelpColumn = 20;
-  std::string text = "  ";
-  if (option.letter != 0) text.append("-").append(1, option.letter).append(", ");
-  text.append("--").append(option.name);
-  if (option.takes_value()) text.append(" ").append(option.value_name);
+  std::string text = "  " + OptionTerm(option);
   // The help beside the term when two blanks still fit before its column.
   if (text.size() + 2 <= kHelpColumn) {
     text.append(kHelpColumn - text.size(), ' ');
@@ -58,6 +63,15 @@ std::string OptionHelp(const Option& option) {
     text.append(help.substr(0, end)).append("\n").append(kHelpColumn, ' ');
   }
   return text.append(help).append("\n");
+}
+
+std::string RenderHelp(const HelpText& help) {
+  std::string text = help.head + "\nOptions:\n";
+  for (const OptionGroup& group : help.options) {
+    if (!group.title.empty()) text.append("\n").append(group.title).append("\n");
+    for (const Option* option : group.options) text += OptionHelp(*option);
+  }
+  return text + help.tail;
 }
 
 ScanResult ScanOptions(const ProgramTable& table, CommandSet command,

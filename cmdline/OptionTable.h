@@ -54,10 +54,28 @@ struct ProgramTable {
 // The options of table that set takes, in table order.
 std::vector<const Option*> OptionsOf(const ProgramTable& table, CommandSet set);
 
+// The option as --help shows it: "-o, --output FILE".
+std::string OptionTerm(const Option& option);
+
 // The option as --help shows it, "-o, --output FILE", and its help beside it,
 // each help line after the first indented to column 21: the "  TERM  help"
 // lines of a help text's options.
 std::string OptionHelp(const Option& option);
+
+// A program's help text: the synopsis and description, the options (in groups,
+// each under its own line of title, the first without one) under "Options:",
+// then what follows them (the exit statuses). --help prints it rendered; the
+// manual page is made of the same pieces.
+struct OptionGroup {
+  std::string title;  // "For report"; empty: none
+  std::vector<const Option*> options;
+};
+struct HelpText {
+  std::string head;  // "Usage:\n..." up to the options, ending in a newline
+  std::vector<OptionGroup> options;
+  std::string tail;  // "\nExit status:\n..."
+};
+std::string RenderHelp(const HelpText& help);
 
 // Parses args with glibc's getopt_long over the options of table that command
 // takes (a single bit, or kBeforeCommand): the GNU conventions are its own

@@ -4,21 +4,24 @@
 //
 // PROGRAM is frostmark, frostmark-cli or frostmark-demo; DATE (YYYY-MM-DD) goes
 // in the title line; PREFIX is where the package installs, for the FILES section.
-// Synopsis, description, options and exit status come from the program's own
-// --help and --version texts, so that the page and the program never disagree;
-// the sections that only a manual has follow them, written in the same shape.
+// Synopsis, description, options and exit status come from the pieces the
+// program's own --help and --version texts are made of (the options straight
+// from its options table), so that the page and the program never disagree;
+// the sections that only a manual has follow them, written in the help's shape.
 //
-// That shape is what this relies on: "Usage:" and its indented synopsis lines,
-// an unindented description, then sections whose title ends in ":" and whose
-// items are "  TERM  description" (or "  TERM" alone) with continuation lines
-// indented further; an unindented line in a section is a paragraph of its own.
+// That shape is what the prose relies on: "Usage:" and its indented synopsis
+// lines, an unindented description, then sections whose title ends in ":" and
+// whose items are "  TERM  description" (or "  TERM" alone) with continuation
+// lines indented further; an unindented line in a section is a paragraph of
+// its own.
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "cmdline/GuiUsage.h"
 #include "cli/Usage.h"
+#include "cmdline/GuiUsage.h"
 
 namespace {
 
@@ -134,16 +137,30 @@ Files:
 )";
 }
 
+// The OPTIONS section: each option of the table as a tagged paragraph, a
+// group's title as a paragraph of its own.
+void WriteOptions(std::ostream& out, const std::vector<fm::cmdline::OptionGroup>& groups) {
+  out << ".SH OPTIONS\n";
+  for (const fm::cmdline::OptionGroup& group : groups) {
+    if (!group.title.empty()) out << ".PP\n" << Escape(group.title) << '\n';
+    for (const fm::cmdline::Option* option : group.options) {
+      out << ".TP\n.B " << Escape(fm::cmdline::OptionTerm(*option)) << '\n';
+      std::istringstream lines{std::string(option->help)};
+      for (std::string line; std::getline(lines, line);) out << Escape(line) << '\n';
+    }
+  }
+}
+
 struct Page {
   std::string summary;  // the NAME line after the program's name
-  std::string help;
+  fm::cmdline::HelpText help;
   std::string version;  // the --version text
   std::string more;     // the sections only the manual has
 };
 
 bool MakePage(const std::string& program, const std::string& prefix, Page& page) {
   if (program == "frostmark-cli") {
-    page = {"Frostmark\\-MU report utility without a display", std::string(fm::cli::UsageText()),
+    page = {"Frostmark\\-MU report utility without a display", fm::cli::UsageHelp(),
             fm::cli::VersionText(), Environment() + Files(prefix) + R"(
 Examples:
   frostmark-cli report --output cold-room.pdf
@@ -162,7 +179,7 @@ frostmark(1), frostmark-demo(1), gio(1), udev(7)
 )"};
   } else if (program == "frostmark") {
     page = {"read a Frostmark\\-MU temperature indicator into a sealed PDF report, or check one",
-            fm::GuiUsageText(), fm::GuiVersionText(program), Environment() + Files(prefix) + R"(
+            fm::GuiHelp(), fm::GuiVersionText(program), Environment() + Files(prefix) + R"(
 Examples:
   frostmark
       Read the indicator that is plugged in and save its report.
@@ -173,7 +190,7 @@ See also:
 frostmark-cli(1), frostmark-demo(1), udev(7)
 )"};
   } else if (program == "frostmark-demo") {
-    page = {"the Frostmark\\-MU report utility on a simulated indicator", fm::DemoUsageText(),
+    page = {"the Frostmark\\-MU report utility on a simulated indicator", fm::DemoHelp(),
             fm::GuiVersionText(program), Environment() + R"(
 Examples:
   frostmark-demo --language ru
@@ -207,7 +224,9 @@ int main(int argc, char** argv) {
       << "\" \"User Commands\"\n"
       << ".SH NAME\n"
       << Escape(program) << " \\- " << page.summary << '\n';
-  WriteSections(out, page.help);
+  WriteSections(out, page.help.head);
+  WriteOptions(out, page.help.options);
+  WriteSections(out, page.help.tail);
   WriteSections(out, page.more);
   return out.good() ? 0 : 1;
 }

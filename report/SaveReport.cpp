@@ -79,6 +79,7 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
       // The name comes from the user or a script: it may not add a line to the message.
       outcome.error = Substitute(texts.GetTextOrDefault(kIdsSaveFailed),
                                  {EscapeControl(path), ReasonText(e, texts)});
+      outcome.path = path;
       user.ShowMessage(outcome.error);
       continue;
     }

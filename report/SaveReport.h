@@ -20,7 +20,7 @@ struct SaveOutcome {
     kFailed,     // a write failed and the user gave up; nothing was written
   };
   Status status = Status::kCancelled;
-  std::string path;   // the file written (kSaved)
+  std::string path;   // the file written (kSaved), or the last one tried (kFailed)
   std::string error;  // the last failure's message (kFailed)
 };
 

@@ -1,11 +1,11 @@
 // Reading the GUI programs' command line.
 #include "app/gui/GuiCommandLine.h"
 
-#include <QCommandLineParser>
 #include <optional>
 #include <string_view>
 
 #include "app/Language.h"
+#include "cmdline/GuiUsage.h"
 
 namespace fm {
 
@@ -19,44 +19,52 @@ InfoRequest FindInfoRequest(int argc, char** argv) {
   return InfoRequest::kNone;
 }
 
-// The REPORT operand as the bytes it was given: a file name need not be valid
-// in the locale's encoding (one in a legacy code page), and a round trip
-// through QString would change it. The parser has checked the syntax by then,
-// so options are what begins with "-" before "--", and --language takes the
-// next argument when its value is not joined with "=".
-std::string ReportOperand(int argc, char** argv) {
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--language") ++i;
-    } else {
-      return std::string(arg);
-    }
-  }
-  return {};
+QtArguments SplitAtEndOfOptions(int argc, char** argv) {
+  QtArguments arguments;
+  int end = 1;
+  while (end < argc && std::string_view(argv[end]) != "--") ++end;
+  arguments.qt.assign(argv, argv + end);
+  arguments.qt.push_back(nullptr);
+  arguments.qt_count = end;
+  arguments.rest.assign(argv + end, argv + argc);
+  return arguments;
 }
 
-// [--language en|ru] [REPORT]; false with a message for anything else.
-bool ParseCommandLine(const QStringList& arguments, GuiCommandLine& line, QString& error) {
-  QCommandLineParser parser;
-  const QCommandLineOption language(QStringLiteral("language"),
-                                    QStringLiteral("Messages and reports in English or Russian."),
-                                    QStringLiteral("en|ru"));
-  parser.addOption(language);
-  parser.addPositionalArgument(QStringLiteral("REPORT"), QStringLiteral("A report to validate."),
-                               QStringLiteral("[REPORT]"));
-  if (!parser.parse(arguments)) {
-    error = parser.errorText();
-    return false;
-  }
-  std::optional<std::string> option;
-  if (parser.isSet(language)) option = parser.value(language).toStdString();
-  const std::optional<int> chosen = ChooseLanguage(option);
+bool ParseGuiCommandLine(const std::string& program, const std::vector<std::string>& args,
+                         GuiCommandLine& line, std::string& error) {
+  line = GuiCommandLine{};
+  std::optional<std::string> language;
+  std::size_t operands = 0;
+  const auto on_option = [&](const cmdline::Option& option, const char* value) {
+    switch (static_cast<GuiOptionId>(option.id)) {
+      case kGuiLanguage:
+        language = value;
+        break;
+      case kGuiHelp:
+        line.help = true;
+        return false;
+      case kGuiVersion:
+        line.version = true;
+        return false;
+    }
+    return true;
+  };
+  const auto on_operand = [&](const std::string& value) {
+    if (++operands > 1) {
+      error = "unexpected operand '" + value + "': one REPORT at most";
+      return false;
+    }
+    line.report = value;
+    return true;
+  };
+  const cmdline::ScanResult scan = cmdline::ScanOptions(GuiTable(program), cmdline::kBeforeCommand,
+                                                        args, 0, false, on_option, on_operand);
+  if (!scan.error.empty()) error = scan.error;
+  if (!error.empty()) return false;
+  if (line.help || line.version) return true;
+  const std::optional<int> chosen = ChooseLanguage(language);
   if (!chosen) {
-    error = QStringLiteral("--language is en or ru");
+    error = "--language is en or ru";
     return false;
   }
   line.language = *chosen;

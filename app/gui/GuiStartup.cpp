@@ -3,11 +3,12 @@
 #include "app/gui/GuiStartup.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/Job.h"
 #include "app/gui/AppIcon.h"
@@ -17,6 +18,7 @@
 #include "app/gui/NoDisplay.h"
 #include "app/gui/QtTranslations.h"
 #include "cmdline/GuiUsage.h"
+#include "platform/EscapeControl.h"
 #include "platform/Exception.h"
 #include "platform/LocaleClock.h"
 #include "platform/qt/QtUserServices.h"
@@ -44,9 +46,11 @@ int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program) {
     case InfoRequest::kNone:
       break;
   }
+  // Everything after "--" is ours: Qt sees only what comes before it.
+  QtArguments arguments = SplitAtEndOfOptions(argc, argv);
   std::optional<NoDisplayGuard> no_display(program.name);
-  // Takes Qt's own options out of argc and argv.
-  QApplication application(argc, argv);
+  // Takes Qt's own options out of arguments.qt.
+  QApplication application(arguments.qt_count, arguments.qt.data());
   no_display.reset();
   QApplication::setApplicationName(QStringLiteral("Frostmark-MU"));
   // The taskbar groups the windows under the program's menu entry (named as
@@ -54,15 +58,20 @@ int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program) {
   QGuiApplication::setDesktopFileName(QString::fromUtf8(program.name));
   QApplication::setWindowIcon(ApplicationIcon());
   QApplication::setQuitOnLastWindowClosed(true);
+  std::vector<std::string> args(arguments.qt.begin() + 1,
+                                arguments.qt.begin() + arguments.qt_count);
+  args.insert(args.end(), arguments.rest.begin(), arguments.rest.end());
   GuiCommandLine line;
-  QString error;
-  if (!ParseCommandLine(QCoreApplication::arguments(), line, error)) {
-    std::fprintf(stderr, "%s: %s\n",
-                 qPrintable(QFileInfo(QCoreApplication::arguments().value(0)).fileName()),
-                 qPrintable(error));
+  std::string error;
+  if (!ParseGuiCommandLine(program.name, args, line, error)) {
+    std::fprintf(stderr, "%s: %s\n%s: Try '%s --help' for more information.\n", program.name,
+                 EscapeControl(error).c_str(), program.name, program.name);
     return 64;
   }
-  line.report = ReportOperand(argc, argv);
+  if (line.help || line.version) {
+    std::fputs(line.help ? program.usage.c_str() : GuiVersionText(program.name).c_str(), stdout);
+    return 0;
+  }
   const QtTranslations qt_texts(line.language);
   try {
     QtWindowThread window;

@@ -2,6 +2,8 @@
 // errors of every command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "cli/Options.h"
@@ -128,6 +130,44 @@ TEST(Options, UsageErrors) {
     EXPECT_FALSE(parsed) << message;
     EXPECT_EQ(error.rfind(message, 0), 0u) << error;
   }
+}
+
+// The bash completion is made from the options table: each command offers
+// exactly the options the parser takes for it, and completes their values.
+TEST(Options, TheCompletionIsMadeFromTheTable) {
+  const cmdline::ProgramTable& table = CliTable();
+  const std::string script = cmdline::BashCompletion(table);
+  for (std::size_t i = 0; i < table.commands.size(); ++i) {
+    const cmdline::Command& command = table.commands[i];
+    if (command.command_operand) continue;
+    const std::size_t arm = script.find("        " + std::string(command.name) + ")\n");
+    ASSERT_NE(arm, std::string::npos) << command.name;
+    const std::size_t begin = script.find("options='", arm) + 9;
+    const std::string offered = " " + script.substr(begin, script.find('\'', begin) - begin) + " ";
+    std::size_t expected = 0;
+    for (const cmdline::Option* option :
+         cmdline::OptionsOf(table, cmdline::CommandBit(static_cast<int>(i)))) {
+      const std::string word =
+          "--" + std::string(option->name) + (option->takes_value() ? "=" : "");
+      EXPECT_NE(offered.find(" " + word + " "), std::string::npos) << command.name << " " << word;
+      expected += option->letter != 0 ? 2 : 1;
+    }
+    EXPECT_EQ(static_cast<std::size_t>(std::count(offered.begin(), offered.end(), ' ')) - 1,
+              expected)
+        << command.name << ":" << offered;
+  }
+
+  // A new command and option need nothing but their rows.
+  constexpr std::array commands = {cmdline::Command{"signing", false, false}};
+  constexpr std::array options = {cmdline::Option{
+      "trust", 0, "CERT", cmdline::CommandBit(0), "Trust the certificate in CERT.", {true, {}}, 1}};
+  const std::string more = cmdline::BashCompletion({"frostmark-x", commands, options});
+  EXPECT_NE(more.find("        signing)\n            options='--trust='\n"), std::string::npos)
+      << more;
+  EXPECT_NE(more.find("                    --trust)\n                        _filedir\n"),
+            std::string::npos)
+      << more;
+  EXPECT_NE(more.find("complete -F _frostmark_x frostmark-x\n"), std::string::npos);
 }
 
 }  // namespace

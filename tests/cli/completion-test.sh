@@ -2,7 +2,8 @@
 # The bash completion of frostmark-cli as a user at the prompt gets it: each
 # line below is typed up to the cursor (the end), and the candidates offered
 # are compared with the expected ones.
-# Usage: completion-test.sh COMPLETION_FILE
+# Usage: completion-test.sh COMPLETION_FILE (the one written from the options
+# table at build time)
 set -u
 
 . /usr/share/bash-completion/bash_completion || exit 1
@@ -40,7 +41,7 @@ expect 'frostmark-cli r' report
 expect 'frostmark-cli --v' --version
 expect 'frostmark-cli help ' validate report dump
 expect 'frostmark-cli help dump ' ''
-expect 'frostmark-cli validate --' --json --quiet --language= --help
+expect 'frostmark-cli validate --' --json --quiet --language= --help --version
 expect 'frostmark-cli validate ' a.pdf b.json sub
 expect 'frostmark-cli validate -- --' ''
 expect 'frostmark-cli report --f' --force
@@ -52,6 +53,6 @@ expect 'frostmark-cli dump --simulate ' a.pdf b.json sub builtin
 expect 'frostmark-cli dump --simulate b' b.json builtin
 expect 'frostmark-cli dump --simulate=b' b.json builtin
 expect 'frostmark-cli dump --language ' en ru
-expect 'frostmark-cli dump --' --simulate= --device= --json --language= --help
+expect 'frostmark-cli dump --' --simulate= --device= --json --language= --help --version
 
 exit $((failures != 0))

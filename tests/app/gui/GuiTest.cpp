@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -226,6 +228,44 @@ TEST(GuiCommandLine, WithoutADisplayOneLineNamesTheCommandLine) {
                 std::string("^frostmark-demo: ") + c.said +
                     "[^\n]*; to check a report without one: frostmark-cli validate FILE\n$");
   }
+}
+
+// Whether the running application lays out from right to left (Qt's -reverse).
+std::optional<bool> right_to_left_seen;
+
+// The GUI's command line through the real program: one REPORT at most (more is
+// a usage error before any window), and "--" ends Qt's options as well as ours.
+TEST(GuiCommandLine, OneReportAtMostAndDoubleDashEndsQtsOptions) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run = [](std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::exit(RunGui(static_cast<int>(args.size()), argv.data(), nullptr, {"frostmark", {}}));
+  };
+  EXPECT_EXIT(run({"frostmark", "good.pdf", "bad.pdf"}), ::testing::ExitedWithCode(64),
+              "frostmark: unexpected operand 'bad.pdf': one REPORT at most\n"
+              "frostmark: Try 'frostmark --help' for more information.\n$");
+  EXPECT_EXIT(run({"frostmark", "--", "a.pdf", "--language=ru"}), ::testing::ExitedWithCode(64),
+              "unexpected operand '--language=ru'");
+  EXPECT_EXIT(run({"frostmark", "--bogus", "a.pdf"}), ::testing::ExitedWithCode(64),
+              "frostmark: unknown option '--bogus'\n"
+              "frostmark: Try 'frostmark --help' for more information.\n$");
+
+  // "-reverse" after "--" is the report: validated (no such file), not Qt's
+  // option to lay the window out from right to left, nor the device job.
+  std::vector<std::pair<QString, QMessageBox::Icon>> boxes;
+  boxes_seen = &boxes;
+  qAddPreRoutine(&AnswerAndNoteBoxes);
+  qAddPreRoutine(
+      [] { QTimer::singleShot(0, [] { right_to_left_seen = QApplication::isRightToLeft(); }); });
+  std::string program = "frostmark", end = "--", report = "-reverse";
+  char* argv[] = {program.data(), end.data(), report.data(), nullptr};
+  EXPECT_EQ(RunGui(3, argv, nullptr, {"frostmark", {}}), 0);
+  boxes_seen = nullptr;
+  EXPECT_EQ(right_to_left_seen, false);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first, "The report is invalid!");
 }
 
 }  // namespace
