@@ -42,15 +42,20 @@ sanitize: deps
 demo: build
 	scripts/demo.sh $(BUILD_DIR)
 
-# The Debian packages, from the release build with Debian's hardening flags:
-# build/release/frostmark_<version>_<arch>.deb and frostmark-demo_<version>_<arch>.deb,
-# then what lintian, hardening-check, appstreamcli and desktop-file-validate say
-# of them (scripts/check-package.sh without --inspect also installs and tries them).
+# The Debian packages of debian/: dpkg-buildpackage builds the source package
+# and frostmark-cli, frostmark, frostmark-demo with their -dbgsym packages from
+# this tree (hardened, with debhelper's CMake build), and the results move from
+# the tree's parent folder, where dpkg puts them, to build/package/. Then
+# scripts/check-package.sh --inspect: lintian on the .changes, hardening-check,
+# appstreamcli and desktop-file-validate (without --inspect it also installs
+# and tries them).
+PACKAGE_DIR := build/package
 package: deps
-	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
-	rm -f build/release/frostmark*.deb
-	cd build/release && cpack
+	dpkg-buildpackage -us -uc -tc -j$(JOBS)
+	rm -rf $(PACKAGE_DIR) && mkdir -p $(PACKAGE_DIR)
+	changes=../frostmark_$$(dpkg-parsechangelog -S Version)_$$(dpkg-architecture -qDEB_HOST_ARCH).changes; \
+	  for f in $$(sed -n '/^Files:/,/^[^ ]/{/^ /s/.* //p}' $$changes); do mv ../$$f $(PACKAGE_DIR)/; done; \
+	  mv $$changes $(PACKAGE_DIR)/
 	scripts/check-package.sh --inspect
 
 # Builds the benchmarks with release flags and runs them (several minutes).

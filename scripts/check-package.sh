@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
-# Checks the Debian packages that `make package` built, frostmark and
-# frostmark-demo: what they declare and hold, what Debian's own checkers say of
-# them, then that they install and run.
+# Checks the Debian packages of debian/: frostmark-cli, frostmark, frostmark-demo
+# and their -dbgsym packages. What they declare and hold, what Debian's own
+# checkers say of them (lintian on the .changes: the source and every binary),
+# then that each installs, runs as an unprivileged user and purges cleanly.
 #
-#   scripts/check-package.sh [--inspect|--extract] [--unhardened] [FROSTMARK.deb DEMO.deb]
+#   scripts/check-package.sh [--inspect|--extract] [--unhardened]
+#                            [FILE.changes | --prebuilt BUILD_DIR]
 #
-# Without files, the newest build/release/frostmark_*.deb and
-# build/release/frostmark-demo_*.deb are taken.
+# Without a file, the newest build/package/frostmark_*.changes (`make package`)
+# is taken. --prebuilt BUILD_DIR first makes the binary packages of that build's
+# programs through debian/ (debian/rules with FROSTMARK_PREBUILT) in a scratch
+# folder; the packaging test does so with the test build.
 #
-#   (default, as root)  installs the packages on this machine with dpkg and apt
-#                       (which brings any missing dependency), runs the installed
-#                       programs, then purges the packages and every package the
-#                       install brought, so the machine is left as it was. It
-#                       refuses to run when a frostmark package is installed
-#                       already: that one is never touched.
+#   (default, as root)  installs frostmark-cli alone, then with frostmark, then
+#                       all three, on this machine with apt (which brings any
+#                       missing dependency), runs the installed programs (also
+#                       as the unprivileged user nobody), then purges them and
+#                       every package the install brought, checking that nothing
+#                       of theirs is left. It refuses to run when a frostmark
+#                       package is installed already: that one is never touched.
 #   --extract           (default when not root) unpacks the packages into a
 #                       throw-away folder and runs the programs from there; the
 #                       dependencies are only resolved by apt (--simulate).
-#   --inspect           only the packages' control data and contents, lintian,
+#   --inspect           only the control data and contents, lintian,
 #                       hardening-check, appstreamcli and desktop-file-validate.
-#   --unhardened        the packages come from a build without Debian's build
+#   --unhardened        the programs come from a build without Debian's build
 #                       flags (the debug build of the tests): skip the hardening
 #                       checks.
 # Every mode inspects first.
@@ -27,10 +32,15 @@ set -euo pipefail
 
 mode=""
 hardened=1
+prebuilt=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --inspect | --extract) mode="${1#--}" ;;
     --unhardened) hardened=0 ;;
+    --prebuilt)
+      prebuilt="$(cd "$2" && pwd)"
+      shift
+      ;;
     *) break ;;
   esac
   shift
@@ -39,17 +49,6 @@ if [ -z "$mode" ]; then
   if [ "$(id -u)" -eq 0 ]; then mode=install; else mode=extract; fi
 fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
-if [ $# -eq 0 ]; then
-  set -- "$(ls -t "$root"/build/release/frostmark_*.deb 2>/dev/null | head -n 1)" \
-    "$(ls -t "$root"/build/release/frostmark-demo_*.deb 2>/dev/null | head -n 1)"
-fi
-if [ $# -ne 2 ] || [ ! -f "$1" ] || [ ! -f "$2" ]; then
-  echo "check-package: need the frostmark and frostmark-demo packages; run 'make package' first" >&2
-  exit 2
-fi
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
-deb="$(absolute "$1")"
-demo_deb="$(absolute "$2")"
 
 failures=0
 fail() {
@@ -60,86 +59,129 @@ work="$(mktemp -d)"
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 
-echo "check-package: $deb $demo_deb ($mode)"
+if [ -n "$prebuilt" ]; then
+  # A scratch source tree holding debian/ only: dpkg-buildpackage writes its
+  # results next to it, in $work.
+  mkdir "$work/src"
+  cp -R "$root/debian" "$work/src/"
+  (cd "$work/src" && FROSTMARK_PREBUILT="$prebuilt" DEB_BUILD_OPTIONS=noautodbgsym \
+    dpkg-buildpackage -us -uc -b -d >"$work/build.log" 2>&1) || {
+    echo "check-package: dpkg-buildpackage failed: $(tail -n 20 "$work/build.log")" >&2
+    exit 1
+  }
+  set -- "$(ls "$work"/frostmark_*.changes)"
+fi
+if [ $# -eq 0 ]; then
+  set -- "$(ls -t "$root"/build/package/frostmark_*.changes 2>/dev/null | head -n 1)"
+fi
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+  echo "check-package: need the packages' .changes file; run 'make package' first" >&2
+  exit 2
+fi
+changes="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+dir="$(dirname "$changes")"
+echo "check-package: $changes ($mode)"
+
+# The files the .changes lists, and each binary package by its name.
+sed -n '/^Files:/,/^[^ ]/{/^ /s/.* //p}' "$changes" >"$work/files"
+declare -A deb
+while IFS= read -r file; do
+  case "$file" in
+    *.deb) deb["$(dpkg-deb -f "$dir/$file" Package)"]="$dir/$file" ;;
+  esac
+done <"$work/files"
+packages=(frostmark-cli frostmark frostmark-demo)
+for package in "${packages[@]}"; do
+  [ -n "${deb[$package]:-}" ] || {
+    echo "check-package: $changes lists no $package package" >&2
+    exit 1
+  }
+  if [ -z "$prebuilt" ]; then
+    [ -n "${deb[$package-dbgsym]:-}" ] || fail "$changes lists no $package-dbgsym package"
+  fi
+done
+if [ -z "$prebuilt" ] && ! grep -q '\.dsc$' "$work/files"; then
+  fail "$changes holds no source package (.dsc)"
+fi
 
 # --- Control data: the runtime libraries are declared, so apt brings them; the
-# version is the newest entry of the packaged changelog.
-[ "$(dpkg-deb -f "$deb" Package)" = frostmark ] || fail "$deb is not named frostmark"
-[ "$(dpkg-deb -f "$demo_deb" Package)" = frostmark-demo ] || fail "$demo_deb is not named frostmark-demo"
-version="$(dpkg-deb -f "$deb" Version)"
+# command line carries no Qt and no X; the version is the changelog's newest.
+version="$(dpkg-deb -f "${deb[frostmark-cli]}" Version)"
+changelog_version="$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)"
+[ "$version" = "$changelog_version" ] || fail "the packages are version $version, the changelog's newest $changelog_version"
 depends_of() { dpkg-deb -f "$1" Depends | sed 's/ *([^)]*)//g; s/, */\n/g'; }  # one name a line
-depends_of "$deb" >"$work/depends"
-for library in libc6 libstdc++6 libhpdf-2.3.0 libhidapi-hidraw0 zlib1g libqt6core6 libqt6gui6 libqt6widgets6; do
-  grep -qxF "$library" "$work/depends" || fail "frostmark: Depends lacks $library: $(dpkg-deb -f "$deb" Depends)"
+for package in "${packages[@]}"; do
+  [ "$(dpkg-deb -f "${deb[$package]}" Version)" = "$version" ] || fail "$package is not version $version"
+  depends_of "${deb[$package]}" >"$work/$package.depends"
 done
-for recommended in xdg-utils qt6-translations-l10n; do  # opens saved reports; Qt's dialogs translated
-  dpkg-deb -f "$deb" Recommends | grep -q "$recommended" || fail "frostmark: Recommends lacks $recommended"
+for library in libc6 libstdc++6 libhpdf-2.3.0 libhidapi-hidraw0 zlib1g libglib2.0-0; do
+  grep -qxF "$library" "$work/frostmark-cli.depends" ||
+    fail "frostmark-cli: Depends lacks $library: $(dpkg-deb -f "${deb[frostmark-cli]}" Depends)"
 done
-dpkg-deb -f "$demo_deb" Depends | grep -qF "frostmark (= $version)" ||
+if grep -E '^(libqt6|libx11|libxcb|libgl1|libegl1|libwayland)' "$work/frostmark-cli.depends"; then
+  fail "frostmark-cli depends on Qt or X libraries"
+fi
+for library in libqt6core6 libqt6gui6 libqt6widgets6 frostmark-cli; do
+  grep -qxF "$library" "$work/frostmark.depends" || fail "frostmark: Depends lacks $library"
+done
+dpkg-deb -f "${deb[frostmark]}" Depends | grep -qF "frostmark-cli (= $version)" ||
+  fail "frostmark does not depend on frostmark-cli (= $version)"
+for recommended in qt6-wayland qt6-translations-l10n; do  # Wayland sessions; Qt's dialogs translated
+  dpkg-deb -f "${deb[frostmark]}" Recommends | grep -q "$recommended" || fail "frostmark: Recommends lacks $recommended"
+done
+dpkg-deb -f "${deb[frostmark-demo]}" Depends | grep -qF "frostmark (= $version)" ||
   fail "frostmark-demo does not depend on frostmark (= $version) for its icon"
-[ "$(dpkg-deb -f "$demo_deb" Version)" = "$version" ] || fail "the two packages have different versions"
-dpkg-deb --ctrl-tarfile "$deb" | tar -t >"$work/control"
+dpkg-deb --ctrl-tarfile "${deb[frostmark-cli]}" | tar -t >"$work/control"
 for script in postinst postrm; do
-  grep -qx "./$script" "$work/control" || fail "frostmark has no $script"
+  grep -qx "./$script" "$work/control" || fail "frostmark-cli has no $script"
 done
 
-# --- Contents: each package holds its own part, the demo program only its own.
-dpkg-deb -x "$deb" "$work/root"
-dpkg-deb -x "$demo_deb" "$work/root"
+# --- Contents: each package holds its own part.
 contents() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|'; }
-contents "$deb" >"$work/contents"
-contents "$demo_deb" >"$work/demo-contents"
-expect() {  # expect LIST PACKAGE PATH...
-  local list="$1" package="$2"
-  shift 2
+for package in "${packages[@]}"; do
+  dpkg-deb -x "${deb[$package]}" "$work/root"
+  contents "${deb[$package]}" >"$work/$package.contents"
+done
+expect() {  # expect PACKAGE PATH...
+  local package="$1"
+  shift
   for path in "$@"; do
-    grep -qx -- "$path" "$list" || fail "$package lacks $path"
+    grep -qx -- "$path" "$work/$package.contents" || fail "$package lacks $path"
   done
 }
-expect "$work/contents" frostmark /usr/bin/frostmark /usr/bin/frostmark-cli \
-  /usr/lib/udev/rules.d/70-frostmark.rules \
-  /usr/share/applications/frostmark.desktop /usr/share/kio/servicemenus/frostmark-validate.desktop \
+expect frostmark-cli /usr/bin/frostmark-cli /usr/lib/udev/rules.d/70-frostmark.rules \
+  /usr/share/bash-completion/completions/frostmark-cli /usr/share/man/man1/frostmark-cli.1.gz \
+  /usr/share/doc/frostmark-cli/copyright /usr/share/doc/frostmark-cli/changelog.gz
+expect frostmark /usr/bin/frostmark /usr/share/applications/frostmark.desktop \
+  /usr/share/kio/servicemenus/frostmark-validate.desktop \
   /usr/share/nemo/actions/frostmark-validate.nemo_action \
   /usr/share/icons/hicolor/scalable/apps/frostmark.svg /usr/share/icons/hicolor/48x48/apps/frostmark.png \
-  /usr/share/man/man1/frostmark.1.gz /usr/share/man/man1/frostmark-cli.1.gz \
-  /usr/share/doc/frostmark/copyright /usr/share/doc/frostmark/changelog.Debian.gz
-expect "$work/demo-contents" frostmark-demo /usr/bin/frostmark-demo \
-  /usr/share/applications/frostmark-demo.desktop /usr/share/man/man1/frostmark-demo.1.gz \
-  /usr/share/doc/frostmark-demo/copyright /usr/share/doc/frostmark-demo/changelog.Debian.gz
-grep -q demo "$work/contents" && fail "frostmark carries the demo: $(grep demo "$work/contents" | tr '\n' ' ')"
-changelog_version="$(zcat "$work/root/usr/share/doc/frostmark/changelog.Debian.gz" | sed -n '1s/^frostmark (\([^)]*\)).*/\1/p')"
-[ "$changelog_version" = "$version" ] ||
-  fail "the package is version $version, its changelog's newest entry $changelog_version"
+  /usr/share/metainfo/invalid.frostmark.report.metainfo.xml /usr/share/man/man1/frostmark.1.gz \
+  /usr/share/doc/frostmark/copyright
+expect frostmark-demo /usr/bin/frostmark-demo /usr/share/applications/frostmark-demo.desktop \
+  /usr/share/man/man1/frostmark-demo.1.gz /usr/share/doc/frostmark-demo/copyright
+grep -q demo "$work/frostmark.contents" && fail "frostmark carries the demo"
+grep -q '^/usr/bin/frostmark$' "$work/frostmark-cli.contents" && fail "frostmark-cli carries the GUI"
 
 # --- Debian's checkers.
-if command -v lintian >/dev/null; then
-  suppress=()
-  if [ "$hardened" = 0 ]; then
-    suppress=(--suppress-tags hardening-no-relro,hardening-no-fortify-functions,hardening-no-bindnow,hardening-no-pie)
-  fi
-  # Errors and warnings fail; the rest is shown for information.
-  lintian --info --display-info --fail-on error,warning "${suppress[@]}" "$deb" "$demo_deb" \
-    >"$work/lintian.log" 2>&1 || fail "lintian: $(grep -E '^[EW]: ' "$work/lintian.log" || cat "$work/lintian.log")"
-  grep -E '^[IPX]: ' "$work/lintian.log" || true
-else
-  fail "lintian is not installed (scripts/install-deps.sh installs it)"
+suppress=()
+if [ "$hardened" = 0 ]; then
+  suppress=(--suppress-tags hardening-no-relro,hardening-no-fortify-functions,hardening-no-bindnow,hardening-no-pie)
 fi
+# Errors and warnings fail; the rest is shown for information.
+lintian --info --display-info --fail-on error,warning "${suppress[@]}" "$changes" \
+  >"$work/lintian.log" 2>&1 || fail "lintian: $(grep -E '^[EW]: ' "$work/lintian.log" || cat "$work/lintian.log")"
+grep -E '^[IPX]: ' "$work/lintian.log" || true
 if [ "$hardened" = 1 ]; then
   # Control flow protection (CET) is left out: Debian 12's C start files carry
-  # no CET marks, so no program linked there has it, and its dpkg-buildflags do
-  # not ask for it.
+  # no CET marks, so no program linked there has it.
   for program in "$work"/root/usr/bin/*; do
     hardening-check --nocfprotection "$program" >"$work/hardening.log" ||
       fail "hardening-check: $(cat "$work/hardening.log")"
   done
 fi
-metainfo=("$work"/root/usr/share/metainfo/*.metainfo.xml)
-if [ -f "${metainfo[0]}" ]; then
-  appstreamcli validate --no-net "${metainfo[@]}" >"$work/appstream.log" 2>&1 ||
-    fail "appstreamcli: $(cat "$work/appstream.log")"
-else
-  fail "frostmark has no AppStream metadata in /usr/share/metainfo"
-fi
+appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.metainfo.xml >"$work/appstream.log" 2>&1 ||
+  fail "appstreamcli: $(cat "$work/appstream.log")"
 applications="$work/root/usr/share/applications"
 for entry in "$applications"/*.desktop; do
   desktop-file-validate "$entry" || fail "desktop-file-validate rejects $(basename "$entry")"
@@ -154,76 +196,88 @@ if [ "$mode" = inspect ]; then
   exit $((failures != 0))
 fi
 
-# Runs the installed programs found under prefix (/usr, or the unpacked tree).
+# Runs the installed programs found under prefix (/usr, or the unpacked tree),
+# those of the packages given.
 try_programs() {
   local prefix="$1" cli="$1/bin/frostmark-cli"
-  for program in frostmark frostmark-cli frostmark-demo; do
-    if ldd "$prefix/bin/$program" | grep -q "not found"; then
-      fail "$program misses libraries: $(ldd "$prefix/bin/$program" | grep "not found" | tr -s ' \t\n' ' ')"
+  shift
+  for package in "$@"; do
+    local program="$prefix/bin/$package"
+    [ "$package" = frostmark-cli ] || [ -x "$program" ] || continue
+    if ldd "$program" | grep -q "not found"; then
+      fail "$package misses libraries: $(ldd "$program" | grep "not found" | tr -s ' \t\n' ' ')"
     fi
   done
-  "$cli" --version || fail "frostmark-cli --version failed"
+  rm -rf "$work/reports"
   mkdir -p "$work/reports"
-  chmod 755 "$work" "$work/reports"
+  chmod 755 "$work"
+  chmod 777 "$work/reports"
+  # The programs need no root: as an unprivileged user where there is one.
+  local as=()
+  if [ "$(id -u)" -eq 0 ]; then as=(runuser -u nobody --); fi
+  "${as[@]}" "$cli" --version >/dev/null || fail "frostmark-cli --version failed"
   local report
-  report="$(cd "$work/reports" && "$cli" report --simulate builtin)" || fail "frostmark-cli report failed"
-  (cd "$work/reports" && "$cli" validate "$report") || fail "frostmark-cli rejects its own report"
-  # The programs need no root: validate as an unprivileged user too.
-  if [ "$(id -u)" -eq 0 ] && command -v runuser >/dev/null; then
-    runuser -u nobody -- "$cli" validate "$work/reports/$report" >/dev/null ||
-      fail "frostmark-cli validate fails for an unprivileged user"
-  fi
+  report="$(cd "$work/reports" && "${as[@]}" "$cli" report --simulate builtin)" || fail "frostmark-cli report failed"
+  (cd "$work/reports" && "${as[@]}" "$cli" validate "$report" >/dev/null) || fail "frostmark-cli rejects its own report"
+  for gui in frostmark frostmark-demo; do
+    [ -x "$prefix/bin/$gui" ] || continue
+    "${as[@]}" "$prefix/bin/$gui" --version >/dev/null || fail "$gui --version failed"
+    # Without a display: one line and status 69, no abort.
+    local status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY "${as[@]}" "$prefix/bin/$gui" "$work/reports/$report" 2>/dev/null || status=$?
+    [ "$status" = 69 ] || fail "$gui without a display ends with status $status, not 69"
+  done
 }
 
 if [ "$mode" = extract ]; then
   # apt resolves the declared dependencies without installing anything.
-  apt-get install --simulate "$deb" "$demo_deb" >"$work/apt.log" 2>&1 ||
-    fail "apt cannot satisfy the dependencies: $(tail -n 5 "$work/apt.log")"
-  try_programs "$work/root/usr"
+  apt-get install --simulate "${deb[frostmark-cli]}" "${deb[frostmark]}" "${deb[frostmark-demo]}" \
+    >"$work/apt.log" 2>&1 || fail "apt cannot satisfy the dependencies: $(tail -n 5 "$work/apt.log")"
+  try_programs "$work/root/usr" "${packages[@]}"
 else
-  for package in frostmark frostmark-demo; do
+  for package in "${packages[@]}"; do
     state="$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)"
     if [ -n "$state" ] && [ "$state" != not-installed ]; then
       echo "check-package: a $package package is installed already; remove it or use --extract" >&2
       exit 2
     fi
   done
+  export DEBIAN_FRONTEND=noninteractive
   dpkg-query -W -f='${Package}\n' | sort >"$work/before"
-  purge() { dpkg --purge frostmark-demo frostmark >"$work/purge.log" 2>&1; }
-  remove_installed() {
-    purge || true
+  purge_all() {
+    dpkg --purge frostmark-demo frostmark frostmark-cli >"$work/purge.log" 2>&1
     dpkg-query -W -f='${Package}\n' | sort >"$work/after"
+    local brought
     brought="$(comm -13 "$work/before" "$work/after")"
     if [ -n "$brought" ]; then
       # shellcheck disable=SC2086 # one package name a word
-      DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq $brought >/dev/null || true
+      apt-get -o DPkg::Lock::Timeout=600 purge -y -qq $brought >/dev/null 2>&1 || true
     fi
-    cleanup
   }
-  trap remove_installed EXIT
-  export DEBIAN_FRONTEND=noninteractive
-  if ! dpkg -i "$deb" "$demo_deb" >"$work/dpkg.log" 2>&1; then
-    # Missing dependencies: apt brings them and finishes the configuration.
-    apt-get install -f -y -qq >>"$work/dpkg.log" 2>&1 || true
-  fi
-  installed=1
-  for package in frostmark frostmark-demo; do
-    if [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" != installed ]; then
-      fail "$package did not install: $(tail -n 5 "$work/dpkg.log")"
-      installed=0
+  trap 'purge_all || true; cleanup' EXIT
+  # Each package alone (with what it depends on), then all three.
+  for set in "frostmark-cli" "frostmark-cli frostmark" "frostmark-cli frostmark frostmark-demo"; do
+    files=()
+    for package in $set; do files+=("${deb[$package]}"); done
+    echo "check-package: installing $set"
+    if ! apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${files[@]}" >"$work/apt.log" 2>&1; then
+      fail "$set did not install: $(tail -n 5 "$work/apt.log")"
+      continue
     fi
-  done
-  if [ "$installed" = 1 ]; then
-    try_programs /usr
-    for page in frostmark frostmark-cli frostmark-demo; do
+    # shellcheck disable=SC2086 # one package name a word
+    try_programs /usr $set
+    for package in $set; do
+      [ "$package" = frostmark-cli ] && page=frostmark-cli || page="$package"
       MANWIDTH=80 man "$page" >/dev/null 2>&1 || fail "man $page finds no manual page"
     done
     # Purging leaves nothing behind: no program, rule, entry or manual page.
-    purge || fail "the packages do not purge: $(tail -n 5 "$work/purge.log")"
-    while IFS= read -r path; do
-      [ -d "$path" ] || [ ! -e "$path" ] || fail "purging left $path behind"
-    done < <(cat "$work/contents" "$work/demo-contents")
-  fi
+    purge_all || fail "the packages do not purge: $(tail -n 5 "$work/purge.log")"
+    for package in $set; do
+      while IFS= read -r path; do
+        [ -d "$path" ] || [ ! -e "$path" ] || fail "purging $package left $path behind"
+      done <"$work/$package.contents"
+    done
+  done
 fi
 
 if [ "$failures" -ne 0 ]; then exit 1; fi

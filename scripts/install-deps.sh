@@ -12,6 +12,8 @@ PACKAGES=(
   cmake g++ make pkg-config ninja-build
   libhpdf-dev libhidapi-dev zlib1g-dev qt6-base-dev libxcb1-dev nlohmann-json3-dev
   fonts-liberation2
+  # the desktop's PDF applications in its order (GIO's GAppInfo)
+  libglib2.0-dev
   # signing: OpenSSL 3 (keys, certificates, CMS); the tests check signed reports
   # with poppler-utils' pdfsig, certutil's NSS databases and the openssl command
   libssl-dev libnss3-tools openssl
@@ -26,9 +28,9 @@ PACKAGES=(
   locales
   # the GUI on a virtual display with a window manager, mouse and desktop entries
   icewm xdotool x11-utils x11-apps xdg-utils
-  # installation and the Debian package: dpkg-shlibdeps, dpkg-buildflags and file
-  # for CPack, rsvg-convert for the PNG icons, and the package checks
-  dpkg-dev file man-db desktop-file-utils librsvg2-bin
+  # installation and the Debian packages: debhelper and dpkg-buildpackage (make
+  # package), rsvg-convert for the PNG icons, and the package checks
+  debhelper dpkg-dev fakeroot file man-db desktop-file-utils librsvg2-bin
   lintian devscripts appstream
   # at run time: Qt's own dialogs and buttons in the user's language
   qt6-translations-l10n
