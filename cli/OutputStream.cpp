@@ -8,9 +8,9 @@
 
 namespace fm::cli {
 
-CheckedOutputBuffer::CheckedOutputBuffer(int fd) : fd_(fd) {
-  setp(buffer_, buffer_ + sizeof buffer_);
-}
+// No put area: every character comes through overflow or xsputn, so that a
+// line's end is seen whichever way it was written.
+CheckedOutputBuffer::CheckedOutputBuffer(int fd) : fd_(fd), by_line_(::isatty(fd) == 1) {}
 
 CheckedOutputBuffer::~CheckedOutputBuffer() { Finish(); }
 
@@ -32,23 +32,26 @@ bool CheckedOutputBuffer::WriteAll(const char* data, std::size_t count) {
 }
 
 int CheckedOutputBuffer::sync() {
-  const bool written = WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-  setp(buffer_, buffer_ + sizeof buffer_);
+  const bool written = WriteAll(buffer_, used_);
+  used_ = 0;
   return written ? 0 : -1;
 }
 
 int CheckedOutputBuffer::overflow(int c) {
-  if (sync() != 0) return traits_type::eof();
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  *pptr() = traits_type::to_char_type(c);
-  pbump(1);
-  return c;
+  buffer_[used_++] = traits_type::to_char_type(c);
+  if ((used_ == sizeof buffer_ || (by_line_ && c == '\n')) && sync() != 0) {
+    return traits_type::eof();
+  }
+  return error_ == 0 ? c : traits_type::eof();
 }
 
 std::streamsize CheckedOutputBuffer::xsputn(const char* data, std::streamsize count) {
-  if (count <= epptr() - pptr()) return std::streambuf::xsputn(data, count);
-  // Larger than the room left: what is buffered, then the data straight through.
-  if (sync() != 0 || !WriteAll(data, static_cast<std::size_t>(count))) return 0;
+  for (std::streamsize i = 0; i < count; ++i) {
+    if (traits_type::eq_int_type(overflow(traits_type::to_int_type(data[i])), traits_type::eof())) {
+      return i;
+    }
+  }
   return count;
 }
 

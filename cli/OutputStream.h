@@ -3,11 +3,13 @@
 // a silent success.
 #pragma once
 
+#include <cstddef>
 #include <streambuf>
 
 namespace fm::cli {
 
-// A stream buffer that writes to a descriptor and keeps the first error. After
+// A stream buffer that writes to a descriptor and keeps the first error; to a
+// terminal line by line, so that it keeps its order with standard error. After
 // an error it takes nothing more (every later write fails too). From its first
 // write on, writing to a closed pipe is an error a write returns (EPIPE), not a
 // signal that ends the program without a word; programs started before that
@@ -33,8 +35,10 @@ class CheckedOutputBuffer final : public std::streambuf {
 
   int fd_;
   int error_ = 0;
+  const bool by_line_;
   bool writing_ = false;
   char buffer_[8192];
+  std::size_t used_ = 0;
 };
 
 }  // namespace fm::cli
