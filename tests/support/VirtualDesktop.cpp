@@ -9,7 +9,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -23,15 +26,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Starts argv, quiet, with extra_fd kept open as itself; returns the pid or -1.
-pid_t Spawn(const std::vector<std::string>& argv, int extra_fd = -1) {
+// Starts argv, quiet (its standard error appended to log when one is named),
+// with extra_fd kept open as itself; returns the pid or -1.
+pid_t Spawn(const std::vector<std::string>& argv, int extra_fd = -1, const std::string& log = {}) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
+                                     log.empty() ? "/dev/null" : log.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
   // dup2 onto itself clears close-on-exec for the child.
   if (extra_fd >= 0) ::posix_spawn_file_actions_adddup2(&actions, extra_fd, extra_fd);
   pid_t pid = -1;
@@ -95,7 +101,10 @@ VirtualDesktop::VirtualDesktop() {
   char c;
   while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   ::close(fds[0]);
-  if (server_ < 0 || number.empty()) return;
+  if (server_ < 0 || number.empty()) {
+    problem_ = "Xvfb did not start";
+    return;
+  }
   display_ = ":" + number;
   ::setenv("DISPLAY", display_.c_str(), 1);
 
@@ -105,16 +114,20 @@ VirtualDesktop::VirtualDesktop() {
   // On a busy machine icewm now and then gives up while starting: it gets
   // another chance or two.
   const auto deadline = std::chrono::steady_clock::now() + 30s;
+  const std::string log = (home_ / "icewm.log").string();
   bool managed = false;
-  for (int starts = 0; !ready_ && std::chrono::steady_clock::now() < deadline;) {
+  std::optional<unsigned> middle;
+  int starts = 0;
+  while (!ready_ && std::chrono::steady_clock::now() < deadline) {
     int status = 0;
     if (window_manager_ > 0 && !managed && ::waitpid(window_manager_, &status, WNOHANG) > 0) {
       window_manager_ = -1;  // ended, and reaped
     }
     if (window_manager_ < 0) {
-      if (starts++ == 3) break;
+      if (starts == 3) break;
+      ++starts;
       Stop(background_);
-      window_manager_ = Spawn({"icewm"});
+      window_manager_ = Spawn({"icewm"}, -1, log);
       // A plain colour instead of the theme's picture, replacing the painter
       // that icewm may have started itself.
       background_ = Spawn({"icewmbg", "--replace", "--color=#3c6e9c", "--image=none"});
@@ -123,9 +136,18 @@ VirtualDesktop::VirtualDesktop() {
       const CommandResult check = RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK");
       managed = check.status == 0 && check.out.find("window id") != std::string::npos;
     }
-    ready_ = managed && RootPixel(512, 384) == kBackground;
+    middle = RootPixel(512, 384);
+    ready_ = managed && middle == kBackground;
     if (!ready_) std::this_thread::sleep_for(20ms);
   }
+  if (ready_) return;
+  std::ifstream said(log);
+  const std::string icewm_said((std::istreambuf_iterator<char>(said)), {});
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "0x%06x", middle.value_or(0));
+  problem_ = !managed ? "icewm did not manage display " + display_ + " (started " +
+                            std::to_string(starts) + " times; it said: " + icewm_said + ")"
+                      : "the desktop's middle stayed " + std::string(colour);
 }
 
 VirtualDesktop::~VirtualDesktop() {

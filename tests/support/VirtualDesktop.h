@@ -20,6 +20,8 @@ class VirtualDesktop {
   VirtualDesktop& operator=(const VirtualDesktop&) = delete;
 
   bool Ready() const { return ready_; }
+  // Why it is not ready.
+  const std::string& Problem() const { return problem_; }
   const std::string& Display() const { return display_; }
 
   // The desktop's colour, as the root window shows it where no window is.
@@ -32,6 +34,7 @@ class VirtualDesktop {
   pid_t window_manager_ = -1;
   pid_t background_ = -1;  // icewmbg paints the desktop colour
   bool ready_ = false;
+  std::string problem_;
 };
 
 }  // namespace fm::test

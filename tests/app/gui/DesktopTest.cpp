@@ -54,8 +54,25 @@ TWorkerFrm* Disc() {
   return nullptr;
 }
 
+// True once the window manager has the box in its stacking order and the X
+// server shows it where the program put it: only then does a click land on its
+// button (a busy machine is slow at both).
+bool WhereTheProgramPutIt(const QWidget& box) {
+  const std::string id = QString::asprintf("0x%llx", qulonglong(box.winId())).toStdString();
+  const std::string stacking = test::RunCommand("xprop -root _NET_CLIENT_LIST_STACKING").out;
+  if (stacking.find(id) == std::string::npos) return false;
+  const std::string info = test::RunCommand("xwininfo -id " + id).out;
+  const auto value = [&](const std::string& label) {
+    const std::size_t at = info.find(label);
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + label.size());
+  };
+  const QPoint origin = box.mapToGlobal(QPoint(0, 0));
+  return value("Absolute upper-left X:") == origin.x() &&
+         value("Absolute upper-left Y:") == origin.y();
+}
+
 // Looks at the screen every 50 ms like a person would, and answers the
-// message box with the mouse once it has been up for a moment.
+// message box with the mouse once it is where the program put it.
 void WatchTheScreen() {
   const Clock::time_point start = Clock::now();
   auto* timer = new QTimer(QCoreApplication::instance());
@@ -95,7 +112,7 @@ void WatchTheScreen() {
       seen.seconds_to_box = std::chrono::duration<double>(*box_seen_at - start).count();
       return;
     }
-    if (Clock::now() - *box_seen_at < std::chrono::milliseconds(500)) return;  // let it settle
+    if (!WhereTheProgramPutIt(*box)) return;
 
     seen.text = box->text();
     seen.informative = box->informativeText();
@@ -130,7 +147,7 @@ void StartWatching() { QTimer::singleShot(0, &WatchTheScreen); }
 class Desktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!desktop_.Ready()) GTEST_SKIP() << "no Xvfb with icewm on this machine";
+    if (!desktop_.Ready()) GTEST_SKIP() << "no Xvfb with icewm here: " << desktop_.Problem();
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     observation = &seen_;
     qAddPreRoutine(&StartWatching);
