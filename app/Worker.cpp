@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include "app/VerdictDetails.h"
 #include "device/Device.h"
+#include "seal/ReportInfo.h"
 #include "seal/Validate.h"
 
 namespace fm {
@@ -38,6 +40,11 @@ void TWorker::ValidateReports() {
         source.standard_input ? CheckReportDescriptor(STDIN_FILENO) : CheckReportFile(source.path);
     all_valid = all_valid && reason == ValidationReason::kValid;
     outcome.verdicts.push_back({source.path, reason});
+    // Read here, off the window thread, for the verdict box.
+    const ReportInfo info = reason == ValidationReason::kValid && !source.standard_input
+                                ? ReadReportInfo(source.path)
+                                : ReportInfo{};
+    verdict_details_.push_back(VerdictDetails(env_.texts, env_.clock, reason, info));
   }
   outcome.result_code = all_valid ? kResultValid : kResultInvalid;
 }
@@ -48,10 +55,10 @@ void TWorker::ShowResultMessage() {
     env_.user.ShowMessage(outcome.message);
     return;
   }
-  for (const ReportVerdict& verdict : outcome.verdicts) {
-    const bool valid = verdict.reason == ValidationReason::kValid;
+  for (std::size_t i = 0; i < outcome.verdicts.size(); ++i) {
+    const bool valid = outcome.verdicts[i].reason == ValidationReason::kValid;
     env_.user.ShowVerdict(ResultMessage(env_.texts, valid ? kResultValid : kResultInvalid), valid,
-                          verdict.path);
+                          outcome.verdicts[i].path, verdict_details_[i]);
   }
 }
 

@@ -60,6 +60,9 @@ class TWorker final : public TThread {
   // The device object of a device job, while DeviceJob owns it; the report job
   // reads its blocks through here.
   TDevice* device_ = nullptr;
+  // The verdict box's lines below each verdict (VerdictDetails), in the order
+  // of outcome.verdicts.
+  std::vector<std::string> verdict_details_;
   bool open_denied_ = false;  // the indicator could not be opened for lack of permission
 };
 

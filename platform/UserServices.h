@@ -26,11 +26,15 @@ class UserServices {
   virtual void ShowMessage(const std::string& text) = 0;
 
   // Shows the verdict of a report's validation: the text as ShowMessage does;
-  // where the front end can, marked as good news or as a warning (valid) and
-  // naming the report (path, the bytes as given). Without that: ShowMessage.
-  virtual void ShowVerdict(const std::string& text, bool valid, const std::string& path) {
+  // where the front end can, marked as good news or as a warning (valid), and
+  // below it the report's name (path, the bytes as given) and details (UTF-8
+  // lines: a valid report's number and date, or why it is invalid). Without
+  // that: ShowMessage of the text.
+  virtual void ShowVerdict(const std::string& text, bool valid, const std::string& path,
+                           const std::string& details) {
     (void)valid;
     (void)path;
+    (void)details;
     ShowMessage(text);
   }
 

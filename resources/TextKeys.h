@@ -13,7 +13,17 @@ inline constexpr const char* kIdsReportInvalid = "IDS_4";
 inline constexpr const char* kIdsNotStarted = "IDS_9";
 // Added to the communication error when the device could not be opened for lack
 // of permission: what to do, with the udev rule missing and with it in force.
-inline constexpr const char* kIdsPermissionDenied = "IDS_72";       // the udev rule is missing
+inline constexpr const char* kIdsPermissionDenied = "IDS_72";  // the udev rule is missing
+// The verdict box: below the verdict and the file's name, a valid report's
+// number and the time it was made, or why a report is invalid.
+inline constexpr const char* kIdsVerdictNumber = "IDS_92";  // %1 the report's number
+inline constexpr const char* kIdsVerdictMade = "IDS_93";    // %1 date and time
+inline constexpr const char* kIdsReasonNotFound = "IDS_94";
+inline constexpr const char* kIdsReasonNotRegularFile = "IDS_95";
+inline constexpr const char* kIdsReasonPermissionDenied = "IDS_96";
+inline constexpr const char* kIdsReasonReadError = "IDS_97";
+inline constexpr const char* kIdsReasonNoSeal = "IDS_98";
+inline constexpr const char* kIdsReasonSealMismatch = "IDS_99";
 inline constexpr const char* kIdsPermissionRulePresent = "IDS_90";  // the udev rule is in force
 // Saving the report.
 inline constexpr const char* kIdsSaveFailed = "IDS_71";  // %1 the file, %2 the reason

@@ -77,6 +77,17 @@ constexpr TextTableEntry kTexts[] = {
     // Not shown: the C library's locales of the language, tried in order, for the
     // texts of system errors inside messages ("File exists").
     {"IDS_91", "ru_RU.UTF-8;ru_UA.UTF-8;ru_BY.UTF-8;ru_KZ.UTF-8", "C"},
+    // The verdict box: a valid report's number (%1) and when it was made (%1).
+    {"IDS_92", "Отчет № %1", "Report No. %1"},
+    {"IDS_93", "Создан %1", "Made %1"},
+    // The verdict box: why a report is invalid.
+    {"IDS_94", "Файл не найден.", "The file was not found."},
+    {"IDS_95", "Это не обычный файл.", "It is not a regular file."},
+    {"IDS_96", "Нет прав на чтение файла.", "Permission to read the file is denied."},
+    {"IDS_97", "Не удалось прочитать файл.", "The file could not be read."},
+    {"IDS_98", "В файле нет контрольной печати.", "The file carries no seal."},
+    {"IDS_99", "Контрольная печать не соответствует содержимому файла: он был изменен.",
+     "The seal does not match the file's contents: the file was changed."},
     // The PDF library could not write the composed document.
     {"IDS_73", "Не удалось сформировать отчет.", "The report could not be composed."},
     // The report was saved but no program other than this one shows PDF files:

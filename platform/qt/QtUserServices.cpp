@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLabel>
 #include <QSettings>
 #include <QSpacerItem>
 #include <QStandardPaths>
@@ -65,10 +66,13 @@ void QtUserServices::ShowMessage(const std::string& text) {
   ShowBox(QMessageBox::NoIcon, QString::fromStdString(text), QString());
 }
 
-void QtUserServices::ShowVerdict(const std::string& text, bool valid, const std::string& path) {
+void QtUserServices::ShowVerdict(const std::string& text, bool valid, const std::string& path,
+                                 const std::string& details) {
+  // The name from outside may not add a line or drive the display.
+  std::string below = EscapeControl(std::filesystem::path(path).filename().string());
+  if (!details.empty()) below += "\n" + details;
   ShowBox(valid ? QMessageBox::Information : QMessageBox::Warning, QString::fromStdString(text),
-          // The name from outside may not add a line or drive the display.
-          QString::fromStdString(EscapeControl(std::filesystem::path(path).filename().string())));
+          QString::fromStdString(below));
 }
 
 void QtUserServices::ShowBox(QMessageBox::Icon icon, const QString& text, const QString& detail) {
@@ -76,6 +80,10 @@ void QtUserServices::ShowBox(QMessageBox::Icon icon, const QString& text, const 
   // A message may name a file: its name is shown as it is, never as markup.
   box.setTextFormat(Qt::PlainText);
   box.setInformativeText(detail);
+  // The lines below the text too: Qt would take a name like "<b>x</b>.pdf" for markup.
+  if (auto* below = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    below->setTextFormat(Qt::PlainText);
+  }
   // Wide enough for the window manager to show the whole title.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
     grid->addItem(

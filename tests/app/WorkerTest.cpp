@@ -8,9 +8,11 @@
 
 #include "app/ResultCode.h"
 #include "app/Texts.h"
+#include "app/VerdictDetails.h"
 #include "platform/UdevRule.h"
 #include "sim/Scenario.h"
 #include "sim/SimulatedBus.h"
+#include "support/FixedLocaleClock.h"
 #include "support/HeadlessWorker.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedUserServices.h"
@@ -56,6 +58,35 @@ TEST(ResultMessage, PermissionAdviceFitsWhetherTheRuleIsInstalled) {
   EXPECT_NE(PermissionAdvice(texts, false).find("Установите правило udev"), std::string::npos);
   EXPECT_NE(PermissionAdvice(texts, true).find("подключите индикатор заново"), std::string::npos);
   EXPECT_NE(PermissionAdvice(texts, true).find("plugdev"), std::string::npos);
+}
+
+TEST(VerdictDetails, AValidReportsNumberAndDateOrWhyItIsInvalid) {
+  TsiLang texts(WorkerFrmTexts(), kEnglish);
+  test::FixedLocaleClock clock;
+  clock.offset_at = [](std::int64_t) { return 3 * 3600L; };
+  const ReportInfo info{"b4e1-14", 1765809103};  // 2025-12-15 14:31:43 UTC
+  EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, info),
+            "Report No. b4e1-14\nMade 15.12.2025 17:31:43");
+  EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, {"x\ny", std::nullopt}),
+            "Report No. x\\ny");
+  EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, {}), "");
+  const std::pair<ValidationReason, const char*> english[] = {
+      {ValidationReason::kNotFound, "The file was not found."},
+      {ValidationReason::kNotRegularFile, "It is not a regular file."},
+      {ValidationReason::kPermissionDenied, "Permission to read the file is denied."},
+      {ValidationReason::kReadError, "The file could not be read."},
+      {ValidationReason::kNoSeal, "The file carries no seal."},
+      {ValidationReason::kSealMismatch,
+       "The seal does not match the file's contents: the file was changed."},
+  };
+  for (const auto& [reason, text] : english) {
+    EXPECT_EQ(VerdictDetails(texts, clock, reason, info), text);
+  }
+  texts.SetActiveLanguage(kRussian);
+  EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, info),
+            "Отчет № b4e1-14\nСоздан 15.12.2025 17:31:43");
+  EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kNoSeal, info),
+            "В файле нет контрольной печати.");
 }
 
 TEST(Texts, EveryKeyHasBothLanguages) {

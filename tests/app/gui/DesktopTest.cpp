@@ -169,7 +169,7 @@ TEST_F(Desktop, TheVerdictIsAnsweredWithTheMouseAndTheProgramEnds) {
   EXPECT_EQ(RunProgram("/nonexistent/report.pdf"), 0);
   EXPECT_EQ(seen_.text, "The report is invalid!");
   EXPECT_EQ(seen_.icon, QMessageBox::Warning);
-  EXPECT_EQ(seen_.informative, "report.pdf");
+  EXPECT_EQ(seen_.informative, "report.pdf\nThe file was not found.");
   EXPECT_EQ(seen_.title, "Frostmark-MU");
   EXPECT_TRUE(seen_.clicked);
   EXPECT_FALSE(seen_.closed_otherwise) << "the click at the OK button did not close the box";
@@ -202,7 +202,7 @@ TEST_F(Desktop, TheRingTurnsWhileALargeFileIsRead) {
   EXPECT_EQ(RunProgram(report.string()), 0);
   EXPECT_EQ(seen_.text, "The report is invalid!");
   EXPECT_EQ(seen_.icon, QMessageBox::Warning);
-  EXPECT_EQ(seen_.informative, "large.pdf");
+  EXPECT_TRUE(seen_.informative.startsWith("large.pdf\n")) << seen_.informative.toStdString();
   EXPECT_FALSE(seen_.closed_otherwise);
   // A white disc on the desktop, not a square.
   EXPECT_EQ(seen_.disc_middle, 0xffffffu);

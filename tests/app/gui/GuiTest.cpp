@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -22,8 +23,10 @@
 #include "platform/qt/QtUserServices.h"
 #include "platform/qt/QtWindowThread.h"
 #include "resources/Version.h"
+#include "seal/Seal.h"
 #include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"
+#include "support/ScratchDir.h"
 #include "support/WatchedBus.h"
 
 namespace fm {
@@ -90,6 +93,70 @@ TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_GE(ring_steps_seen, 3);
   EXPECT_EQ(job.Wait().result_code, 5);
+}
+
+// A sealed report with the document information this program writes.
+std::string WriteSealedReport(const test::ScratchDir& dir, const std::string& name) {
+  std::string text = "%PDF-1.3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n3 0 obj\n<<\n" +
+                     seal_placeholder() +
+                     "\n/Title (b4e1-14)\n/CreationDate (D:20251215143143)\n>>\nendobj\n"
+                     "trailer\n<< /Root 1 0 R /Info 3 0 R >>\n%%EOF\n";
+  std::vector<unsigned char> bytes(text.begin(), text.end());
+  SealReport(bytes.data(), bytes.size());
+  return dir.Write(name, bytes);
+}
+
+TEST(Gui, TheVerdictBoxSaysWhatWasValidatedAndWhy) {
+  int argc = 1;
+  char name[] = "frostmark";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  const test::ScratchDir dir;
+  const std::string valid = WriteSealedReport(dir, "<b>valid<b>.pdf");
+  const std::string unsealed = dir.Write("unsealed.pdf", {'%', 'P', 'D', 'F'});
+  const struct {
+    std::string path;
+    int language;
+    QString text, below;
+  } cases[] = {
+      {valid, kEnglish, "Validation successfull!",
+       "<b>valid<b>.pdf\nReport No. b4e1-14\nMade 15.12.2025 14:31:43"},
+      {valid, kRussian, QString::fromUtf8("Валидация пройдена успешно!"),
+       QString::fromUtf8("<b>valid<b>.pdf\nОтчет № b4e1-14\nСоздан 15.12.2025 14:31:43")},
+      {unsealed, kEnglish, "The report is invalid!", "unsealed.pdf\nThe file carries no seal."},
+      {(dir / "missing.pdf").string(), kRussian, QString::fromUtf8("Ошибка валидации отчета!"),
+       QString::fromUtf8("missing.pdf\nФайл не найден.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    QtWindowThread window;
+    QtUserServices user;
+    const test::FixedLocaleClock clock;
+    Job job(window, user, clock, nullptr, ValidateRequest({{c.path}}, c.language));
+    QString text, below;
+    Qt::TextFormat below_format = Qt::AutoText;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        text = box->text();
+        below = box->informativeText();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+          below_format = label->textFormat();
+        }
+        box->accept();
+      }
+    });
+    TWorkerFrm form(job);
+    form.show();
+    watcher.start();
+    QTimer::singleShot(30000, [&] { QApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(below, c.below);
+    // The name from outside is shown as it is, never as markup.
+    EXPECT_EQ(below_format, Qt::PlainText);
+  }
 }
 
 // The message boxes the program showed, in order, while boxes_seen points

@@ -1,0 +1,45 @@
+// The verdict box's details.
+#include "app/VerdictDetails.h"
+
+#include <cstdio>
+
+#include "platform/EscapeControl.h"
+#include "resources/TextKeys.h"
+
+namespace fm {
+
+std::string VerdictDetails(const TsiLang& texts, const LocaleClock& clock, ValidationReason reason,
+                           const ReportInfo& info) {
+  switch (reason) {
+    case ValidationReason::kValid:
+      break;
+    case ValidationReason::kNotFound:
+      return texts.GetTextOrDefault(kIdsReasonNotFound);
+    case ValidationReason::kNotRegularFile:
+      return texts.GetTextOrDefault(kIdsReasonNotRegularFile);
+    case ValidationReason::kPermissionDenied:
+      return texts.GetTextOrDefault(kIdsReasonPermissionDenied);
+    case ValidationReason::kReadError:
+      return texts.GetTextOrDefault(kIdsReasonReadError);
+    case ValidationReason::kNoSeal:
+      return texts.GetTextOrDefault(kIdsReasonNoSeal);
+    case ValidationReason::kSealMismatch:
+      return texts.GetTextOrDefault(kIdsReasonSealMismatch);
+  }
+  std::string lines;
+  if (!info.number.empty()) {
+    // Anyone can seal a file: its title may not add a line or drive the display.
+    lines = Substitute(texts.GetTextOrDefault(kIdsVerdictNumber), {EscapeControl(info.number)});
+  }
+  if (info.created) {
+    const LocalTime t = clock.ToLocal(*info.created);
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    if (!lines.empty()) lines += '\n';
+    lines += Substitute(texts.GetTextOrDefault(kIdsVerdictMade),
+                        {clock.FormatShortDate(t) + " " + time});
+  }
+  return lines;
+}
+
+}  // namespace fm

@@ -1,0 +1,64 @@
+// The document information a report says of itself: its number and when it
+// was made, read from the dictionary the last trailer names; anything else in
+// the file, or a dictionary from outside, never misleads it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "seal/ReportInfo.h"
+#include "support/ScratchDir.h"
+
+namespace fm {
+namespace {
+
+// A PDF whose trailer names object 3 as its information.
+std::string Pdf(const std::string& info, const std::string& trailer = "/Info 3 0 R") {
+  return "%PDF-1.3\n1 0 obj\n<< /Type /Catalog /Title (not this) >>\nendobj\n"
+         "13 0 obj\n<< /Title (nor this) >>\nendobj\n"
+         "3 0 obj\n<<\n" +
+         info + "\n>>\nendobj\nxref\ntrailer\n<<\n/Root 1 0 R\n" + trailer + "\n>>\n%%EOF\n";
+}
+
+TEST(ReportInfo, NumberAndDateFromTheDictionaryTheTrailerNames) {
+  const std::int64_t made = 1765809103;  // 2025-12-15 14:31:43 UTC
+  const struct {
+    const char* what;
+    std::string pdf;
+    std::string number;
+    std::optional<std::int64_t> created;
+  } cases[] = {
+      {"as this program writes it", Pdf("/Title (b4e1-14)\n/CreationDate (D:20251215143143)"),
+       "b4e1-14", made},
+      {"a date with its zone", Pdf("/Title (b4e1-14) /CreationDate (D:20251215173143+03'00')"),
+       "b4e1-14", made},
+      {"escapes and nested parentheses", Pdf("/Title (a\\(b\\) (c) \\\\d)"), "a(b) (c) \\d",
+       std::nullopt},
+      {"a longer title is cut", Pdf("/Title (" + std::string(200, 'x') + ")"), std::string(64, 'x'),
+       std::nullopt},
+      {"no information", Pdf("/Producer (x)", "/Size 4"), "", std::nullopt},
+      {"a reference to no object", Pdf("/Title (x)", "/Info 9 0 R"), "", std::nullopt},
+      {"an unterminated title", Pdf("/Title (abc"), "", std::nullopt},
+      {"a broken date", Pdf("/Title (x) /CreationDate (D:2025-12-15)"), "x", std::nullopt},
+      {"a key that only begins like one", Pdf("/Titles (x)"), "", std::nullopt},
+      {"nothing at all", "", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReportInfo info = ParseReportInfo(c.pdf);
+    EXPECT_EQ(info.number, c.number);
+    EXPECT_EQ(info.created, c.created);
+  }
+}
+
+TEST(ReportInfo, ReadFromARegularFileOnly) {
+  const test::ScratchDir dir;
+  const std::string pdf = Pdf("/Title (ab1c-07) /CreationDate (D:20251215143143)");
+  const std::string path = dir.Write("report.pdf", {pdf.begin(), pdf.end()});
+  EXPECT_EQ(ReadReportInfo(path).number, "ab1c-07");
+  EXPECT_EQ(ReadReportInfo(dir.path().string()).number, "");
+  EXPECT_EQ(ReadReportInfo((dir / "missing.pdf").string()).number, "");
+}
+
+}  // namespace
+}  // namespace fm
