@@ -111,30 +111,38 @@ VirtualDesktop::VirtualDesktop() {
   // The window manager is up once it announces itself on the root window, the
   // desktop once its middle (where the program's window goes) shows the colour.
   // Both are waited for up to half a minute: a busy machine starts them slowly.
-  // On a busy machine icewm now and then gives up while starting: it gets
-  // another chance or two.
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  // There icewm now and then gives up while starting, and the painter of the
+  // colour now and then paints nothing (it is started once icewm is up, so
+  // that it replaces the one icewm may start itself): each gets a few chances.
+  using steady_clock = std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + 30s;
   const std::string log = (home_ / "icewm.log").string();
   bool managed = false;
   std::optional<unsigned> middle;
-  int starts = 0;
-  while (!ready_ && std::chrono::steady_clock::now() < deadline) {
+  int starts = 0, paints = 0;
+  steady_clock::time_point painted_at;
+  const auto ended = [](pid_t& pid) {
     int status = 0;
-    if (window_manager_ > 0 && !managed && ::waitpid(window_manager_, &status, WNOHANG) > 0) {
-      window_manager_ = -1;  // ended, and reaped
-    }
-    if (window_manager_ < 0) {
+    if (pid > 0 && ::waitpid(pid, &status, WNOHANG) > 0) pid = -1;  // ended, and reaped
+    return pid < 0;
+  };
+  while (!ready_ && steady_clock::now() < deadline) {
+    if (!managed && ended(window_manager_)) {
       if (starts == 3) break;
       ++starts;
-      Stop(background_);
       window_manager_ = Spawn({"icewm"}, -1, log);
-      // A plain colour instead of the theme's picture, replacing the painter
-      // that icewm may have started itself.
-      background_ = Spawn({"icewmbg", "--replace", "--color=#3c6e9c", "--image=none"});
     }
     if (!managed) {
       const CommandResult check = RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK");
       managed = check.status == 0 && check.out.find("window id") != std::string::npos;
+    }
+    if (managed && (ended(background_) || steady_clock::now() - painted_at > 5s)) {
+      if (paints == 4) break;
+      ++paints;
+      Stop(background_);
+      // A plain colour instead of the theme's picture.
+      background_ = Spawn({"icewmbg", "--replace", "--color=#3c6e9c", "--image=none"}, -1, log);
+      painted_at = steady_clock::now();
     }
     middle = RootPixel(512, 384);
     ready_ = managed && middle == kBackground;
@@ -145,9 +153,11 @@ VirtualDesktop::VirtualDesktop() {
   const std::string icewm_said((std::istreambuf_iterator<char>(said)), {});
   char colour[16];
   std::snprintf(colour, sizeof colour, "0x%06x", middle.value_or(0));
-  problem_ = !managed ? "icewm did not manage display " + display_ + " (started " +
-                            std::to_string(starts) + " times; it said: " + icewm_said + ")"
-                      : "the desktop's middle stayed " + std::string(colour);
+  problem_ = (!managed ? "icewm did not manage display " + display_ + " (started " +
+                             std::to_string(starts) + " times)"
+                       : "the desktop's middle stayed " + std::string(colour) + " (painted " +
+                             std::to_string(paints) + " times)") +
+             "; icewm and its painter said: " + icewm_said;
 }
 
 VirtualDesktop::~VirtualDesktop() {
