@@ -39,8 +39,13 @@ sanitize: deps
 	  ctest --preset $$preset -j $(JOBS) || exit 1; \
 	done
 
-demo: build
-	scripts/demo.sh $(BUILD_DIR)
+# The quickest way to see it work: only what the demo needs is installed and
+# built (frostmark-cli and frostmark-demo, no tests), then the demo runs.
+demo:
+	scripts/install-deps.sh build
+	cmake --preset demo
+	cmake --build --preset demo -j $(JOBS)
+	scripts/demo.sh build/demo
 
 # The Debian packages of debian/: dpkg-buildpackage builds the source package
 # and frostmark-cli, frostmark, frostmark-demo with their -dbgsym packages from

@@ -1,42 +1,62 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, tests and runs with.
+# Installs the Debian packages the project builds, tests and runs with, by purpose.
 # The one place that installs packages: idempotent, it asks apt only for what is missing.
 #
-#   scripts/install-deps.sh            what the Linux build, its tests and packages need
-#   scripts/install-deps.sh windows    what the Windows cross build, its wine tests and
-#                                      installer need (make windows)
+#   scripts/install-deps.sh [PURPOSE...]
+#
+#   build     building frostmark, frostmark-cli and frostmark-demo and running
+#             the demo (make demo)
+#   test      the test suites and benchmarks (with build: make test)
+#   package   installing and the Debian packages and their checks (make package)
+#   fuzz      the fuzz targets and the sanitizer builds (make fuzz, make sanitize)
+#   format    make format, make format-check
+#   windows   the Windows cross build, its wine tests and installer (make windows)
+#
+# Without PURPOSE: everything the Linux build needs (build test package fuzz
+# format), as make test and CI want it. Each purpose is one array below; a new
+# package goes into the array of what it is for.
 set -euo pipefail
 
-PACKAGES=(
-  # build
+BUILD_PACKAGES=(
   cmake g++ make pkg-config ninja-build
   libhpdf-dev libhidapi-dev zlib1g-dev qt6-base-dev libxcb1-dev nlohmann-json3-dev
   fonts-liberation2
   # the desktop's PDF applications in its order (GIO's GAppInfo)
   libglib2.0-dev
-  # signing: OpenSSL 3 (keys, certificates, CMS); the tests check signed reports
-  # with poppler-utils' pdfsig, certutil's NSS databases and the openssl command
-  libssl-dev libnss3-tools openssl
-  # runtime: where the shell completion goes (pkg-config bash-completion), and its test
-  bash-completion
-  # tests and benchmarks
+  # signing: OpenSSL 3 (keys, certificates, CMS)
+  libssl-dev openssl
+  # at run time: Qt's own dialogs and buttons in the user's language
+  qt6-translations-l10n
+)
+
+TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils qpdf xvfb xauth
+  # the tests check signed reports with poppler-utils' pdfsig and certutil's NSS databases
+  poppler-utils qpdf libnss3-tools
+  # the GUI on a virtual display with a window manager, mouse and desktop entries
+  xvfb xauth icewm xdotool x11-utils x11-apps xdg-utils
+  # the shell completion's test
+  bash-completion
   # saving through ACLs and extended attributes (setfacl, setfattr)
   acl attr
   # the locale sources from which a test makes a decimal-comma locale (localedef)
   locales
-  # the GUI on a virtual display with a window manager, mouse and desktop entries
-  icewm xdotool x11-utils x11-apps xdg-utils
+)
+
+PACKAGE_PACKAGES=(
+  # where the shell completion goes (pkg-config bash-completion)
+  bash-completion
   # installation and the Debian packages: debhelper and dpkg-buildpackage (make
   # package), rsvg-convert for the PNG icons, and the package checks
   debhelper dpkg-dev fakeroot file man-db desktop-file-utils librsvg2-bin
   lintian devscripts appstream
-  # at run time: Qt's own dialogs and buttons in the user's language
-  qt6-translations-l10n
-  # fuzzing and sanitizers
+)
+
+FUZZ_PACKAGES=(
   clang libclang-rt-14-dev
-  # formatting (make format, make format-check)
+)
+
+FORMAT_PACKAGES=(
   clang-format-14
 )
 
@@ -82,16 +102,28 @@ add_deb_src() {
   apt_updated=1
 }
 
-if [ "${1:-}" = windows ]; then
-  add_deb_src
-  PACKAGES=("${WINDOWS_PACKAGES[@]}")
-elif [ $# -gt 0 ]; then
-  echo "install-deps: unknown purpose $1 (none, or windows)" >&2
-  exit 64
-fi
+[ $# -gt 0 ] || set -- build test package fuzz format
+PACKAGES=()
+for purpose in "$@"; do
+  case "$purpose" in
+    build) PACKAGES+=("${BUILD_PACKAGES[@]}") ;;
+    test) PACKAGES+=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+    package) PACKAGES+=("${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+    fuzz) PACKAGES+=("${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}") ;;
+    format) PACKAGES+=("${FORMAT_PACKAGES[@]}") ;;
+    windows)
+      add_deb_src
+      PACKAGES+=("${WINDOWS_PACKAGES[@]}")
+      ;;
+    *)
+      echo "install-deps: unknown purpose $purpose (build, test, package, fuzz, format or windows)" >&2
+      exit 64
+      ;;
+  esac
+done
 
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in $(printf '%s\n' "${PACKAGES[@]}" | sort -u); do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
