@@ -10,36 +10,14 @@
 #include "cli/ExitStatus.h"
 #include "platform/EscapeControl.h"
 #include "platform/HeadlessUserServices.h"
+#include "platform/Hex.h"
 #include "platform/LocaleClock.h"
+#include "platform/Utf8.h"
 #include "seal/Validate.h"
 
 namespace fm::cli {
 
-namespace {
-
 using nlohmann::ordered_json;
-
-bool IsUtf8(const std::string& text) {
-  try {
-    (void)ordered_json(text).dump();
-    return true;
-  } catch (const ordered_json::type_error&) {
-    return false;
-  }
-}
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0xF];
-  }
-  return hex;
-}
-
-}  // namespace
 
 int RunValidate(const JobRequest& request, const ValidateOptions& options, std::ostream& out,
                 std::ostream& err) {
@@ -66,7 +44,7 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
         {"name", file},
         {"verdict", valid ? "valid" : "invalid"},
         {"reason", valid ? ordered_json(nullptr) : ordered_json(ValidationReasonText(reason))}};
-    if (!IsUtf8(file)) entry["name_hex"] = Hex(file);
+    if (!IsUtf8(file)) entry["name_hex"] = HexBytes(file);
     list.push_back(std::move(entry));
   }
   if (options.json) {

@@ -34,6 +34,9 @@ class LocaleClock {
   virtual std::int64_t Now() const = 0;
 };
 
+// The Unix time as UTC (utc_offset 0), for any time a LocaleClock takes.
+LocalTime ToUtc(std::int64_t unix_time);
+
 // The user's settings: the locale named by the environment (LC_ALL, LC_NUMERIC,
 // LC_TIME, LANG) as a locale object of its own, and the system's time zone (TZ).
 class SystemLocaleClock final : public LocaleClock {
