@@ -97,13 +97,16 @@ class TemporaryFile {
     const std::string folder = FolderOf(target.file);
     // An anonymous file is named through /proc.
     const bool anonymous = ::access("/proc/self/fd", X_OK) == 0;
+    // A replacement gets the old file's mode once written; until then no one
+    // else may open it (a named one could be).
+    const mode_t mode = target.exists ? 0600 : 0666;
     if (anonymous) {
-      fd_ = ::open(FolderOrHere(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+      fd_ = ::open(FolderOrHere(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     }
     if (fd_ < 0 && (!anonymous || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
       for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         name_ = TemporaryName(folder);
-        fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd_ < 0 && errno != EEXIST) break;
       }
       if (fd_ < 0) name_.clear();
