@@ -106,5 +106,83 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
       << remembered;
 }
 
+// Saving through symbolic links as a user does: a dangling link is refused,
+// naming it, and the dialog comes back; a link to a report asks "replace?",
+// and Yes writes the report into the file it names, the link left a link.
+TEST(GuiSave, ThroughALinkToTheFileItNames) {
+  const test::ScratchDir dir;
+  fs::create_directories(dir / "Documents");
+  fs::create_directories(dir / "kept");
+  ::setenv("HOME", dir.path().c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  std::ofstream(dir / "kept" / "target.pdf") << "an older report";
+  fs::permissions(dir / "kept" / "target.pdf", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("kept/target.pdf", dir / "link.pdf");
+  fs::create_symlink("nowhere.pdf", dir / "dangling.pdf");
+
+  int argc = 1;
+  char name[] = "frostmark";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  SimulatedBus sim(BuiltinScenario());
+  QtWindowThread window;
+  QtUserServices user;
+  const test::FixedLocaleClock clock;
+  Job job(window, user, clock, &sim, ReportRequest({}));
+
+  const std::string choices[] = {(dir / "dangling.pdf").string(), (dir / "link.pdf").string()};
+  std::size_t dialogs = 0;
+  std::vector<QString> messages;
+  QTimer user_at_the_screen;
+  user_at_the_screen.setInterval(20);
+  QObject::connect(&user_at_the_screen, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      messages.push_back(box->text());
+      // The file dialog's "... already exists. Do you want to replace it?": Yes.
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+        yes->click();
+      } else {
+        box->accept();
+      }
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      if (dialogs >= std::size(choices)) {
+        dialog->reject();
+        return;
+      }
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+          ->setText(QString::fromStdString(choices[dialogs++]));
+      // Clicked once this tick is over: the question the click brings up runs
+      // a loop of its own, in which this timer must tick again.
+      QTimer::singleShot(0,
+                         dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                             ->button(QDialogButtonBox::Save),
+                         &QAbstractButton::click);
+    }
+  });
+
+  TWorkerFrm form(job);
+  TLogoFrm logo;
+  form.show();
+  user_at_the_screen.start();
+  QTimer::singleShot(30000, [] { QApplication::exit(99); });
+  EXPECT_EQ(QApplication::exec(), 0);
+
+  ASSERT_EQ(dialogs, 2u);
+  ASSERT_EQ(messages.size(), 3u) << "refused, replace?, saved";
+  EXPECT_EQ(messages[0].toStdString(), "The report could not be saved to " + choices[0] +
+                                           ": Broken symbolic link to nowhere.pdf");
+  EXPECT_NE(messages[1].indexOf(QStringLiteral("already exists")), -1) << messages[1].toStdString();
+  const JobOutcome outcome = job.Wait();
+  EXPECT_EQ(outcome.report.status, SaveOutcome::Status::kSaved);
+  EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
+  EXPECT_EQ(fs::read_symlink(dir / "link.pdf"), "kept/target.pdf");
+  EXPECT_TRUE(ValidateReportFile((dir / "kept" / "target.pdf").string()));
+  EXPECT_EQ(fs::status(dir / "kept" / "target.pdf").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.pdf"));
+  EXPECT_FALSE(fs::exists(dir / "nowhere.pdf"));
+}
+
 }  // namespace
 }  // namespace fm
