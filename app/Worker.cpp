@@ -40,7 +40,9 @@ void TWorker::ValidateReports() {
         source.standard_input ? CheckReportDescriptor(STDIN_FILENO) : CheckReportFile(source.path);
     all_valid = all_valid && reason == ValidationReason::kValid;
     outcome.verdicts.push_back({source.path, reason});
-    // Read here, off the window thread, for the verdict box.
+    // Read here, off the window thread, for the verdict box; only when the job
+    // shows the verdicts itself (a front end that tells them reads no more).
+    if (!env_.request.show_result) continue;
     const ReportInfo info = reason == ValidationReason::kValid && !source.standard_input
                                 ? ReadReportInfo(source.path)
                                 : ReportInfo{};
