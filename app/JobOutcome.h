@@ -10,13 +10,21 @@
 #include "model/Blocks.h"
 #include "report/SaveReport.h"
 #include "seal/Validate.h"
+#include "sign/VerifySignature.h"
 
 namespace fm {
 
 // The verdict on one report of a validation request, in the request's order.
 struct ReportVerdict {
-  std::string path;  // as the request named it
-  ValidationReason reason = ValidationReason::kValid;
+  std::string path;                                    // as the request named it
+  ValidationReason reason = ValidationReason::kValid;  // the seal's verdict
+  // The signature's state beside it; none when the seal was not there to read.
+  std::optional<SignatureCheck> signature;
+  // Why the signature makes the report invalid ("signature does not match: …",
+  // "not signed", "signer not trusted: …"); empty when it does not.
+  std::string signature_problem;
+
+  bool Valid() const { return reason == ValidationReason::kValid && signature_problem.empty(); }
 };
 
 // The indicator's blocks as a dump request read them.

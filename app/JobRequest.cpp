@@ -9,6 +9,7 @@ JobRequest ValidateRequest(std::vector<ReportSource> reports, int language) {
   JobRequest request;
   request.kind = JobRequest::Kind::kValidate;
   request.reports = std::move(reports);
+  request.check.trust.folders = DefaultTrustFolders();
   request.language = language;
   return request;
 }

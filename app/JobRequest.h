@@ -9,6 +9,7 @@
 
 #include "app/Texts.h"
 #include "report/ReportTarget.h"
+#include "sign/CheckReport.h"
 
 namespace fm {
 
@@ -26,7 +27,10 @@ struct JobRequest {
   };
   Kind kind = Kind::kReport;
   std::vector<ReportSource> reports;  // kValidate: at least one
-  ReportTarget save;                  // kReport
+  // kValidate: where trusted certificates come from, and whether an unsigned or
+  // untrusted report is invalid.
+  ReportCheckOptions check;
+  ReportTarget save;  // kReport
   // kReport, kDump: the HID serial-number string of the indicator to read;
   // none: the first found.
   std::optional<std::string> indicator_serial;

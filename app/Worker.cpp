@@ -7,6 +7,7 @@
 #include "device/Device.h"
 #include "seal/ReportInfo.h"
 #include "seal/Validate.h"
+#include "sign/CheckReport.h"
 
 namespace fm {
 
@@ -36,17 +37,28 @@ void TWorker::Execute() {
 void TWorker::ValidateReports() {
   bool all_valid = true;
   for (const ReportSource& source : env_.request.reports) {
-    const ValidationReason reason =
-        source.standard_input ? CheckReportDescriptor(STDIN_FILENO) : CheckReportFile(source.path);
-    all_valid = all_valid && reason == ValidationReason::kValid;
-    outcome.verdicts.push_back({source.path, reason});
+    const ReportCheck check = source.standard_input
+                                  ? CheckReportStream(STDIN_FILENO, env_.request.check)
+                                  : CheckReport(source.path, env_.request.check);
+    ReportVerdict verdict{source.path, check.seal, check.signature, {}};
+    if (check.seal == ValidationReason::kValid && !check.valid)
+      verdict.signature_problem = check.reason;
+    all_valid = all_valid && verdict.Valid();
+    outcome.verdicts.push_back(verdict);
     // Read here, off the window thread, for the verdict box; only when the job
     // shows the verdicts itself (a front end that tells them reads no more).
     if (!env_.request.show_result) continue;
-    const ReportInfo info = reason == ValidationReason::kValid && !source.standard_input
+    const ReportInfo info = check.seal == ValidationReason::kValid && !source.standard_input
                                 ? ReadReportInfo(source.path)
                                 : ReportInfo{};
-    verdict_details_.push_back(VerdictDetails(env_.texts, env_.clock, reason, info));
+    std::string details = VerdictDetails(env_.texts, env_.clock, check.seal, info);
+    // The signature's state on a line of its own: who signed, or why it fails.
+    if (!verdict.signature_problem.empty()) {
+      details += "\n" + verdict.signature_problem;
+    } else if (check.signature && check.signature->status != SignatureStatus::kNotSigned) {
+      details += "\n" + SignatureStateText(*check.signature);
+    }
+    verdict_details_.push_back(std::move(details));
   }
   outcome.result_code = all_valid ? kResultValid : kResultInvalid;
 }
@@ -58,7 +70,7 @@ void TWorker::ShowResultMessage() {
     return;
   }
   for (std::size_t i = 0; i < outcome.verdicts.size(); ++i) {
-    const bool valid = outcome.verdicts[i].reason == ValidationReason::kValid;
+    const bool valid = outcome.verdicts[i].Valid();
     env_.user.ShowVerdict(ResultMessage(env_.texts, valid ? kResultValid : kResultInvalid), valid,
                           outcome.verdicts[i].path, verdict_details_[i]);
   }

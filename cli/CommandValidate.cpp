@@ -19,6 +19,26 @@ namespace fm::cli {
 
 using nlohmann::ordered_json;
 
+namespace {
+
+// The signature as --json gives it: null when the file is not signed (or its
+// seal was not there to read).
+ordered_json SignatureJson(const std::optional<SignatureCheck>& signature) {
+  if (!signature || signature->status == SignatureStatus::kNotSigned) return nullptr;
+  if (signature->status == SignatureStatus::kMismatch) {
+    return {{"state", "mismatch"}, {"problem", signature->problem}};
+  }
+  return {
+      {"state", "signed"},
+      {"subject", signature->subject},
+      {"fingerprint_sha256", signature->fingerprint},
+      {"time", signature->time.empty() ? ordered_json(nullptr) : ordered_json(signature->time)},
+      {"trusted", signature->trusted},
+      {"problem", signature->trusted ? ordered_json(nullptr) : ordered_json(signature->problem)}};
+}
+
+}  // namespace
+
 int RunValidate(const JobRequest& request, const ValidateOptions& options, std::ostream& out,
                 std::ostream& err) {
   HeadlessUserServices user(err);
@@ -29,21 +49,31 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
   const TsiLang texts(WorkerFrmTexts(), request.language);
   const int status = outcome.result_code == kResultValid ? kExitOk : kExitInvalid;
   ordered_json list = ordered_json::array();
-  for (const auto& [file, reason] : outcome.verdicts) {
-    const bool valid = reason == ValidationReason::kValid;
+  for (const ReportVerdict& verdict : outcome.verdicts) {
+    const std::string& file = verdict.path;
+    const bool valid = verdict.Valid();
     if (options.quiet) continue;
-    if (!valid) err << EscapeControl(file) << ": " << ValidationReasonText(reason) << '\n';
+    // The seal's reason first; a report whose seal holds is invalid by its signature.
+    const std::string reason = verdict.reason != ValidationReason::kValid
+                                   ? std::string(ValidationReasonText(verdict.reason))
+                                   : verdict.signature_problem;
+    if (!valid) err << EscapeControl(file) << ": " << EscapeControl(reason) << '\n';
     if (!options.json) {
       out << EscapeControl(file) << ": "
           << ResultMessage(texts, valid ? kResultValid : kResultInvalid) << '\n';
+      // An unsigned report's line stays the only one, as it always was.
+      const auto& signature = verdict.signature;
+      if (signature &&
+          (signature->status != SignatureStatus::kNotSigned || request.check.require_signature))
+        out << EscapeControl(file) << ": " << EscapeControl(SignatureStateText(*signature)) << '\n';
       continue;
     }
     // The name exactly as given; one that is not UTF-8 gets U+FFFD for its bad
     // bytes when dumped, and its bytes in hex beside it.
-    ordered_json entry{
-        {"name", file},
-        {"verdict", valid ? "valid" : "invalid"},
-        {"reason", valid ? ordered_json(nullptr) : ordered_json(ValidationReasonText(reason))}};
+    ordered_json entry{{"name", file},
+                       {"verdict", valid ? "valid" : "invalid"},
+                       {"reason", valid ? ordered_json(nullptr) : ordered_json(reason)},
+                       {"signature", SignatureJson(verdict.signature)}};
     if (!IsUtf8(file)) entry["name_hex"] = HexBytes(file);
     list.push_back(std::move(entry));
   }

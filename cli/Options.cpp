@@ -5,6 +5,7 @@
 #include "cli/Options.h"
 
 #include <array>
+#include <string_view>
 
 #include "app/Language.h"
 
@@ -17,16 +18,19 @@ using cmdline::kBeforeCommand;
 using cmdline::Option;
 
 // The commands' places in kCommands, as the options' command sets name them.
-enum CommandIndex : int { kValidateAt, kReportAt, kDumpAt, kHelpAt };
+enum CommandIndex : int { kValidateAt, kReportAt, kDumpAt, kSigningAt, kHelpAt };
 constexpr cmdline::CommandSet kValidateSet = CommandBit(kValidateAt);
 constexpr cmdline::CommandSet kReportSet = CommandBit(kReportAt);
 constexpr cmdline::CommandSet kDumpSet = CommandBit(kDumpAt);
-constexpr cmdline::CommandSet kEveryCommand = kBeforeCommand | kValidateSet | kReportSet | kDumpSet;
+constexpr cmdline::CommandSet kSigningSet = CommandBit(kSigningAt);
+constexpr cmdline::CommandSet kEveryCommand =
+    kBeforeCommand | kValidateSet | kReportSet | kDumpSet | kSigningSet;
 
 constexpr std::array kCommands = {
     cmdline::Command{"validate", true, false},
     cmdline::Command{"report", false, false},
     cmdline::Command{"dump", false, false},
+    cmdline::Command{"signing", true, false, "create import show export-certificate remove"},
     cmdline::Command{"help", false, true},
 };
 
@@ -41,6 +45,12 @@ enum OptionId : int {
   kForce,
   kOpen,
   kLanguage,
+  kRequireSignature,
+  kTrust,
+  kNoSign,
+  kSubject,
+  kDays,
+  kPassphraseFile,
 };
 
 constexpr cmdline::ValueCompletion kFiles{true, {}};
@@ -63,11 +73,15 @@ constexpr std::array kOptions = {
            kValidateSet,
            "Print one JSON document on standard output instead:\n"
            "{\"schema\": 1, \"valid\": BOOL, \"files\": [{\"name\": NAME,\n"
-           "\"verdict\": \"valid\"|\"invalid\", \"reason\": null|REASON},\n"
-           "...]} with the files in operand order, NAME exactly as\n"
-           "given and REASON one of the reasons above. A NAME that is\n"
-           "not UTF-8 has its bad bytes replaced by U+FFFD, and the\n"
-           "file also gets \"name_hex\": the name's bytes in hex.",
+           "\"verdict\": \"valid\"|\"invalid\", \"reason\": null|REASON,\n"
+           "\"signature\": null|SIGNATURE}, ...]} with the files in\n"
+           "operand order, NAME exactly as given and REASON one of\n"
+           "the reasons above. SIGNATURE (null: not signed) is\n"
+           "{\"state\": \"signed\", \"subject\", \"fingerprint_sha256\",\n"
+           "\"time\", \"trusted\": BOOL, \"problem\"} or {\"state\":\n"
+           "\"mismatch\", \"problem\"}. A NAME that is not UTF-8 has\n"
+           "its bad bytes replaced by U+FFFD, and the file also gets\n"
+           "\"name_hex\": the name's bytes in hex.",
            {},
            kJson},
     Option{
@@ -76,6 +90,19 @@ constexpr std::array kOptions = {
            "The language of the verdicts; default from the\n"
            "environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).",
            kLanguages, kLanguage},
+    Option{"require-signature",
+           0,
+           {},
+           kValidateSet,
+           "A report must also carry a signature by a trusted\n"
+           "certificate: an unsigned or untrusted one is invalid.",
+           {},
+           kRequireSignature},
+    Option{"trust", 0, "CERT", kValidateSet,
+           "Trust the certificate(s) in the PEM file CERT (again for\n"
+           "more), besides ~/.local/share/frostmark/trusted/,\n"
+           "/etc/frostmark/trusted/ and the system's CA store.",
+           kFiles, kTrust},
     Option{"simulate",
            0,
            "SCENARIO",
@@ -112,6 +139,14 @@ constexpr std::array kOptions = {
            "viewer that cannot be started is a warning only.",
            {},
            kOpen},
+    Option{"no-sign",
+           0,
+           {},
+           kReportSet,
+           "Do not sign the report, even with a signing identity\n"
+           "set up.",
+           {},
+           kNoSign},
     Option{"language", 0, "en|ru", kReportSet,
            "The language of the messages and of the report's texts;\n"
            "default from the environment.",
@@ -130,12 +165,34 @@ constexpr std::array kOptions = {
            "The language of the messages; default from the\n"
            "environment.",
            kLanguages, kLanguage},
+    Option{"subject",
+           0,
+           "DN",
+           kSigningSet,
+           "create: the certificate's subject, e.g.\n"
+           "\"CN=Cold room 3,O=Example Logistics\" (\"\\,\" for a comma\n"
+           "inside a value).",
+           {},
+           kSubject},
+    Option{"days",
+           0,
+           "N",
+           kSigningSet,
+           "create: the certificate is valid for N days (default\n"
+           "365).",
+           {},
+           kDays},
+    Option{"passphrase-file", 0, "FILE", kSigningSet,
+           "import: read the passphrase from the first line of FILE\n"
+           "instead of asking on the terminal.",
+           kFiles, kPassphraseFile},
 };
 
 constexpr cmdline::ProgramTable kTable{"frostmark-cli", kCommands, kOptions};
 
 std::optional<Command> CommandNamed(const std::string& name) {
-  for (const Command c : {Command::kValidate, Command::kReport, Command::kDump}) {
+  for (const Command c :
+       {Command::kValidate, Command::kReport, Command::kDump, Command::kSigning}) {
     if (name == CommandName(c)) return c;
   }
   return std::nullopt;
@@ -149,11 +206,25 @@ cmdline::CommandSet CommandSetOf(Command command) {
       return kReportSet;
     case Command::kDump:
       return kDumpSet;
+    case Command::kSigning:
+      return kSigningSet;
     case Command::kHelp:
     case Command::kVersion:
       break;
   }
   return kBeforeCommand;
+}
+
+std::optional<SigningAction> SigningActionNamed(const std::string& word) {
+  static constexpr std::pair<std::string_view, SigningAction> kActions[] = {
+      {"create", SigningAction::kCreate},
+      {"import", SigningAction::kImport},
+      {"show", SigningAction::kShow},
+      {"export-certificate", SigningAction::kExportCertificate},
+      {"remove", SigningAction::kRemove}};
+  for (const auto& [name, action] : kActions)
+    if (word == name) return action;
+  return std::nullopt;
 }
 
 bool Fail(std::string& error, const std::string& message) {
@@ -167,6 +238,28 @@ bool Check(const CommandLine& line, std::string& error) {
     if (line.files.empty()) return Fail(error, "validate: a FILE is required");
     if (line.json && line.quiet)
       return Fail(error, "validate: --json and --quiet exclude each other");
+  }
+  if (line.command == Command::kSigning) {
+    const std::vector<std::string>& words = line.files;
+    const auto action = words.empty() ? std::nullopt : SigningActionNamed(words[0]);
+    if (!action)
+      return Fail(error,
+                  "signing: an action is required (create, import, show, "
+                  "export-certificate or remove)");
+    const SigningAction what = *action;
+    if (words.size() != (what == SigningAction::kImport ? 2u : 1u))
+      return Fail(error, what == SigningAction::kImport
+                             ? "signing import: one FILE.p12 is required"
+                             : "signing: unexpected operand '" + words.back() + "'");
+    if ((what == SigningAction::kCreate) != !line.signing.subject.empty())
+      return Fail(error, what == SigningAction::kCreate ? "signing create: --subject is required"
+                                                        : "signing: --subject is for create");
+    if (line.signing.days != 365 && what != SigningAction::kCreate)
+      return Fail(error, "signing: --days is for create");
+    if (line.signing.passphrase_file && what != SigningAction::kImport)
+      return Fail(error, "signing: --passphrase-file is for import");
+    if (line.signing.days < 1 || line.signing.days > 36500)
+      return Fail(error, "signing create: --days is a number from 1 to 36500");
   }
   if (line.command == Command::kReport && line.output) {
     if (line.output->empty()) return Fail(error, "report: --output needs a file name");
@@ -195,6 +288,8 @@ const char* CommandName(Command command) {
       return "report";
     case Command::kDump:
       return "dump";
+    case Command::kSigning:
+      return "signing";
   }
   return "";
 }
@@ -221,7 +316,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
   if (asked) return true;
   const std::size_t command_at = program.next;
   if (command_at >= args.size()) {
-    return Fail(error, "a command is required (validate, report, dump or help)");
+    return Fail(error, "a command is required (validate, report, dump, signing or help)");
   }
 
   const std::string& word = args[command_at];
@@ -274,11 +369,34 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
       case kLanguage:
         line.language = value;
         break;
+      case kRequireSignature:
+        line.require_signature = true;
+        break;
+      case kTrust:
+        line.trust.emplace_back(value);
+        break;
+      case kNoSign:
+        line.no_sign = true;
+        break;
+      case kSubject:
+        line.signing.subject = value;
+        if (line.signing.subject.empty()) operand_error = word + ": --subject needs a DN";
+        break;
+      case kDays: {
+        const std::string days = value;
+        const bool digits = !days.empty() && days.size() <= 5 &&
+                            days.find_first_not_of("0123456789") == std::string::npos;
+        line.signing.days = digits ? std::stoi(days) : 0;
+        break;
+      }
+      case kPassphraseFile:
+        line.signing.passphrase_file = value;
+        break;
     }
     return operand_error.empty();
   };
   const auto on_operand = [&](const std::string& value) {
-    if (line.command != Command::kValidate) {
+    if (line.command != Command::kValidate && line.command != Command::kSigning) {
       operand_error = word + ": unexpected operand '" + value + "'";
       return false;
     }
@@ -290,7 +408,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
   if (!scan.error.empty()) return Fail(error, word + ": " + scan.error);
   if (!operand_error.empty()) return Fail(error, operand_error);
   if (line.command == Command::kHelp || line.command == Command::kVersion) return true;
-  return Check(line, error);
+  if (!Check(line, error)) return false;
+  if (line.command == Command::kSigning) {
+    // The operands were the action and its file.
+    line.signing.action = *SigningActionNamed(line.files[0]);
+    if (line.files.size() > 1) line.signing.file = line.files[1];
+    line.files.clear();
+  }
+  return true;
 }
 
 }  // namespace fm::cli

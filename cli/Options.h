@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandSigning.h"
 #include "cmdline/OptionTable.h"
 
 namespace fm::cli {
 
-enum class Command { kHelp, kVersion, kValidate, kReport, kDump };
+enum class Command { kHelp, kVersion, kValidate, kReport, kDump, kSigning };
 
 struct CommandLine {
   Command command = Command::kHelp;
@@ -21,12 +22,17 @@ struct CommandLine {
   std::vector<std::string> files;  // validate: the operands, in order ("-": standard input)
   bool json = false;               // validate, dump: one JSON document on stdout
   bool quiet = false;              // validate: nothing on stdout
+  bool require_signature = false;  // validate: unsigned or untrusted is invalid
+  std::vector<std::string> trust;  // validate: certificates to trust (--trust, in order)
 
   std::string simulate;               // report, dump: a scenario, empty: the real bus
   std::optional<std::string> device;  // report, dump: the HID serial-number string
   std::optional<std::string> output;  // report: the target; "-": standard output
   bool force = false;                 // report: an existing regular file may be replaced
   bool open = false;                  // report: hand the saved file to the viewer
+  bool no_sign = false;               // report: do not sign, whatever identity is set up
+
+  SigningOptions signing;  // signing: the action and its options
 
   // "en" or "ru"; none: from the environment.
   std::optional<std::string> language;

@@ -9,12 +9,17 @@ namespace fm::cli {
 namespace {
 
 constexpr std::string_view kValidateSynopsis =
-    "  frostmark-cli validate [--json | --quiet] [--language en|ru] [--] FILE...\n";
+    "  frostmark-cli validate [--json | --quiet] [--require-signature] [--trust CERT]...\n"
+    "                         [--language en|ru] [--] FILE...\n";
 constexpr std::string_view kReportSynopsis =
     "  frostmark-cli report [--simulate SCENARIO] [--device SERIAL] [-o FILE | --output=FILE]\n"
-    "                       [--force] [--open] [--language en|ru]\n";
+    "                       [--force] [--open] [--no-sign] [--language en|ru]\n";
 constexpr std::string_view kDumpSynopsis =
     "  frostmark-cli dump [--simulate SCENARIO] [--device SERIAL] [--json] [--language en|ru]\n";
+constexpr std::string_view kSigningSynopsis =
+    "  frostmark-cli signing create --subject DN [--days N]\n"
+    "                      | import FILE.p12 [--passphrase-file FILE]\n"
+    "                      | show | export-certificate | remove\n";
 constexpr std::string_view kHelpSynopsis =
     "  frostmark-cli help [COMMAND] | COMMAND --help | -h | --help | -V | --version\n";
 
@@ -37,6 +42,11 @@ Commands:
                     not a regular file, permission denied, read error, no
                     seal, seal does not match. FILE "-" is standard input (a
                     pipe or a redirected file), read in constant memory.
+                    For a signed report a second line "FILE: signed by
+                    SUBJECT (SHA-256 FINGERPRINT, at TIME), trusted" (or "not
+                    trusted: WHY") follows; a signature that does not match
+                    the file makes it invalid ("signature does not match"),
+                    whatever the seal says.
 )";
 constexpr std::string_view kReportCommand = R"(
 Commands:
@@ -53,6 +63,9 @@ Commands:
                     attributes or other hard links, or in a folder that takes
                     no new file, is rewritten in place and keeps them too. A
                     report from a simulated indicator is marked as such.
+                    With a signing identity set up (see signing) the report
+                    is also signed; an identity that cannot be used is an
+                    error (status 7), never an unsigned report.
 )";
 constexpr std::string_view kDumpCommand = R"(
 Commands:
@@ -62,6 +75,21 @@ Commands:
                     allowances, counters and verdict, and the raw blocks as
                     hex. An indicator that was never started is still dumped,
                     without a verdict.
+)";
+constexpr std::string_view kSigningCommand = R"(
+Commands:
+  signing ACTION    This user's signing identity, with which every report is
+                    signed (a PDF signature every PDF reader checks; the seal
+                    still covers every byte). create: a new ECDSA P-256 key
+                    and a self-signed certificate for --subject; import: the
+                    key and certificates of an organisation's PKCS#12 file
+                    (the passphrase asked on the terminal, or read with
+                    --passphrase-file); show: subject, validity and SHA-256
+                    fingerprint; export-certificate: the certificate as PEM,
+                    for auditors to trust; remove: forget the identity. It is
+                    kept, readable by this user alone, in
+                    $XDG_DATA_HOME/frostmark/signing/ (by default
+                    ~/.local/share/frostmark/signing/).
 )";
 constexpr std::string_view kHelpCommand = R"(
 Commands:
@@ -86,8 +114,10 @@ Exit status:
   5   validate: a file is not a valid report
   6   report: the indicator was never started
   7   report: the file could not be written, or would replace a file without
-      --force
-  64  the command line is wrong (also a scenario file that cannot be used)
+      --force, or the signing identity cannot be used; signing: the identity
+      could not be stored, or one is set up already
+  64  the command line is wrong (also a scenario file, a PKCS#12 file or a
+      passphrase that cannot be used, or no signing identity set up)
   70  an internal error ended the command (its message follows "frostmark-cli:")
   74  the output could not be written (standard output closed or full)
 )";
@@ -96,18 +126,19 @@ Exit status:
 
 cmdline::HelpText UsageHelp() {
   cmdline::HelpText help{"Usage:\n", {}, std::string(kExitStatus)};
-  for (const std::string_view part :
-       {kValidateSynopsis, kReportSynopsis, kDumpSynopsis, kHelpSynopsis, kIntroduction}) {
+  for (const std::string_view part : {kValidateSynopsis, kReportSynopsis, kDumpSynopsis,
+                                      kSigningSynopsis, kHelpSynopsis, kIntroduction}) {
     help.head += part;
   }
   // One "Commands:" list: each command's piece carries the title for its own help.
   help.head += "\nCommands:\n";
   for (const std::string_view command :
-       {kValidateCommand, kReportCommand, kDumpCommand, kHelpCommand}) {
+       {kValidateCommand, kReportCommand, kDumpCommand, kSigningCommand, kHelpCommand}) {
     help.head += command.substr(command.find('\n', 1) + 1);
   }
   help.options.push_back({{}, cmdline::OptionsOf(CliTable(), cmdline::kBeforeCommand)});
-  for (const Command command : {Command::kValidate, Command::kReport, Command::kDump}) {
+  for (const Command command :
+       {Command::kValidate, Command::kReport, Command::kDump, Command::kSigning}) {
     help.options.push_back({std::string("For ") + CommandName(command), CommandOptions(command)});
   }
   return help;
@@ -129,6 +160,10 @@ std::string CommandUsageText(Command command) {
     case Command::kDump:
       synopsis = kDumpSynopsis;
       description = kDumpCommand;
+      break;
+    case Command::kSigning:
+      synopsis = kSigningSynopsis;
+      description = kSigningCommand;
       break;
     case Command::kHelp:
     case Command::kVersion:

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "cli/Bus.h"
 #include "cli/CommandDump.h"
 #include "cli/CommandReport.h"
+#include "cli/CommandSigning.h"
 #include "cli/CommandValidate.h"
 #include "cli/ExitStatus.h"
 #include "cli/MessageStream.h"
@@ -24,6 +27,9 @@
 #include "platform/EscapeControl.h"
 #include "platform/Exception.h"
 #include "platform/LocaleClock.h"
+#include "platform/Passphrase.h"
+#include "sign/SignReport.h"
+#include "sign/SigningIdentity.h"
 #include "sim/Scenario.h"
 
 namespace {
@@ -42,6 +48,8 @@ JobRequest RequestOf(const CommandLine& line) {
       std::vector<fm::ReportSource> reports;
       for (const std::string& file : line.files) reports.push_back({file, file == "-"});
       request = fm::ValidateRequest(std::move(reports), language);
+      request.check.require_signature = line.require_signature;
+      for (const std::string& cert : line.trust) request.check.trust.files.emplace_back(cert);
       break;
     }
     case Command::kReport: {
@@ -82,9 +90,28 @@ int Run(const CommandLine& line, std::ostream& err) {
     std::cout << VersionText();
     return kExitOk;
   }
-  const JobRequest request = RequestOf(line);
+  if (line.command == Command::kSigning) {
+    const SigningContext context{fm::SigningFolder(), std::time(nullptr),
+                                 fm::ReadPassphraseFromTerminal};
+    return RunSigning(line.signing, context, std::cout, err);
+  }
+  JobRequest request = RequestOf(line);
   if (line.command == Command::kValidate) {
+    for (const std::string& cert : line.trust) {
+      if (!std::ifstream(cert)) return UsageError(err, "validate: --trust: cannot read " + cert);
+    }
     return RunValidate(request, {line.json, line.quiet}, std::cout, err);
+  }
+  if (line.command == Command::kReport && !line.no_sign) {
+    // The identity is checked before the indicator is read: one that cannot
+    // be used never lets an unsigned report out.
+    try {
+      request.save.sign = fm::StoredIdentitySigner(fm::SigningFolder(), std::time(nullptr));
+    } catch (const fm::SigningError& e) {
+      err << "report: cannot sign: " << fm::EscapeControl(e.what())
+          << " (frostmark-cli signing show; --no-sign makes an unsigned report)\n";
+      return kExitNotWritten;
+    }
   }
 
   // A PDF is no text for a terminal (as gzip will not write compressed data

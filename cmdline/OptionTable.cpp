@@ -219,6 +219,13 @@ std::string BashCompletion(const ProgramTable& table) {
     const std::vector<const Option*> options = OptionsOf(table, CommandBit(static_cast<int>(i)));
     script += "            options='" + OptionWords(options) + "'" +
               (c.file_operands ? " files=1" : "") + "\n";
+    if (!c.first_operand_words.empty()) {
+      script +=
+          "            if ((cword == command_at + 1)) && [[ $cur != -* ]]; then\n"
+          "                COMPREPLY=($(compgen -W '" +
+          std::string(c.first_operand_words) +
+          "' -- \"$cur\"))\n                return\n            fi\n";
+    }
     const std::string arms = ValueArms(options, "                    ");
     if (!arms.empty()) {
       script +=

@@ -43,6 +43,9 @@ struct Command {
   std::string_view name;
   bool file_operands = false;    // the shell completes file names as its operands
   bool command_operand = false;  // its one operand is another command's name ("help dump")
+  // The words its first operand is one of ("signing create"), blank-separated;
+  // empty: any.
+  std::string_view first_operand_words = {};
 };
 
 struct ProgramTable {

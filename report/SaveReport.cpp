@@ -2,6 +2,7 @@
 #include "report/SaveReport.h"
 
 #include <cstring>
+#include <exception>
 
 #include "platform/EscapeControl.h"
 #include "platform/SaveFile.h"
@@ -51,7 +52,7 @@ std::vector<unsigned char> SerializeSealed(std::unique_ptr<TpdfReport> report) {
 
 SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& dialog,
                              UserServices& user, const TsiLang& texts, const ReportTarget& target) {
-  const std::vector<unsigned char> bytes = SerializeSealed(std::move(report));
+  std::vector<unsigned char> bytes = SerializeSealed(std::move(report));
   SaveOutcome outcome;
   if (bytes.empty()) {
     // The PDF library refuses to write a document once one of its calls failed;
@@ -60,6 +61,17 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
     outcome.error = texts.GetTextOrDefault(kIdsComposeFailed);
     user.ShowMessage(outcome.error);
     return outcome;
+  }
+  if (target.sign) {
+    // A report that was to be signed is never saved unsigned.
+    try {
+      bytes = target.sign(bytes);
+    } catch (const std::exception& e) {
+      outcome.status = SaveOutcome::Status::kFailed;
+      outcome.error = e.what();
+      user.ShowMessage(outcome.error);
+      return outcome;
+    }
   }
   if (target.kind == ReportTarget::Kind::kStream) {
     // The stream's owner knows why it failed and says so.

@@ -28,7 +28,9 @@ struct SaveOutcome {
 // document) before it returns.
 std::vector<unsigned char> SerializeSealed(std::unique_ptr<TpdfReport> report);
 
-// Serializes and seals the report (freeing it), then saves it where target says:
+// Serializes and seals the report (freeing it), signs it with target.sign when
+// set (a failure is kFailed with its message: nothing is saved), then saves it
+// where target says:
 // kAskUser asks for the file name with the dialog's proposed name, kPath tries
 // target.path once, kStream writes the bytes to target.stream (a failure is kFailed
 // without a message: the stream's owner tells why). A file is saved

@@ -1,11 +1,13 @@
 // Seal and signature at once: sign first, then set the free bits for the seal.
 #include "sign/SignReport.h"
 
+#include <memory>
 #include <string_view>
 
 #include "seal/Validate.h"
 #include "sign/CrcSolver.h"
 #include "sign/SignatureUpdate.h"
+#include "sign/SigningIdentity.h"
 
 namespace fm {
 namespace {
@@ -73,6 +75,15 @@ std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& se
   SealCrc(bytes, &valid);
   if (!valid) throw SigningError("signing failed: the seal does not hold");
   return std::move(bytes);
+}
+
+ReportSigner StoredIdentitySigner(const std::filesystem::path& folder, std::time_t now) {
+  auto key = LoadSigningKey(folder, now);
+  if (!key) return {};
+  auto signer = std::make_shared<const SigningKey>(std::move(*key));
+  return [signer](const std::vector<unsigned char>& sealed) {
+    return SignSealedReport(sealed, *signer, std::time(nullptr));
+  };
 }
 
 }  // namespace fm

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@
 #include "platform/LocaleClock.h"
 #include "platform/qt/QtUserServices.h"
 #include "platform/qt/QtWindowThread.h"
+#include "sign/SignReport.h"
+#include "sign/SigningIdentity.h"
 
 namespace fm {
 namespace {
@@ -77,9 +80,19 @@ int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program) {
     QtWindowThread window;
     QtUserServices user;
     SystemLocaleClock clock;
-    Job job(window, user, clock, hid,
-            line.report.empty() ? ReportRequest({}, line.language)
-                                : ValidateRequest({{line.report}}, line.language));
+    JobRequest request = line.report.empty() ? ReportRequest({}, line.language)
+                                             : ValidateRequest({{line.report}}, line.language);
+    if (line.report.empty()) {
+      // A signing identity that cannot be used is said before the indicator
+      // is read, and no report is made unsigned in its place.
+      try {
+        request.save.sign = StoredIdentitySigner(SigningFolder(), std::time(nullptr));
+      } catch (const SigningError& e) {
+        ShowException(std::string("The report cannot be signed: ") + e.what());
+        return 0;
+      }
+    }
+    Job job(window, user, clock, hid, std::move(request));
 
     TWorkerFrm WorkerFrm(job);  // the job runs from here on
     user.SetWindow(&WorkerFrm);

@@ -118,6 +118,22 @@ TEST(Options, UsageErrors) {
       {{"dump", "-o", "a"}, "dump: unknown option '-o'"},
       {{"dump", "--force"}, "dump: unknown option '--force'"},
       {{"dump", "--language", "de"}, "dump: --language is en or ru"},
+      {{"signing"}, "signing: an action is required"},
+      {{"signing", "sign"}, "signing: an action is required"},
+      {{"signing", "create"}, "signing create: --subject is required"},
+      {{"signing", "create", "--subject", "CN=x", "--days", "0"}, "signing create: --days is"},
+      {{"signing", "create", "--subject", "CN=x", "--days", "2x"}, "signing create: --days is"},
+      {{"signing", "show", "--subject", "CN=x"}, "signing: --subject is for create"},
+      {{"signing", "show", "--days", "3"}, "signing: --days is for create"},
+      {{"signing", "create", "--subject", "CN=x", "--passphrase-file", "f"},
+       "signing: --passphrase-file is for import"},
+      {{"signing", "import"}, "signing import: one FILE.p12 is required"},
+      {{"signing", "show", "extra"}, "signing: unexpected operand 'extra'"},
+      {{"signing", "create", "--subject", "CN=x", "--days", "30"}, nullptr},
+      {{"signing", "import", "a.p12", "--passphrase-file", "f"}, nullptr},
+      {{"report", "--no-sign", "--trust", "c"}, "report: unknown option '--trust'"},
+      {{"validate", "--no-sign", "a"}, "validate: unknown option '--no-sign'"},
+      {{"validate", "--trust", "a.pem", "--trust=b.pem", "--require-signature", "a"}, nullptr},
   };
   for (const auto& [args, message] : cases) {
     CommandLine line;

@@ -36,16 +36,18 @@ expect() {
     fi
 }
 
-expect 'frostmark-cli ' validate report dump help
+expect 'frostmark-cli ' validate report dump signing help
 expect 'frostmark-cli r' report
 expect 'frostmark-cli --v' --version
-expect 'frostmark-cli help ' validate report dump
+expect 'frostmark-cli help ' validate report dump signing
 expect 'frostmark-cli help dump ' ''
-expect 'frostmark-cli validate --' --json --quiet --language= --help --version
+expect 'frostmark-cli validate --' --json --quiet --language= --require-signature --trust= --help --version
+expect 'frostmark-cli validate --trust ' a.pdf b.json sub
 expect 'frostmark-cli validate ' a.pdf b.json sub
 expect 'frostmark-cli validate -- --' ''
 expect 'frostmark-cli report --f' --force
 expect 'frostmark-cli report --o' --output= --open
+expect 'frostmark-cli report --n' --no-sign
 expect 'frostmark-cli report -o ' a.pdf b.json sub
 expect 'frostmark-cli report --device ' ''
 expect 'frostmark-cli report ' ''
@@ -54,5 +56,10 @@ expect 'frostmark-cli dump --simulate b' b.json builtin
 expect 'frostmark-cli dump --simulate=b' b.json builtin
 expect 'frostmark-cli dump --language ' en ru
 expect 'frostmark-cli dump --' --simulate= --device= --json --language= --help --version
+expect 'frostmark-cli signing ' create import show export-certificate remove
+expect 'frostmark-cli signing e' export-certificate
+expect 'frostmark-cli signing import ' a.pdf b.json sub
+expect 'frostmark-cli signing create --' --subject= --days= --passphrase-file= --help --version
+expect 'frostmark-cli signing import x.p12 --passphrase-file ' a.pdf b.json sub
 
 exit $((failures != 0))

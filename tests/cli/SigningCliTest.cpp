@@ -1,0 +1,111 @@
+// Signing through the real frostmark-cli: a report made with an identity set
+// up is signed and checked by pdfsig; without one, or with --no-sign, it is the
+// sealed report as ever; an identity that cannot be used writes nothing; and
+// validate tells the signature's state beside the seal's verdict.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "support/RunCommand.h"
+#include "support/ScratchDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fm::test::CommandResult;
+
+class SigningCliTest : public ::testing::Test {
+ protected:
+  // Runs frostmark-cli in the scratch folder with its own data folder.
+  CommandResult Cli(const std::string& args) {
+    return fm::test::RunCommand("cd '" + scratch.path().string() + "' && XDG_DATA_HOME='" +
+                                (scratch / "data").string() + "' '" FROSTMARK_CLI "' " + args);
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(scratch / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  fm::test::ScratchDir scratch;
+};
+
+TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
+  ASSERT_EQ(Cli("report --simulate builtin -o plain.pdf").status, 0);
+  EXPECT_EQ(Read("plain.pdf").find("/ByteRange"), std::string::npos);
+
+  const CommandResult created =
+      Cli("signing create --subject 'CN=Cold room 3,O=Example' --days 30");
+  ASSERT_EQ(created.status, 0) << created.err;
+  ASSERT_EQ(Cli("report --simulate builtin -o signed.pdf").status, 0);
+  ASSERT_EQ(Cli("report --simulate builtin -o unsigned.pdf --no-sign").status, 0);
+  EXPECT_EQ(Read("unsigned.pdf").find("/ByteRange"), std::string::npos);
+  const std::string pdfsig =
+      fm::test::RunCommand("pdfsig '" + (scratch / "signed.pdf").string() + "'").out;
+  EXPECT_NE(pdfsig.find("Signature is Valid"), std::string::npos) << pdfsig;
+  EXPECT_NE(pdfsig.find("Total document signed"), std::string::npos) << pdfsig;
+
+  // validate: the signer's line beside the seal's verdict; an unsigned report's
+  // output as it always was.
+  const CommandResult checked = Cli("validate plain.pdf signed.pdf");
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.out.find("plain.pdf: Validation successfull!\nsigned.pdf: Validation "
+                             "successfull!\nsigned.pdf: signed by CN=Cold room 3, O=Example "
+                             "(SHA-256 "),
+            0u)
+      << checked.out;
+  EXPECT_NE(checked.out.find("), not trusted: self-signed certificate\n"), std::string::npos);
+
+  ASSERT_EQ(Cli("signing export-certificate > cert.pem").status, 0);
+  const CommandResult required = Cli("validate --require-signature --trust cert.pem signed.pdf");
+  EXPECT_EQ(required.status, 0) << required.out << required.err;
+  EXPECT_NE(required.out.find("), trusted\n"), std::string::npos) << required.out;
+  EXPECT_EQ(Cli("validate --require-signature signed.pdf").status, 5);
+  const CommandResult unsigned_required = Cli("validate --require-signature plain.pdf");
+  EXPECT_EQ(unsigned_required.status, 5);
+  EXPECT_EQ(unsigned_required.out, "plain.pdf: The report is invalid!\nplain.pdf: not signed\n");
+  EXPECT_EQ(unsigned_required.err, "frostmark-cli: plain.pdf: not signed\n");
+  EXPECT_EQ(Cli("validate --trust missing.pem signed.pdf").status, 64);
+
+  const auto json =
+      nlohmann::json::parse(Cli("validate --json --trust cert.pem plain.pdf - < signed.pdf").out);
+  EXPECT_TRUE(json["files"][0]["signature"].is_null());
+  EXPECT_EQ(json["files"][1]["signature"]["state"], "signed");
+  EXPECT_EQ(json["files"][1]["signature"]["trusted"], true);
+  EXPECT_EQ(json["files"][1]["signature"]["subject"], "CN=Cold room 3, O=Example");
+
+  // Changed after it was signed, the seal made anew: invalid by the signature.
+  std::string forged = Read("signed.pdf");
+  forged[forged.find("/MediaBox") + 12] ^= 0x01;
+  std::ofstream(scratch / "forged.pdf", std::ios::binary) << forged;
+  ASSERT_EQ(
+      fm::test::RunCommand(FROSTMARK_RESEAL " '" + (scratch / "forged.pdf").string() + "'").status,
+      0);
+  const CommandResult seal_only = Cli("validate forged.pdf");
+  EXPECT_EQ(seal_only.err,
+            "frostmark-cli: forged.pdf: signature does not match: the document was changed after "
+            "it was signed\n");
+  EXPECT_EQ(Cli("validate --quiet forged.pdf").status, 5);
+  const CommandResult forged_check = Cli("validate --json forged.pdf");
+  EXPECT_EQ(forged_check.status, 5);
+  const auto forged_json = nlohmann::json::parse(forged_check.out);
+  EXPECT_EQ(forged_json["files"][0]["signature"]["state"], "mismatch");
+  EXPECT_EQ(forged_json["files"][0]["reason"],
+            "signature does not match: the document was changed after it was signed");
+}
+
+TEST_F(SigningCliTest, AnIdentityThatCannotBeUsedWritesNothing) {
+  fs::create_directories(scratch / "data" / "frostmark" / "signing");
+  for (const char* content : {"garbage\n", ""}) {
+    std::ofstream(scratch / "data" / "frostmark" / "signing" / "identity.pem") << content;
+    const CommandResult report = Cli("report --simulate builtin -o r.pdf");
+    EXPECT_EQ(report.status, 7);
+    EXPECT_NE(report.err.find("report: cannot sign: the signing identity "), std::string::npos)
+        << report.err;
+    EXPECT_FALSE(fs::exists(scratch / "r.pdf"));
+  }
+  // --no-sign is the way out, knowingly.
+  EXPECT_EQ(Cli("report --simulate builtin -o r.pdf --no-sign").status, 0);
+}
+
+}  // namespace
