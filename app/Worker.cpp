@@ -5,6 +5,7 @@
 
 #include "app/VerdictDetails.h"
 #include "device/Device.h"
+#include "platform/EscapeControl.h"
 #include "seal/ReportInfo.h"
 #include "seal/Validate.h"
 #include "sign/CheckReport.h"
@@ -53,11 +54,13 @@ void TWorker::ValidateReports() {
                                 : ReportInfo{};
     std::string details = VerdictDetails(env_.texts, env_.clock, check.seal, info);
     // The signature's state on a line of its own: who signed, or why it fails.
-    if (!verdict.signature_problem.empty()) {
-      details += "\n" + verdict.signature_problem;
-    } else if (check.signature && check.signature->status != SignatureStatus::kNotSigned) {
-      details += "\n" + SignatureStateText(*check.signature);
-    }
+    // A certificate's subject is anyone's text: it may not add a line.
+    std::string signature_line = verdict.signature_problem;
+    if (signature_line.empty() && check.signature &&
+        check.signature->status != SignatureStatus::kNotSigned)
+      signature_line = SignatureStateText(*check.signature);
+    if (!signature_line.empty())
+      details += (details.empty() ? "" : "\n") + EscapeControl(signature_line);
     verdict_details_.push_back(std::move(details));
   }
   outcome.result_code = all_valid ? kResultValid : kResultInvalid;
