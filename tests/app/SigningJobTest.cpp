@@ -1,0 +1,107 @@
+// The job with signing: a report request with a signer saves the signed report,
+// a signer that fails saves nothing; a validation shows the signer, or why the
+// signature fails, below the unchanged verdict.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../sign/SignTestSupport.h"
+#include "app/Job.h"
+#include "app/ResultCode.h"
+#include "seal/Validate.h"
+#include "sign/SignReport.h"
+#include "sign/SigningIdentity.h"
+#include "sign/VerifySignature.h"
+#include "sim/Scenario.h"
+#include "sim/SimulatedBus.h"
+#include "support/FixedLocaleClock.h"
+#include "support/ScratchDir.h"
+#include "support/ScriptedUserServices.h"
+
+namespace fm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// User services that also keep what each verdict box would show.
+class VerdictRecorder final : public UserServices {
+ public:
+  struct Verdict {
+    std::string text;
+    bool valid;
+    std::string details;
+  };
+  std::vector<Verdict> verdicts;
+  void ShowMessage(const std::string& text) override { scripted.ShowMessage(text); }
+  void ShowVerdict(const std::string& text, bool valid, const std::string&,
+                   const std::string& details) override {
+    verdicts.push_back({text, valid, details});
+  }
+  bool ExecuteSaveDialog(TSaveDialog& dialog) override {
+    return scripted.ExecuteSaveDialog(dialog);
+  }
+  bool OpenDocument(const std::string& path) override { return scripted.OpenDocument(path); }
+  test::ScriptedUserServices scripted;
+};
+
+TEST(SigningJob, AReportIsSavedSignedOrNotAtAll) {
+  test::ScratchDir scratch;
+  const test::FixedLocaleClock clock;
+  for (const bool fails : {false, true}) {
+    SimulatedBus sim(BuiltinScenario());
+    VerdictRecorder user;
+    const std::string path = (scratch / (fails ? "failed.pdf" : "signed.pdf")).string();
+    JobRequest request = ReportRequest({ReportTarget::Kind::kPath, path, false, nullptr, false});
+    request.save.sign = [fails](const std::vector<unsigned char>& sealed) {
+      if (fails) throw SigningError("the signing certificate expired on 2026-01-01 00:00:00 UTC");
+      return SignSealedReport(sealed, test::TestSigner(), 1797000000);
+    };
+    const JobOutcome outcome = HeadlessJob(user, clock, &sim, request).Run();
+    if (fails) {
+      EXPECT_EQ(outcome.report.status, SaveOutcome::Status::kFailed);
+      EXPECT_EQ(outcome.report.error, "the signing certificate expired on 2026-01-01 00:00:00 UTC");
+      EXPECT_FALSE(fs::exists(path));
+      continue;
+    }
+    ASSERT_EQ(outcome.report.status, SaveOutcome::Status::kSaved) << outcome.report.error;
+    EXPECT_EQ(CheckReportFile(path), ValidationReason::kValid);
+    EXPECT_EQ(CheckSignatureFile(path, {{}, {}, false}).status, SignatureStatus::kSigned);
+  }
+}
+
+TEST(SigningJob, TheVerdictBoxNamesTheSigner) {
+  test::ScratchDir scratch;
+  const auto sealed = test::MakeSealedReport();
+  const auto signed_bytes = SignSealedReport(sealed, test::TestSigner(), 1797000000);
+  auto forged = signed_bytes;
+  const std::string text(forged.begin(), forged.end());
+  forged[text.find("/MediaBox") + 12] ^= 0x01;
+  test::Reseal(forged);
+  const std::string unsigned_path = scratch.Write("unsigned.pdf", sealed);
+  const std::string signed_path = scratch.Write("signed.pdf", signed_bytes);
+  const std::string forged_path = scratch.Write("forged.pdf", forged);
+
+  VerdictRecorder user;
+  const test::FixedLocaleClock clock;
+  const JobOutcome outcome =
+      HeadlessJob(user, clock, nullptr,
+                  ValidateRequest({{unsigned_path}, {signed_path}, {forged_path}}))
+          .Run();
+  EXPECT_EQ(outcome.result_code, kResultInvalid);
+  ASSERT_EQ(user.verdicts.size(), 3u);
+  EXPECT_EQ(user.verdicts[0].text, "Validation successfull!");
+  EXPECT_EQ(user.verdicts[0].details.find("signed"), std::string::npos) << user.verdicts[0].details;
+  EXPECT_EQ(user.verdicts[1].text, "Validation successfull!");
+  EXPECT_NE(user.verdicts[1].details.find("\nsigned by CN=Cold room 3, O=Frostmark Test (SHA-256 "),
+            std::string::npos)
+      << user.verdicts[1].details;
+  EXPECT_EQ(user.verdicts[2].text, "The report is invalid!");
+  EXPECT_FALSE(user.verdicts[2].valid);
+  EXPECT_NE(user.verdicts[2].details.find(
+                "signature does not match: the document was changed after it was signed"),
+            std::string::npos)
+      << user.verdicts[2].details;
+}
+
+}  // namespace
+}  // namespace fm
