@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 namespace fm {
 namespace {
@@ -93,7 +95,66 @@ std::string_view NextToken(std::string_view text, std::size_t& pos) {
   return text.substr(begin, pos - begin);
 }
 
+// A digit's value, or a negative one for any other character.
+int Digit(char c) { return c >= '0' && c <= '9' ? c - '0' : -100; }
+
+std::string FormatUtc(std::time_t when, const char* format) {
+  std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &when);
+#else
+  gmtime_r(&when, &utc);
+#endif
+  char text[40];
+  std::strftime(text, sizeof text, format, &utc);
+  return text;
+}
+
+// Days since 1970-01-01 of a civil date.
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
 }  // namespace
+
+std::optional<std::time_t> ParsePdfDate(std::string_view value, std::string* text) {
+  if (value.size() < 18 || value.substr(0, 3) != "(D:") return std::nullopt;
+  int v[6];
+  const int widths[6] = {4, 2, 2, 2, 2, 2};
+  std::size_t pos = 3;
+  for (int k = 0; k < 6; ++k) {
+    v[k] = 0;
+    for (int w = 0; w < widths[k]; ++w, ++pos) {
+      if (pos >= value.size() || value[pos] < '0' || value[pos] > '9') return std::nullopt;
+      v[k] = v[k] * 10 + (value[pos] - '0');
+    }
+  }
+  if (v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] > 23 || v[4] > 59 || v[5] > 60)
+    return std::nullopt;
+  std::int64_t offset = 0;
+  if (pos + 3 <= value.size() && (value[pos] == '+' || value[pos] == '-')) {
+    const int sign = value[pos] == '+' ? 1 : -1;
+    const int hh = Digit(value[pos + 1]) * 10 + Digit(value[pos + 2]);
+    int mm = 0;
+    if (pos + 7 <= value.size() && value[pos + 3] == '\'')
+      mm = Digit(value[pos + 4]) * 10 + Digit(value[pos + 5]);
+    if (hh < 0 || hh > 23 || mm < 0 || mm > 59) return std::nullopt;
+    offset = sign * (hh * 3600 + mm * 60);
+  }
+  const std::int64_t seconds =
+      DaysFromCivil(v[0], static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2])) * 86400 +
+      v[3] * 3600 + v[4] * 60 + v[5] - offset;
+  const auto when = static_cast<std::time_t>(seconds);
+  *text = FormatUtc(when, "%Y-%m-%d %H:%M:%S UTC");
+  return when;
+}
+
+std::string PdfDateUtc(std::time_t when) { return FormatUtc(when, "D:%Y%m%d%H%M%SZ"); }
 
 std::size_t SkipPdfSpace(std::string_view text, std::size_t pos) {
   while (pos < text.size()) {

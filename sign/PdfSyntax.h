@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +67,13 @@ struct PdfXrefSection {
   std::optional<std::uint64_t> Find(std::uint32_t number) const;
 };
 std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t offset);
+
+// A PDF date "(D:YYYYMMDDHHmmSS[Z|+HH'mm'|-HH'mm'])", as written in a
+// dictionary, as Unix time, and as "YYYY-MM-DD HH:MM:SS UTC" in *text.
+std::optional<std::time_t> ParsePdfDate(std::string_view value, std::string* text);
+
+// Time as a PDF date in UTC: "D:YYYYMMDDHHmmSSZ".
+std::string PdfDateUtc(std::time_t when);
 
 // The number after the last "startxref" in the last 1024 bytes of text.
 std::optional<std::uint64_t> FindPdfStartXref(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "seal/Validate.h"
 #include "sign/CrcSolver.h"
+#include "sign/PdfSyntax.h"
 #include "sign/SignatureUpdate.h"
 #include "sign/SigningIdentity.h"
 
@@ -22,18 +23,6 @@ std::uint32_t SealCrc(const std::vector<unsigned char>& bytes, bool* valid) {
 }
 
 }  // namespace
-
-std::string PdfDateUtc(std::time_t when) {
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &when);
-#else
-  gmtime_r(&when, &utc);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &utc);
-  return text;
-}
 
 std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& sealed,
                                             const SigningKey& signer, std::time_t when) {

@@ -14,9 +14,6 @@
 
 namespace fm {
 
-// Time as a PDF date in UTC: "D:YYYYMMDDHHmmSSZ".
-std::string PdfDateUtc(std::time_t when);
-
 // The sealed report with the signature appended, sealed and signed at once.
 // Throws SigningError when the report carries no valid seal, when its structure
 // cannot take the update, or when OpenSSL fails; nothing half-signed comes out.

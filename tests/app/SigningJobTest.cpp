@@ -73,10 +73,7 @@ TEST(SigningJob, TheVerdictBoxNamesTheSigner) {
   test::ScratchDir scratch;
   const auto sealed = test::MakeSealedReport();
   const auto signed_bytes = SignSealedReport(sealed, test::TestSigner(), 1797000000);
-  auto forged = signed_bytes;
-  const std::string text(forged.begin(), forged.end());
-  forged[text.find("/MediaBox") + 12] ^= 0x01;
-  test::Reseal(forged);
+  const auto forged = test::ForgeAndReseal(signed_bytes);
   const std::string unsigned_path = scratch.Write("unsigned.pdf", sealed);
   const std::string signed_path = scratch.Write("signed.pdf", signed_bytes);
   const std::string forged_path = scratch.Write("forged.pdf", forged);

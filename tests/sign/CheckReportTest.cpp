@@ -16,10 +16,7 @@ TEST(CheckReport, TheVerdictForEachKindOfReport) {
   test::ScratchDir scratch;
   const auto sealed = test::MakeSealedReport();
   const auto signed_bytes = SignSealedReport(sealed, test::TestSigner(), 1797000000);
-  auto forged = signed_bytes;
-  const std::string text(forged.begin(), forged.end());
-  forged[text.find("/MediaBox") + 12] ^= 0x01;
-  test::Reseal(forged);
+  const auto forged = test::ForgeAndReseal(signed_bytes);
   const std::string pem = CertificatePem(test::TestSigner().certificate.get());
   const std::string cert = scratch.Write("signer.pem", {pem.begin(), pem.end()});
 

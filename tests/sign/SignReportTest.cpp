@@ -20,18 +20,8 @@ bool Contains(const std::string& text, const std::string& what) {
   return text.find(what) != std::string::npos;
 }
 
-class SignReportTest : public ::testing::Test {
+class SignReportTest : public test::SignedReportSuite {
  protected:
-  static void SetUpTestSuite() {
-    sealed_ = new std::vector<unsigned char>(test::MakeSealedReport());
-    signed_ =
-        new std::vector<unsigned char>(SignSealedReport(*sealed_, test::TestSigner(), 1797000000));
-  }
-  static void TearDownTestSuite() {
-    delete sealed_;
-    delete signed_;
-  }
-
   // pdfsig's account of the file, with the test certificate trusted or not.
   std::string PdfSig(const std::string& path, bool trusted) {
     const std::string db = (scratch / (trusted ? "nss-trusted" : "nss-empty")).string();
@@ -52,13 +42,8 @@ class SignReportTest : public ::testing::Test {
     return {pem.begin(), pem.end()};
   }
 
-  static std::vector<unsigned char>* sealed_;
-  static std::vector<unsigned char>* signed_;
   test::ScratchDir scratch;
 };
-
-std::vector<unsigned char>* SignReportTest::sealed_ = nullptr;
-std::vector<unsigned char>* SignReportTest::signed_ = nullptr;
 
 TEST_F(SignReportTest, TheDocumentBeforeTheSignatureIsUntouchedAndTheSealHolds) {
   ASSERT_GT(signed_->size(), sealed_->size());
@@ -102,13 +87,7 @@ TEST_F(SignReportTest, PdfSigQpdfAndOpensslAgree) {
 }
 
 TEST_F(SignReportTest, AChangeResealedByAForgerKeepsTheSealButBreaksTheSignature) {
-  auto forged = *signed_;
-  const std::string text(forged.begin(), forged.end());
-  // One byte of the page: a digit of the page's media box.
-  const std::size_t at = text.find("/MediaBox");
-  ASSERT_NE(at, std::string::npos);
-  forged[text.find_first_of("123456789", at)] ^= 0x01;
-  test::Reseal(forged);
+  const auto forged = test::ForgeAndReseal(*signed_);
   EXPECT_TRUE(ValidateReportBytes(forged.data(), forged.size()));
   const std::string path = scratch.Write("forged.pdf", forged);
   const std::string pdfsig = PdfSig(path, true);

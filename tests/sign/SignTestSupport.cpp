@@ -9,6 +9,7 @@
 #include "report/ComposeReport.h"
 #include "report/SaveReport.h"
 #include "seal/Seal.h"
+#include "sign/SignReport.h"
 #include "sign/SigningIdentity.h"
 #include "support/ReportFixture.h"
 
@@ -50,6 +51,26 @@ SignedParts ExtractSignature(const std::vector<unsigned char>& bytes) {
     throw std::runtime_error("no DER in /Contents");
   parts.der.resize(4 + (parts.der[2] << 8 | parts.der[3]));
   return parts;
+}
+
+std::vector<unsigned char> ForgeAndReseal(std::vector<unsigned char> bytes) {
+  const std::string text(bytes.begin(), bytes.end());
+  bytes[text.find_first_of("123456789", text.find("/MediaBox"))] ^= 0x01;
+  Reseal(bytes);
+  return bytes;
+}
+
+std::vector<unsigned char>* SignedReportSuite::sealed_ = nullptr;
+std::vector<unsigned char>* SignedReportSuite::signed_ = nullptr;
+
+void SignedReportSuite::SetUpTestSuite() {
+  sealed_ = new std::vector<unsigned char>(MakeSealedReport());
+  signed_ = new std::vector<unsigned char>(SignSealedReport(*sealed_, TestSigner(), 1797000000));
+}
+
+void SignedReportSuite::TearDownTestSuite() {
+  delete sealed_;
+  delete signed_;
 }
 
 void Reseal(std::vector<unsigned char>& bytes) {

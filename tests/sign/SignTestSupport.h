@@ -2,6 +2,8 @@
 // signature's pieces read the simple way, and re-sealing after a change.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -26,5 +28,19 @@ SignedParts ExtractSignature(const std::vector<unsigned char>& bytes);
 // What a forger who knows the seal's algorithm does after a change: puts the
 // placeholder back and seals again.
 void Reseal(std::vector<unsigned char>& bytes);
+
+// A signed report with one byte of its page changed (a digit of the media
+// box), re-sealed: the seal holds, the signature does not.
+std::vector<unsigned char> ForgeAndReseal(std::vector<unsigned char> bytes);
+
+// A real sealed report and the same signed by TestSigner at 2026-12-11
+// 14:40:00 UTC, made once for a whole test suite.
+class SignedReportSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  static std::vector<unsigned char>* sealed_;
+  static std::vector<unsigned char>* signed_;
+};
 
 }  // namespace fm::test

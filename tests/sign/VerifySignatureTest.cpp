@@ -24,24 +24,10 @@ SignatureCheck Check(const std::vector<unsigned char>& bytes, TrustSettings trus
 
 std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-class VerifySignatureTest : public ::testing::Test {
+class VerifySignatureTest : public test::SignedReportSuite {
  protected:
-  static void SetUpTestSuite() {
-    sealed_ = new std::vector<unsigned char>(test::MakeSealedReport());
-    signed_ =
-        new std::vector<unsigned char>(SignSealedReport(*sealed_, test::TestSigner(), 1797000000));
-  }
-  static void TearDownTestSuite() {
-    delete sealed_;
-    delete signed_;
-  }
-  static std::vector<unsigned char>* sealed_;
-  static std::vector<unsigned char>* signed_;
   test::ScratchDir scratch;
 };
-
-std::vector<unsigned char>* VerifySignatureTest::sealed_ = nullptr;
-std::vector<unsigned char>* VerifySignatureTest::signed_ = nullptr;
 
 TEST_F(VerifySignatureTest, UnsignedSignedAndTrusted) {
   EXPECT_EQ(Check(*sealed_).status, SignatureStatus::kNotSigned);
@@ -85,10 +71,7 @@ TEST_F(VerifySignatureTest, UnsignedSignedAndTrusted) {
 }
 
 TEST_F(VerifySignatureTest, AChangeResealedOrNotDoesNotMatch) {
-  auto forged = *signed_;
-  const std::string text(forged.begin(), forged.end());
-  forged[text.find("/MediaBox") + 12] ^= 0x01;
-  test::Reseal(forged);
+  const auto forged = test::ForgeAndReseal(*signed_);
   const SignatureCheck check = Check(forged);
   EXPECT_EQ(check.status, SignatureStatus::kMismatch);
   EXPECT_EQ(check.problem, "the document was changed after it was signed");
