@@ -3,7 +3,8 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo package bench fuzz-build fuzz sanitize format format-check clean
+.PHONY: all deps configure build test demo package bench fuzz-build fuzz sanitize format format-check clean \
+	windows windows-deps windows-test
 
 all: build
 
@@ -76,6 +77,26 @@ format: deps
 
 format-check: deps
 	@clang-format-14 --dry-run --Werror $(FORMAT_FILES) && echo "format-check: every file is formatted"
+
+# The Windows programs, cross-built with mingw-w64 into build/windows:
+# app/win32/frostmark.exe, app/win32/frostmark-demo.exe, cli/frostmark-cli.exe.
+# The libraries Debian does not ship for mingw are built once from Debian's
+# source packages into build/windows-deps (scripts/build-windows-deps.sh).
+windows-deps:
+	scripts/install-deps.sh windows
+	scripts/build-windows-deps.sh
+
+windows: windows-deps
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS) --target frostmark frostmark-demo frostmark-cli
+
+# Their tests under wine (prefix build/wineprefix), and the checks against the
+# Linux programs of build/default, which are built first.
+windows-test: windows deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS) --target frostmark-cli frostmark-report-sample
+	cmake --build --preset windows -j $(JOBS)
+	ctest --preset windows -j $(JOBS)
 
 clean:
 	rm -rf build

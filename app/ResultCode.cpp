@@ -28,10 +28,13 @@ std::string ResultMessage(const TsiLang& texts, std::int32_t result_code) {
   return texts.GetTextOrDefault(kKeys[result_code - 1]);
 }
 
-std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied) {
+std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied,
+                          bool hid_unavailable) {
   std::string message = ResultMessage(texts, result_code);
   if (open_denied && result_code == kResultCommunicate)
     message += "\n" + PermissionAdvice(texts, UdevRuleInstalled());
+  if (hid_unavailable && result_code == kResultNoDevice)
+    message += "\n" + texts.GetTextOrDefault(kIdsHidUnavailable);
   return message;
 }
 

@@ -28,8 +28,10 @@ std::int32_t ResultCodeOf(ReadOutcome outcome);
 // The text of a result code in the active language; empty for 0.
 std::string ResultMessage(const TsiLang& texts, std::int32_t result_code);
 // The same, with PermissionAdvice for this machine when the indicator could not
-// be opened for lack of permission.
-std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied);
+// be opened for lack of permission, and with why none was found when the
+// system's HID service could not be started.
+std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied,
+                          bool hid_unavailable = false);
 // What to do when the indicator may not be opened: install the udev rule when
 // it is missing; else plug the indicator in again at the seat, or join the
 // plugdev group for other sessions.

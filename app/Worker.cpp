@@ -31,7 +31,7 @@ void TWorker::Execute() {
   } else {
     DeviceJob();
   }
-  outcome.message = ResultMessage(env_.texts, outcome.result_code, open_denied_);
+  outcome.message = ResultMessage(env_.texts, outcome.result_code, open_denied_, hid_unavailable_);
   if (env_.request.show_result) Synchronize([this] { ShowResultMessage(); });
 }
 

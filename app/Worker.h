@@ -63,7 +63,8 @@ class TWorker final : public TThread {
   // The verdict box's lines below each verdict (VerdictDetails), in the order
   // of outcome.verdicts.
   std::vector<std::string> verdict_details_;
-  bool open_denied_ = false;  // the indicator could not be opened for lack of permission
+  bool open_denied_ = false;      // the indicator could not be opened for lack of permission
+  bool hid_unavailable_ = false;  // the HID service did not start (Init failed)
 };
 
 }  // namespace fm

@@ -17,9 +17,13 @@ void TWorker::DeviceJob() {
   }
   struct Session {
     HidBus& hid;
-    explicit Session(HidBus& bus) : hid(bus) { hid.Init(); }
+    bool started;
+    explicit Session(HidBus& bus) : hid(bus), started(hid.Init() == 0) {}
     ~Session() { hid.Exit(); }
   } session(*env_.hid);
+  // Without the HID service nothing can be found (hid_enumerate would start it
+  // again and fail the same way); the message says why.
+  hid_unavailable_ = !session.started;
   HidBus& hid = session.hid;
   const std::vector<HidDeviceEntry> entries =
       hid.Enumerate(kIndicatorVendorId, kIndicatorProductId);

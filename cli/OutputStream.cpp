@@ -17,7 +17,9 @@ CheckedOutputBuffer::~CheckedOutputBuffer() { Finish(); }
 bool CheckedOutputBuffer::WriteAll(const char* data, std::size_t count) {
   if (count > 0 && !writing_) {
     writing_ = true;
+#ifdef SIGPIPE  // Windows has none: a closed pipe is an error of the write there
     std::signal(SIGPIPE, SIG_IGN);
+#endif
   }
   while (count > 0 && error_ == 0) {
     const ssize_t n = ::write(fd_, data, count);

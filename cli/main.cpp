@@ -28,6 +28,7 @@
 #include "platform/Exception.h"
 #include "platform/LocaleClock.h"
 #include "platform/Passphrase.h"
+#include "platform/ProgramStart.h"
 #include "sign/SignReport.h"
 #include "sign/SigningIdentity.h"
 #include "sim/Scenario.h"
@@ -136,7 +137,7 @@ int Main(int argc, char** argv, std::ostream& err) {
   try {
     CommandLine line;
     std::string error;
-    if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, error)) {
+    if (!ParseCommandLine(fm::ProgramArguments(argc, argv), line, error)) {
       return UsageError(err, error);
     }
     return Run(line, err);
@@ -149,6 +150,7 @@ int Main(int argc, char** argv, std::ostream& err) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fm::UseBinaryStandardStreams();
   // Every line on standard error starts with the program's name.
   LinePrefixBuffer prefixed(*std::cerr.rdbuf(), "frostmark-cli: ");
   std::ostream err(&prefixed);

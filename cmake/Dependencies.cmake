@@ -38,6 +38,13 @@ else()
   pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 endif()
 
+if(WIN32)
+  # OpenSSL's static libcrypto (sign/) needs the system's sockets and certificate store.
+  set(OPENSSL_USE_STATIC_LIBS TRUE)
+  find_package(OpenSSL 3 REQUIRED)
+  target_link_libraries(OpenSSL::Crypto INTERFACE ws2_32 crypt32)
+endif()
+
 if(FROSTMARK_BUILD_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
 endif()

@@ -5,7 +5,6 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <chrono>
 #include <ctime>
 
 namespace fm {
@@ -60,21 +59,6 @@ LocalTime SystemLocaleClock::ToLocal(std::int64_t unix_time) const {
   local.second = tm.tm_sec;
   local.utc_offset = tm.tm_gmtoff;
   return local;
-}
-
-LocalTime ToUtc(std::int64_t unix_time) {
-  using namespace std::chrono;
-  const sys_seconds t{seconds{unix_time}};
-  const auto day = floor<days>(t);
-  const year_month_day date{day};
-  const hh_mm_ss time{t - day};
-  return {static_cast<int>(date.year()),
-          static_cast<int>(unsigned{date.month()}),
-          static_cast<int>(unsigned{date.day()}),
-          static_cast<int>(time.hours().count()),
-          static_cast<int>(time.minutes().count()),
-          static_cast<int>(time.seconds().count()),
-          0};
 }
 
 std::int64_t SystemLocaleClock::Now() const {

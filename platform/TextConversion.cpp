@@ -1,6 +1,8 @@
 // iconv, one character at a time past any that does not convert.
 #include "platform/TextConversion.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -33,15 +35,16 @@ std::size_t ReplaceUtf8(std::string_view rest, std::string& out) {
 }  // namespace
 
 IconvConverter::IconvConverter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {
-  if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+  if (static_cast<iconv_t>(cd_) == reinterpret_cast<iconv_t>(-1)) {
     throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
   }
 }
 
-IconvConverter::~IconvConverter() { ::iconv_close(cd_); }
+IconvConverter::~IconvConverter() { ::iconv_close(static_cast<iconv_t>(cd_)); }
 
 std::string IconvConverter::Convert(std::string_view in, Replace replace) {
-  ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+  ::iconv(static_cast<iconv_t>(cd_), nullptr, nullptr, nullptr,
+          nullptr);  // back to the initial state
   std::string out;
   out.reserve(in.size() * 2);
   char buffer[256];
@@ -51,7 +54,7 @@ std::string IconvConverter::Convert(std::string_view in, Replace replace) {
   while (left > 0) {
     char* target = buffer;
     std::size_t room = sizeof buffer;
-    const std::size_t result = ::iconv(cd_, &source, &left, &target, &room);
+    const std::size_t result = ::iconv(static_cast<iconv_t>(cd_), &source, &left, &target, &room);
     out.append(buffer, static_cast<std::size_t>(target - buffer));
     if (result != static_cast<std::size_t>(-1)) break;
     if (errno == E2BIG) continue;
@@ -61,19 +64,6 @@ std::string IconvConverter::Convert(std::string_view in, Replace replace) {
     left -= skip;
   }
   return out;
-}
-
-std::size_t Utf8SequenceLength(std::string_view rest) {
-  const auto lead = static_cast<unsigned char>(rest.front());
-  std::size_t length = 1;
-  if (lead >= 0xF0 && lead < 0xF8) {
-    length = 4;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    length = 3;
-  } else if (lead >= 0xC0 && lead < 0xE0) {
-    length = 2;
-  }
-  return std::min(length, rest.size());
 }
 
 std::string WideToUtf8(std::wstring_view wide) {

@@ -1,8 +1,8 @@
 // Text from one character encoding to another through iconv: the owner of an
 // iconv conversion, and UTF-8 to and from the wide strings of the HID layer.
+// On Windows the platform's own code page conversions stand behind the same
+// interface (platform/win32/TextConversion.cpp).
 #pragma once
-
-#include <iconv.h>
 
 #include <cstddef>
 #include <string>
@@ -18,8 +18,8 @@ class IconvConverter {
   // many bytes of rest it covers (at least 1, at most rest's size).
   using Replace = std::size_t (*)(std::string_view rest, std::string& out);
 
-  // iconv's encoding names. Throws std::runtime_error when iconv has no such
-  // conversion.
+  // iconv's encoding names (on Windows: "UTF-8" and "CP1251"). Throws
+  // std::runtime_error when there is no such conversion.
   IconvConverter(const char* to, const char* from);
   ~IconvConverter();
   IconvConverter(const IconvConverter&) = delete;
@@ -30,7 +30,7 @@ class IconvConverter {
   std::string Convert(std::string_view in, Replace replace);
 
  private:
-  iconv_t cd_;
+  void* cd_;  // the iconv_t, or the Windows conversion's code pages
 };
 
 // Length of the UTF-8 sequence that starts rest, judged by its lead byte (1 for

@@ -31,8 +31,9 @@ inline constexpr const char* kIdsSaveFailed = "IDS_71";  // %1 the file, %2 the 
 // the language of the messages.
 inline constexpr const char* kIdsMessagesLocale = "IDS_91";
 inline constexpr const char* kIdsComposeFailed = "IDS_73";
-inline constexpr const char* kIdsSavedNoViewer = "IDS_74";  // %1 the file
-inline constexpr const char* kIdsSimulatedMark = "IDS_75";  // across a simulated report
+inline constexpr const char* kIdsSavedNoViewer = "IDS_74";   // %1 the file
+inline constexpr const char* kIdsSimulatedMark = "IDS_75";   // across a simulated report
+inline constexpr const char* kIdsHidUnavailable = "IDS_76";  // with kIdsPlugInTheDevice
 
 // The report: words of the zone table.
 inline constexpr const char* kIdsBelow = "IDS_5";

@@ -97,6 +97,10 @@ constexpr TextTableEntry kTexts[] = {
     // Across the page and in the document's subject of a report made from the
     // simulated indicator.
     {"IDS_75", "ИМИТАЦИЯ ИНДИКАТОРА — НЕ ИЗМЕРЕНИЕ", "SIMULATED INDICATOR — NOT A MEASUREMENT"},
+    // Added to "plug in the device" when the system's HID service could not be
+    // started (hid_init failed), so no indicator could be looked for.
+    {"IDS_76", "Не удалось запустить службу USB HID системы: индикатор невозможно найти.",
+     "The system's USB HID service could not be started: no indicator can be found."},
 };
 
 }  // namespace

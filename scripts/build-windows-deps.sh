@@ -6,15 +6,13 @@
 # prefix between runs. Needs the "windows" purpose of scripts/install-deps.sh (mingw-w64,
 # dpkg-dev and a deb-src entry for apt-get source).
 #
-#   scripts/build-windows-deps.sh [PREFIX] [--with-openssl]
+#   scripts/build-windows-deps.sh [PREFIX]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 prefix="$root/build/windows-deps"
-with_openssl=0
 for arg in "$@"; do
   case "$arg" in
-    --with-openssl) with_openssl=1 ;;
     -*) echo "build-windows-deps: unknown option $arg" >&2; exit 64 ;;
     *) prefix="$(realpath -m "$arg")" ;;
   esac
@@ -24,7 +22,8 @@ done
 LIBHARU=(libharu 2.3.0+dfsg-1)
 HIDAPI=(hidapi 0.13.1-1)
 GOOGLETEST=(googletest 1.12.1-0.2)
-OPENSSL=(openssl 3.0.22-1~deb12u2)
+# Debian 12's security updates of OpenSSL, newest first: an archive keeps only some.
+OPENSSL_VERSIONS=(3.0.22-1~deb12u2 3.0.20-1~deb12u2 3.0.17-1~deb12u2)
 # nlohmann-json is a header-only library: its headers are copied from the host package.
 NLOHMANN_JSON=(nlohmann-json3-dev 3.11.2-2)
 
@@ -43,7 +42,7 @@ fetch() {
   if [ ! -d "$dir" ]; then
     local dl="$work/download-$name"
     rm -rf "$dl" && mkdir -p "$dl"
-    (cd "$dl" && apt-get source --download-only -qq "$name=$version" >&2) || true
+    (cd "$dl" && apt-get source --download-only -qq "$name=$version" 2>&1 | grep -v '^W: Download is performed unsandboxed' >&2) || true
     local dsc upstream="${version%-*}"
     upstream="${upstream#*:}"
     dsc="$(ls "$dl"/*.dsc 2>/dev/null | head -n1)"
@@ -118,14 +117,25 @@ if step "${NLOHMANN_JSON[@]}"; then
   touch "$stamps/${NLOHMANN_JSON[0]}-${NLOHMANN_JSON[1]}"
 fi
 
-if [ "$with_openssl" = 1 ] && step "${OPENSSL[@]}"; then
-  src="$(fetch "${OPENSSL[@]}")"
+# OpenSSL's libcrypto for the signature (the longest step, some minutes): the
+# newest of Debian 12's versions the archive still has.
+if ! ls "$stamps"/openssl-* >/dev/null 2>&1; then
+  src=""
+  for version in "${OPENSSL_VERSIONS[@]}"; do
+    say "building openssl $version"
+    if src="$(fetch openssl "$version")"; then break; fi
+    src=""
+  done
+  [ -n "$src" ] || { say "none of openssl ${OPENSSL_VERSIONS[*]} could be fetched" >&2; exit 1; }
   build="$work/build-openssl"
   rm -rf "$build" && cp -r "$src" "$build"
-  (cd "$build" && ./Configure mingw64 no-shared no-tests no-docs --cross-compile-prefix=$triplet- \
+  (cd "$build" && ./Configure mingw64 no-shared no-tests --cross-compile-prefix=$triplet- \
       --prefix="$prefix" --libdir=lib CC=gcc-posix CXX=g++-posix >/dev/null &&
     make -j "$jobs" build_libs >/dev/null && make install_dev >/dev/null)
-  touch "$stamps/${OPENSSL[0]}-${OPENSSL[1]}"
+  rm -rf "$build"
+  touch "$stamps/openssl-$version"
+else
+  say "$(basename "$(ls -d "$stamps"/openssl-*)") ready"
 fi
 
 rm -rf "$work"/build-*

@@ -71,6 +71,8 @@ WINDOWS_PACKAGES=(
   wine wine64 nsis
   dpkg-dev xz-utils
   fonts-liberation2 nlohmann-json3-dev
+  # the program icon: rsvg-convert draws it, a Python script packs the .ico
+  librsvg2-bin python3
   poppler-utils qpdf xvfb xauth icewm xdotool x11-utils x11-apps
 )
 

@@ -2,11 +2,9 @@
 // this program writes, careful with any other.
 #include "seal/ReportInfo.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
+
+#include "platform/FileStream.h"
 
 namespace fm {
 namespace {
@@ -137,24 +135,23 @@ ReportInfo ParseReportInfo(std::string_view pdf) {
 }
 
 ReportInfo ReadReportInfo(const std::string& path) {
-  // Only a regular file is opened; O_NONBLOCK keeps a FIFO swapped in from
-  // holding the open up.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return {};
+  // Only a regular file of sensible size is read; TFileStream opens nothing
+  // else and never waits on a FIFO swapped in.
   std::string bytes;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::size_t>(st.st_size) <= kMaxFile) {
-    bytes.resize(static_cast<std::size_t>(st.st_size));
+  try {
+    TFileStream file(path);
+    if (file.Size() > kMaxFile) return {};
+    bytes.resize(static_cast<std::size_t>(file.Size()));
     std::size_t got = 0;
     while (got < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
+      const std::size_t n = file.Read(bytes.data() + got, bytes.size() - got);
+      if (n == 0) break;
+      got += n;
     }
     bytes.resize(got);
+  } catch (const Exception&) {
+    return {};
   }
-  ::close(fd);
   return ParseReportInfo(bytes);
 }
 

@@ -89,6 +89,33 @@ TEST(WorkerDeviceJob, ResultCodes) {
   }
 }
 
+// A HID service that does not start (as hidapi's Windows backend under wine):
+// no indicator, and the message says why; nothing else is asked of the bus.
+class BusThatCannotStart final : public HidBus {
+ public:
+  int Init() override { return -1; }
+  int Exit() override { return 0; }
+  std::vector<HidDeviceEntry> Enumerate(std::uint16_t, std::uint16_t) override { return {}; }
+  HidDevice* Open(std::uint16_t, std::uint16_t, const wchar_t*, HidOpenError*) override {
+    return nullptr;
+  }
+  int SetNonblocking(HidDevice&, int) override { return -1; }
+  int Write(HidDevice&, const std::uint8_t*, std::size_t) override { return -1; }
+  int ReadTimeout(HidDevice&, std::uint8_t*, std::size_t, int) override { return -1; }
+  void Close(HidDevice*) override {}
+};
+
+TEST(WorkerDeviceJob, AHidServiceThatCannotStartIsSaidSo) {
+  const SimulatedBus none(ParseScenario(R"({"devices": []})"));
+  Messages user(none);
+  BusThatCannotStart bus;
+  EXPECT_EQ(test::RunWorker(user, &bus).result_code, 3);
+  EXPECT_EQ(user.shown,
+            std::vector<std::string>{
+                "Plug in the device before run or drag and drop the report for validation.\n"
+                "The system's USB HID service could not be started: no indicator can be found."});
+}
+
 TEST(WorkerDeviceJob, ReadsOnlyTheFirstOfTwoDevices) {
   const JobResult run = DeviceJob(R"({"devices": [
     {"serial_number": "FM0002", "info": {"run_number": 2}},

@@ -1,6 +1,10 @@
 // Faces loaded from memory on a libharu that reads faces from files only.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,12 +15,21 @@
 namespace fm {
 namespace {
 
+#if defined(_WIN32)
+// The process's handles: the face's temporary file is closed at once there.
+std::size_t OpenDescriptors() {
+  DWORD n = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &n);
+  return n;
+}
+#else
 std::size_t OpenDescriptors() {
   std::size_t n = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
     ++n;
   return n;
 }
+#endif
 
 TEST(LoadTTFontFromMemory, KeepsItsOwnCopyUntilTheDocumentIsFreed) {
   const std::size_t before = OpenDescriptors();

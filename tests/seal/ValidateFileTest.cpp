@@ -38,10 +38,14 @@ TEST_F(ValidateFile, WhatIsNotARegularReadableFileIsInvalid) {
   EXPECT_FALSE(ValidateReportFile((dir_ / "missing.pdf").string()));
   EXPECT_FALSE(ValidateReportFile(Write("empty.pdf", {})));
   EXPECT_FALSE(ValidateReportFile(dir_.string()));  // a directory
+#if defined(_WIN32)
+  EXPECT_FALSE(ValidateReportFile("NUL"));  // a device, never read
+#else
   const std::string fifo = (dir_ / "fifo").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(ValidateReportFile(fifo));  // must not wait for a writer
   EXPECT_FALSE(ValidateReportFile("/dev/zero"));
+#endif
 }
 
 }  // namespace

@@ -163,14 +163,23 @@ TEST(Scenario, RejectsMalformedValuesNamingTheKey) {
 // endless device or a huge file is refused at once.
 TEST(Scenario, WhatIsNotAScenarioFileIsRefusedAtOnce) {
   const test::ScratchDir dir;
+#if defined(_WIN32)
+  // Devices stand in for the FIFO and the endless one.
+  const std::string fifo = "NUL";
+  const std::string endless = "\\\\.\\NUL";
+  const std::uint64_t huge_size = std::uint64_t{1} << 30;  // the C runtime's largest here
+#else
   const std::string fifo = (dir / "fifo.json").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string endless = "/dev/zero";
+  const std::uint64_t huge_size = std::uint64_t{1} << 40;
+#endif
   const std::string huge = (dir / "huge.json").string();
   std::ofstream(huge) << R"({"devices": []})";
-  std::filesystem::resize_file(huge, std::uint64_t{1} << 40);
+  std::filesystem::resize_file(huge, huge_size);
   const std::pair<std::string, const char*> cases[] = {
       {fifo, "Not a regular file"},
-      {"/dev/zero", "Not a regular file"},
+      {endless, "Not a regular file"},
       {dir.path().string(), "Not a regular file"},
       {huge, "larger than 4 MiB"},
   };

@@ -30,7 +30,11 @@ class FixedLocaleClock final : public LocaleClock {
     const long offset = offset_at(unix_time);
     const std::time_t shifted = static_cast<std::time_t>(unix_time + offset);
     std::tm tm{};
+#if defined(_WIN32)
+    ::gmtime_s(&tm, &shifted);
+#else
     ::gmtime_r(&shifted, &tm);
+#endif
     return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
                      tm.tm_min,         tm.tm_sec,     offset};
   }

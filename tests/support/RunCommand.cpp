@@ -1,7 +1,9 @@
 // Commands through popen, their standard error through a scratch file.
 #include "support/RunCommand.h"
 
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +14,14 @@
 
 namespace fm::test {
 
+#if defined(_WIN32)
+// The outside checkers (qpdf, poppler's tools) are Linux programs, which a
+// Windows program under wine cannot start: the suites that need them run in the
+// Linux build, and the Windows reports are compared with the Linux ones there.
+CommandResult RunCommand(const std::string& command) {
+  throw std::runtime_error("cannot run " + command + " on Windows");
+}
+#else
 CommandResult RunCommand(const std::string& command) {
   const ScratchDir scratch;
   const std::string err_file = (scratch / "stderr").string();
@@ -28,5 +38,7 @@ CommandResult RunCommand(const std::string& command) {
   result.err.assign(std::istreambuf_iterator<char>(err), {});
   return result;
 }
+
+#endif
 
 }  // namespace fm::test

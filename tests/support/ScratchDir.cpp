@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -14,12 +15,23 @@ namespace fm::test {
 namespace fs = std::filesystem;
 
 ScratchDir::ScratchDir(const fs::path& parent) {
+#if defined(_WIN32)
+  // No mkdtemp: a new folder under a random name.
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const fs::path candidate = parent / ("frostmark-test-" + std::to_string(random()));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) path_ = candidate;
+  }
+  if (path_.empty()) throw std::runtime_error("cannot make a scratch folder in " + parent.string());
+#else
   std::string name = (parent / "frostmark-test-XXXXXX").string();
   if (::mkdtemp(name.data()) == nullptr) {
     throw std::runtime_error("cannot make a scratch folder in " + parent.string() + ": " +
                              std::strerror(errno));
   }
   path_ = name;
+#endif
 }
 
 ScratchDir::~ScratchDir() {

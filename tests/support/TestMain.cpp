@@ -5,11 +5,17 @@
 #include <cstdlib>
 #include <ctime>
 
+#if defined(_WIN32)
+// The C runtime's zone; the system's own zone, which SystemLocaleClock follows
+// there, is pinned by the test run (TZ for wine).
+static int setenv(const char* name, const char* value, int) { return ::_putenv_s(name, value); }
+#endif
+
 int main(int argc, char** argv) {
-  ::setenv("TZ", "UTC", 1);
-  ::setenv("LC_ALL", "C", 1);
-  ::setenv("LANG", "C", 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("TZ", "UTC", 1);
+  setenv("LC_ALL", "C", 1);
+  setenv("LANG", "C", 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::tzset();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

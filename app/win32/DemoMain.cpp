@@ -1,0 +1,11 @@
+// frostmark-demo.exe: the report utility wired to the built-in simulated
+// indicator, to see the whole program work without hardware.
+#include "app/win32/Win32Startup.h"
+#include "cmdline/GuiUsage.h"
+#include "sim/Scenario.h"
+#include "sim/SimulatedBus.h"
+
+int main() {
+  fm::SimulatedBus hid(fm::BuiltinScenario());
+  return fm::RunWin32Gui(&hid, {"frostmark-demo", fm::DemoUsageText()});
+}

@@ -1,0 +1,12 @@
+// Program start on POSIX systems: arguments are bytes already, streams binary.
+#include "platform/ProgramStart.h"
+
+namespace fm {
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+void UseBinaryStandardStreams() {}
+
+}  // namespace fm

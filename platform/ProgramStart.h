@@ -1,0 +1,20 @@
+// What a program's entry point takes from the system: its arguments as UTF-8,
+// and standard streams that carry bytes unchanged.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fm {
+
+// The arguments after the program's name, as UTF-8. POSIX systems pass them as
+// they are; Windows reads its own wide-character command line, so that a name
+// in any script arrives whole whatever the ANSI code page.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Standard input and output in binary mode: a report written to standard
+// output, or read from standard input, arrives byte for byte, and lines end in
+// "\n" as everywhere. Nothing to do on POSIX systems.
+void UseBinaryStandardStreams();
+
+}  // namespace fm

@@ -1,0 +1,179 @@
+// Text conversion on Windows: UTF-8 and UTF-16 through the platform's own
+// conversions, and Windows-1251 through the code page table the platform gives
+// (MultiByteToWideChar), one character at a time so that what does not convert
+// is handled exactly as on the other platforms.
+#include "platform/TextConversion.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+namespace fm {
+namespace {
+
+constexpr unsigned kUtf8 = CP_UTF8;
+constexpr unsigned kCp1251 = 1251;
+
+struct CodePages {
+  unsigned to;
+  unsigned from;
+};
+
+std::optional<unsigned> CodePageNamed(std::string_view name) {
+  if (name == "UTF-8") return kUtf8;
+  if (name == "CP1251" || name == "WINDOWS-1251") return kCp1251;
+  return std::nullopt;
+}
+
+// Windows-1251 as the platform defines it: the code point of each byte (none
+// for a byte the code page leaves undefined), and the way back.
+struct Cp1251Table {
+  std::array<std::optional<char32_t>, 256> to_unicode;
+  std::unordered_map<char32_t, unsigned char> from_unicode;
+
+  Cp1251Table() {
+    for (unsigned b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      wchar_t wide[2] = {};
+      const int n = ::MultiByteToWideChar(kCp1251, MB_ERR_INVALID_CHARS, &byte, 1, wide, 2);
+      // An undefined byte either fails or maps to the code page's default character.
+      if (n != 1 || (b != 0x3F && wide[0] == L'?')) continue;
+      // Without a private-use or best-fit stand-in: what the table defines.
+      char back = 0;
+      BOOL used_default = FALSE;
+      if (::WideCharToMultiByte(kCp1251, WC_NO_BEST_FIT_CHARS, wide, 1, &back, 1, nullptr,
+                                &used_default) != 1 ||
+          used_default || back != byte) {
+        continue;
+      }
+      to_unicode[b] = static_cast<char32_t>(wide[0]);
+      from_unicode.emplace(static_cast<char32_t>(wide[0]), static_cast<unsigned char>(b));
+    }
+  }
+};
+
+const Cp1251Table& Cp1251() {
+  static const Cp1251Table table;
+  return table;
+}
+
+// The code point of the well-formed UTF-8 sequence that starts rest and its
+// length, or nothing for a malformed or cut-short one (overlong forms,
+// surrogates and values past U+10FFFF are malformed, as for iconv).
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view rest) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(rest[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return std::pair{char32_t(lead), std::size_t(1)};
+  std::size_t length = 0;
+  char32_t cp = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead < 0xE0) {
+    length = 2, cp = lead & 0x1Fu, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    length = 3, cp = lead & 0x0Fu, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead < 0xF5) {
+    length = 4, cp = lead & 0x07u, minimum = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (rest.size() < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0u) != 0x80u) return std::nullopt;
+    cp = (cp << 6) | (byte(i) & 0x3Fu);
+  }
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return std::pair{cp, length};
+}
+
+void AppendUtf8(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::size_t Skip(std::size_t replaced, std::size_t left) {
+  return replaced < 1 ? 1 : (replaced > left ? left : replaced);
+}
+
+}  // namespace
+
+IconvConverter::IconvConverter(const char* to, const char* from) : cd_(nullptr) {
+  const auto to_page = CodePageNamed(to);
+  const auto from_page = CodePageNamed(from);
+  if (!to_page || !from_page || *to_page == *from_page) {
+    throw std::runtime_error(std::string("cannot convert ") + from + " to " + to);
+  }
+  cd_ = new CodePages{*to_page, *from_page};
+}
+
+IconvConverter::~IconvConverter() { delete static_cast<CodePages*>(cd_); }
+
+std::string IconvConverter::Convert(std::string_view in, Replace replace) {
+  const CodePages pages = *static_cast<CodePages*>(cd_);
+  const Cp1251Table& table = Cp1251();
+  std::string out;
+  out.reserve(in.size() * 2);
+  std::size_t i = 0;
+  while (i < in.size()) {
+    const std::string_view rest = in.substr(i);
+    if (pages.from == kUtf8) {
+      const auto decoded = DecodeUtf8(rest);
+      if (decoded) {
+        const auto found = table.from_unicode.find(decoded->first);
+        if (found != table.from_unicode.end()) {
+          out += static_cast<char>(found->second);
+          i += decoded->second;
+          continue;
+        }
+      }
+    } else {
+      const auto cp = table.to_unicode[static_cast<unsigned char>(rest.front())];
+      if (cp) {
+        AppendUtf8(*cp, out);
+        ++i;
+        continue;
+      }
+    }
+    i += Skip(replace(rest, out), rest.size());
+  }
+  return out;
+}
+
+std::string WideToUtf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  // An unpaired surrogate becomes U+FFFD.
+  const int size = static_cast<int>(wide.size());
+  const int n = ::WideCharToMultiByte(kUtf8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(kUtf8, 0, wide.data(), size, utf8.data(), n, nullptr, nullptr);
+  return utf8;
+}
+
+std::wstring Utf8ToWide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  // A malformed sequence becomes U+FFFD.
+  const int size = static_cast<int>(utf8.size());
+  const int n = ::MultiByteToWideChar(kUtf8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(kUtf8, 0, utf8.data(), size, wide.data(), n);
+  return wide;
+}
+
+}  // namespace fm

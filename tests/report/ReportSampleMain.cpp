@@ -1,0 +1,32 @@
+// frostmark-report-sample SCENARIO FILE: the report of a scenario's first
+// indicator with a pinned locale and clock, for comparing what the programs on
+// different platforms make of the same indicator (built for each of them).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Job.h"
+#include "platform/ProgramStart.h"
+#include "sim/Scenario.h"
+#include "sim/SimulatedBus.h"
+#include "support/FixedLocaleClock.h"
+#include "support/ScriptedUserServices.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments = fm::ProgramArguments(argc, argv);
+  if (arguments.size() != 2) {
+    std::fprintf(stderr, "usage: frostmark-report-sample SCENARIO FILE\n");
+    return 64;
+  }
+  fm::SimulatedBus bus(fm::LoadScenario(arguments[0]));
+  fm::test::ScriptedUserServices user;
+  user.save_answers = {arguments[1]};
+  const fm::test::FixedLocaleClock clock;
+  fm::HeadlessJob job(user, clock, &bus, fm::ReportRequest({}));
+  const fm::JobOutcome outcome = job.Run();
+  if (!outcome.error.empty() || outcome.report.status != fm::SaveOutcome::Status::kSaved) {
+    std::fprintf(stderr, "frostmark-report-sample: no report (%s)\n", outcome.error.c_str());
+    return 1;
+  }
+  return 0;
+}

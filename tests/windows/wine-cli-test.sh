@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The Windows frostmark-cli.exe under wine against its command-line contract,
+# and beside the Linux build: reports made on either validate on the other, and
+# the same scenario with a pinned clock gives the same bytes on both.
+#
+#   wine-cli-test.sh CHECK WINDOWS_BUILD_DIR LINUX_BUILD_DIR
+#
+# CHECK: contract | cross | same-bytes. Exit 77 (skipped) when a check needs the
+# Linux build and it is not there.
+set -uo pipefail
+
+check="$1"
+win_build="$2"
+linux_build="$3"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+data="$root/tests/data"
+wine_run="$root/scripts/wine-run"
+cli_exe="$win_build/cli/frostmark-cli.exe"
+sample_exe="$win_build/tests/report/frostmark-report-sample.exe"
+linux_cli="$linux_build/cli/frostmark-cli"
+linux_sample="$linux_build/tests/report/frostmark-report-sample"
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+# expect STATUS COMMAND...: runs the command, its output in out/err, and checks its status.
+expect() {
+  local want="$1"
+  shift
+  "$@" >out 2>err
+  local got=$?
+  if [ "$got" != "$want" ]; then
+    fail "$* exited $got, expected $want; stderr: $(head -c 400 err)"
+  fi
+}
+win() { "$wine_run" "$cli_exe" "$@"; }
+need_linux() {
+  if [ ! -x "$1" ]; then
+    echo "skipped: $1 is not built (cmake --preset default && cmake --build --preset default)"
+    exit 77
+  fi
+}
+
+case "$check" in
+  contract)
+    expect 0 win --version
+    grep -qx "frostmark-cli 1.0.129" out || fail "--version printed $(cat out)"
+    expect 0 win help
+    grep -q '^Usage:' out || fail "help printed no usage"
+    expect 64 win validate --no-such-option
+    grep -q '^frostmark-cli: ' err || fail "a usage error without the program's prefix: $(cat err)"
+
+    # A report from the simulated indicator: saved under the proposed name, the name printed.
+    expect 0 win report --simulate builtin
+    report="$(tr -d '\r\n' <out)"
+    [ -f "$report" ] || fail "report printed '$report', which is not there"
+    expect 0 win validate "$report"
+    grep -qx "$report: Validation successfull!" out || fail "validate printed $(cat out)"
+
+    # A name in Cyrillic, from the wide-character command line.
+    cp "$report" "Отчёт №1.pdf"
+    expect 0 win validate "Отчёт №1.pdf"
+    grep -qx "Отчёт №1.pdf: Validation successfull!" out || fail "Cyrillic name: $(cat out)"
+    expect 0 win report --simulate builtin -o "Новый.pdf"
+    [ -f "Новый.pdf" ] || fail "report -o with a Cyrillic name saved nothing"
+
+    # An existing file is kept without --force and replaced with it.
+    cp "$report" before.pdf
+    echo "not a report" >keep.pdf
+    expect 7 win report --simulate builtin -o keep.pdf
+    [ "$(cat keep.pdf)" = "not a report" ] || fail "keep.pdf was replaced without --force"
+    grep -q 'File exists' err || fail "no reason for the refusal: $(cat err)"
+    expect 0 win report --simulate builtin -o keep.pdf --force
+    expect 0 win validate keep.pdf
+    ls -a | grep -q '^\.frostmark-' && fail "a temporary file was left behind: $(ls -a)"
+    mkdir folder
+    expect 7 win report --simulate builtin -o folder
+    grep -q 'Is a directory' err || fail "saving over a folder: $(cat err)"
+
+    # Standard output and standard input carry the report byte for byte.
+    "$wine_run" "$cli_exe" report --simulate builtin -o - >stdout.pdf 2>err ||
+      fail "report -o - failed: $(cat err)"
+    head -c 5 stdout.pdf | grep -q '%PDF-' || fail "report -o - wrote no PDF"
+    expect 0 win validate - <stdout.pdf
+    grep -qx -- "-: Validation successfull!" out || fail "validate - printed $(cat out)"
+
+    # Verdicts and reasons, one JSON document.
+    printf 'x' >>before.pdf
+    expect 5 win validate --json "$report" before.pdf missing.pdf folder
+    tr -d '\r' <out >verdicts.json
+    python3 - verdicts.json "$report" <<'PY' || fail "validate --json: $(cat verdicts.json)"
+import json, sys
+doc = json.load(open(sys.argv[1]))
+files = [(f["name"], f["verdict"], f["reason"]) for f in doc["files"]]
+assert files == [(sys.argv[2], "valid", None), ("before.pdf", "invalid", "seal does not match"),
+                 ("missing.pdf", "invalid", "not found"), ("folder", "invalid", "not a regular file")], files
+assert doc["valid"] is False
+PY
+
+    # Exit statuses of the device commands.
+    expect 6 win report --simulate "$data/sim/not_started.json"
+    echo '{"devices": []}' >none.json
+    expect 3 win report --simulate none.json
+    expect 3 win dump --simulate none.json
+    expect 0 win dump --json --simulate "$data/sim/hex_blocks.json"
+    expect 64 win report --simulate missing.json
+
+    # The real HID backend: wine's HID stack may refuse (hid_init); never a crash.
+    win report -o real.pdf >out 2>err
+    status=$?
+    case "$status" in
+      1 | 2 | 3) ;;
+      *) fail "report through the real HID backend exited $status: $(head -c 400 err)" ;;
+    esac
+    grep -qi 'unhandled exception\|wine: ' err && fail "report through the real HID backend crashed: $(head -c 400 err)"
+    ;;
+
+  cross)
+    need_linux "$linux_cli"
+    expect 0 win report --simulate builtin -o windows.pdf
+    "$linux_cli" report --simulate builtin -o linux.pdf >/dev/null 2>err || fail "Linux report: $(cat err)"
+    expect 0 "$linux_cli" validate windows.pdf
+    expect 0 win validate linux.pdf
+    cp linux.pdf "Отчёт из Linux.pdf"
+    expect 0 win validate "Отчёт из Linux.pdf"
+    cp windows.pdf "Отчёт из Windows.pdf"
+    expect 0 "$linux_cli" validate "Отчёт из Windows.pdf"
+    # The same verdicts in the same JSON.
+    printf 'x' >>linux.pdf
+    "$linux_cli" validate --json windows.pdf linux.pdf missing.pdf >linux.json 2>/dev/null
+    win validate --json windows.pdf linux.pdf missing.pdf 2>/dev/null | tr -d '\r' >windows.json
+    cmp -s linux.json windows.json || fail "validate --json differs: $(diff linux.json windows.json)"
+    ;;
+
+  same-bytes)
+    need_linux "$linux_sample"
+    for scenario in builtin "$data/sim/hex_blocks.json"; do
+      "$linux_sample" "$scenario" linux.pdf || fail "Linux sample of $scenario"
+      "$wine_run" "$sample_exe" "$scenario" windows.pdf || fail "Windows sample of $scenario"
+      if ! cmp linux.pdf windows.pdf; then
+        fail "the reports of $scenario differ"
+        pdftotext -layout linux.pdf linux.txt && pdftotext -layout windows.pdf windows.txt &&
+          diff linux.txt windows.txt | head -20 >&2
+      fi
+    done
+    ;;
+  *)
+    echo "unknown check $check" >&2
+    exit 64
+    ;;
+esac
+
+[ "$failures" = 0 ] && echo "$check: all checks passed"
+[ "$failures" = 0 ]
