@@ -36,7 +36,9 @@ bool SignatureWorthReading(ValidationReason seal) {
 ReportCheck CheckReport(const std::string& path, const ReportCheckOptions& options) {
   const ValidationReason seal = CheckReportFile(path);
   std::optional<SignatureCheck> signature;
-  if (SignatureWorthReading(seal)) signature = CheckSignatureFile(path, options.trust);
+  // The path is UTF-8 (a narrow path means the ANSI code page on Windows).
+  if (SignatureWorthReading(seal))
+    signature = CheckSignatureFile(std::u8string(path.begin(), path.end()), options.trust);
   return Join(seal, std::move(signature), options);
 }
 
