@@ -1,5 +1,7 @@
 // The main of every test program: pins the time zone, the locale and the display
-// before any test runs, so results never depend on the machine.
+// before any test runs, so results never depend on the machine; and the user's
+// data folder, so that a signing identity or trusted certificates of whoever
+// runs the tests never sign or judge their reports.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
   setenv("LC_ALL", "C", 1);
   setenv("LANG", "C", 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("XDG_DATA_HOME", "/nonexistent/frostmark-tests/data", 1);
   ::tzset();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
