@@ -4,10 +4,12 @@
 // validate tells the signature's state beside the seal's verdict.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "sign/SigningIdentity.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
 
@@ -104,6 +106,20 @@ TEST_F(SigningCliTest, AnIdentityThatCannotBeUsedWritesNothing) {
         << report.err;
     EXPECT_FALSE(fs::exists(scratch / "r.pdf"));
   }
+  // Expired ten days ago.
+  const fs::path folder = scratch / "data" / "frostmark" / "signing";
+  fs::remove(folder / "identity.pem");
+  fm::StoreSigningKey(fm::CreateSelfSignedKey("CN=Old", 1, fm::SigningKeyKind::kEcdsaP256,
+                                              std::time(nullptr) - 10 * 86400),
+                      folder);
+  const CommandResult expired = Cli("report --simulate builtin -o r.pdf");
+  EXPECT_EQ(expired.status, 7);
+  EXPECT_NE(expired.err.find("cannot sign: the signing certificate expired on "), std::string::npos)
+      << expired.err;
+  EXPECT_FALSE(fs::exists(scratch / "r.pdf"));
+  EXPECT_NE(Cli("signing show").out.find("(the signing certificate expired on "),
+            std::string::npos);
+
   // --no-sign is the way out, knowingly.
   EXPECT_EQ(Cli("report --simulate builtin -o r.pdf --no-sign").status, 0);
 }
