@@ -4,7 +4,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
 .PHONY: all deps configure build test demo package bench fuzz-build fuzz sanitize format format-check clean \
-	windows windows-deps windows-test
+	windows windows-deps windows-test windows-package
 
 all: build
 
@@ -91,12 +91,22 @@ windows: windows-deps
 	cmake --build --preset windows -j $(JOBS) --target frostmark frostmark-demo frostmark-cli
 
 # Their tests under wine (prefix build/wineprefix), and the checks against the
-# Linux programs of build/default, which are built first.
+# Linux programs of build/$(PRESET), which are built first.
 windows-test: windows deps
-	cmake --preset default
-	cmake --build --preset default -j $(JOBS) --target frostmark-cli frostmark-report-sample
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) -j $(JOBS) --target frostmark-cli frostmark-report-sample
+	cmake --preset windows -DFROSTMARK_LINUX_BUILD=$(CURDIR)/$(BUILD_DIR)
 	cmake --build --preset windows -j $(JOBS)
 	ctest --preset windows -j $(JOBS)
+
+# The installer build/windows/frostmark-setup-VERSION.exe (NSIS), then a silent
+# install and uninstall of it under wine with the files and registry compared.
+VERSION := $(shell grep -om1 ' VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
+WINDOWS_SETUP := build/windows/frostmark-setup-$(VERSION).exe
+windows-package: windows
+	makensis -V2 -DVERSION=$(VERSION) -DBUILD=$(CURDIR)/build/windows -DSOURCE=$(CURDIR) \
+	  -DOUTFILE=$(CURDIR)/$(WINDOWS_SETUP) packaging/windows/frostmark.nsi
+	bash tests/windows/installer-test.sh $(CURDIR)/$(WINDOWS_SETUP)
 
 clean:
 	rm -rf build
