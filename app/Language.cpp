@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/UserLanguage.h"
+
 namespace fm {
 namespace {
 
@@ -25,7 +27,13 @@ std::optional<int> FromLanguageCode(std::string_view code) {
 
 }  // namespace
 
-const char* SystemEnvironment(const char* name) { return std::getenv(name); }
+const char* SystemEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  // Where the system keeps the user's language elsewhere (Windows), it stands
+  // in for an unset LANG.
+  if (value == nullptr && std::string_view(name) == "LANG") return UserInterfaceLocale();
+  return value;
+}
 
 std::optional<int> ChooseLanguage(std::optional<std::string_view> option,
                                   const EnvironmentLookup& environment) {

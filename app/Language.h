@@ -13,7 +13,8 @@ namespace fm {
 // The value of an environment variable, or null when it is not set.
 using EnvironmentLookup = std::function<const char*(const char*)>;
 
-// The process environment.
+// The process environment; an unset LANG is the user's interface language
+// where the system keeps that elsewhere (Windows).
 const char* SystemEnvironment(const char* name);
 
 // kRussian or kEnglish. option is the value of --language: "ru" or "en"; any
