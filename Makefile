@@ -97,6 +97,7 @@ windows-test: windows deps
 	cmake --build --preset $(PRESET) -j $(JOBS) --target frostmark-cli frostmark-report-sample
 	cmake --preset windows -DFROSTMARK_LINUX_BUILD=$(CURDIR)/$(BUILD_DIR)
 	cmake --build --preset windows -j $(JOBS)
+	scripts/wine-run cmd /c exit  # sets a new wine prefix up once, before CTest lists the tests
 	ctest --preset windows -j $(JOBS)
 
 # The installer build/windows/frostmark-setup-VERSION.exe (NSIS), then a silent
