@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/Hex.h"
 #include "seal/Crc32.h"
 
 #ifndef FROSTMARK_SEAL_SEED_A
@@ -36,11 +37,10 @@ std::uint32_t CrcOfText(std::string_view text) {
 }  // namespace
 
 std::string HEX8(std::uint32_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text(8, '0');
-  for (int i = 7; i >= 0; --i, value >>= 4)
-    text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
-  return text;
+  const std::array<std::uint8_t, 4> bytes = {
+      static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+      static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+  return HexBytesUpper(bytes);
 }
 
 std::string_view seal_seed_text_a() { return kSeedA; }

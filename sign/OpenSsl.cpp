@@ -3,6 +3,8 @@
 
 #include <openssl/err.h>
 
+#include "platform/Hex.h"
+
 namespace fm {
 
 std::string TakeOpenSslError() {
@@ -28,14 +30,7 @@ std::string CertificateFingerprint(const X509* cert) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   if (X509_digest(cert, EVP_sha256(), digest, &size) != 1) return {};
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned int i = 0; i < size; ++i) {
-    if (i > 0) text += ':';
-    text += kDigits[digest[i] >> 4];
-    text += kDigits[digest[i] & 0xF];
-  }
-  return text;
+  return HexBytesUpper({digest, size}, ':');
 }
 
 }  // namespace fm

@@ -1,9 +1,11 @@
 // Seal and signature at once: sign first, then set the free bits for the seal.
 #include "sign/SignReport.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
+#include "platform/Hex.h"
 #include "seal/Validate.h"
 #include "sign/CrcSolver.h"
 #include "sign/PdfSyntax.h"
@@ -39,12 +41,9 @@ std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& se
 
   const CadesSignature cms = MakeCadesSignature(signer, content);
   if (cms.der.size() > bound) throw SigningError("signing failed: the signature is too large");
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   const std::size_t hex_at = update.contents_at + 1;
-  for (std::size_t i = 0; i < cms.der.size(); ++i) {
-    bytes[hex_at + 2 * i] = static_cast<unsigned char>(kDigits[cms.der[i] >> 4]);
-    bytes[hex_at + 2 * i + 1] = static_cast<unsigned char>(kDigits[cms.der[i] & 0xF]);
-  }
+  const std::string hex = HexBytesUpper(cms.der);
+  std::copy(hex.begin(), hex.end(), bytes.begin() + static_cast<std::ptrdiff_t>(hex_at));
 
   // Each free nibble is a digit '0' that may become '1': one bit of the file.
   std::vector<std::size_t> digits;

@@ -10,11 +10,11 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "platform/Hex.h"
 #include "sim/virtual/NodeProtocol.h"
 
 namespace fm {
@@ -192,13 +192,7 @@ void NodeServer::Log(std::size_t n, const char* direction, const std::uint8_t* r
 void NodeServer::LogLocked(std::size_t n, const char* direction, const std::uint8_t* report,
                            std::size_t length) {
   if (traffic_ == nullptr) return;
-  std::string line = std::to_string(n) + " " + direction + " ";
-  for (std::size_t i = 0; i < length; ++i) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", report[i]);
-    line += hex;
-  }
-  *traffic_ << line << std::endl;
+  *traffic_ << n << ' ' << direction << ' ' << HexBytes({report, length}) << std::endl;
 }
 
 void NodeServer::Unplug(std::size_t n) {
