@@ -13,6 +13,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 scratch="$(mktemp -d)"
 trap 'WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null; rm -rf "$scratch"' EXIT
 export WINEPREFIX="$scratch/prefix"
+# wineserver -w below waits for every program of the prefix: no lingering server.
+export FROSTMARK_WINE_PERSIST=0
 run() { "$root/scripts/wine-run" "$@"; }
 
 failures=0

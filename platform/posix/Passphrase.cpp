@@ -2,19 +2,11 @@
 // from a pipe by accident.
 #include "platform/Passphrase.h"
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
-#endif
 
 namespace fm {
-
-#ifdef _WIN32
-
-std::optional<std::string> ReadPassphraseFromTerminal(const std::string&) { return std::nullopt; }
-
-#else
 
 std::optional<std::string> ReadPassphraseFromTerminal(const std::string& prompt) {
   const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
@@ -39,7 +31,5 @@ std::optional<std::string> ReadPassphraseFromTerminal(const std::string& prompt)
   ::close(fd);
   return line;
 }
-
-#endif
 
 }  // namespace fm
