@@ -21,13 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 using fm::test::CommandResult;
-
-// The argument quoted for the shell, whatever bytes it holds.
-std::string Quoted(const std::string& arg) {
-  std::string quoted = "'";
-  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using fm::test::Quoted;
 
 // Runs frostmark-cli with args in dir; with input, standard input is a pipe
 // from that file; env (e.g. "LANG=ru_RU.UTF-8") changes its environment.

@@ -13,14 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using fm::test::CommandResult;
+using fm::test::Quoted;
 using fm::test::RunCommand;
-
-// The argument quoted for the shell, whatever bytes it holds.
-std::string Quoted(const std::string& arg) {
-  std::string quoted = "'";
-  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 class OutputTest : public ::testing::Test {
  protected:

@@ -14,6 +14,12 @@
 
 namespace fm::test {
 
+std::string Quoted(const std::string& arg) {
+  std::string quoted = "'";
+  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 #if defined(_WIN32)
 // The outside checkers (qpdf, poppler's tools) are Linux programs, which a
 // Windows program under wine cannot start: the suites that need them run in the
@@ -25,7 +31,7 @@ CommandResult RunCommand(const std::string& command) {
 CommandResult RunCommand(const std::string& command) {
   const ScratchDir scratch;
   const std::string err_file = (scratch / "stderr").string();
-  const std::string shell = "{ " + command + "\n} 2>'" + err_file + "'";
+  const std::string shell = "{ " + command + "\n} 2>" + Quoted(err_file);
   FILE* pipe = ::popen(shell.c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
   CommandResult result;

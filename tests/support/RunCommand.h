@@ -12,6 +12,9 @@ struct CommandResult {
   std::string err;
 };
 
+// The argument quoted for /bin/sh, whatever bytes it holds.
+std::string Quoted(const std::string& arg);
+
 // Runs command with /bin/sh and waits for its end; throws when it cannot start.
 CommandResult RunCommand(const std::string& command);
 
