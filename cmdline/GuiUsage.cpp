@@ -33,6 +33,7 @@ Exit status:
   64  the command line is wrong
   69  no display to show the window on (over SSH, from a service): one line
       on stderr says so; frostmark-cli validate FILE checks a report there
+  74  --help or --version could not be written (standard output closed or full)
 )";
 
 cmdline::HelpText Help(const char* head) {

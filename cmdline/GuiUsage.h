@@ -13,6 +13,9 @@ namespace fm {
 // The desktop programs' exit status when no display can be reached (the
 // command line's statuses are those of app/ResultCode.h).
 inline constexpr int kExitNoDisplay = 69;
+// Their status when --help or --version could not be written to standard
+// output (closed, or a full disk), as frostmark-cli's.
+inline constexpr int kExitOutputNotWritten = 74;
 
 // The ids of the table's options.
 enum GuiOptionId : int { kGuiLanguage, kGuiHelp, kGuiVersion };

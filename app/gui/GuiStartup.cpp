@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <optional>
@@ -36,16 +38,23 @@ void ShowException(const std::string& message) {
   box.exec();
 }
 
+// Prints the usage or the version: a text lost to a closed standard output or
+// a full disk ends in its own status and one line on stderr, as in frostmark-cli.
+int PrintInfo(const char* program, const std::string& text) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(errno));
+  return kExitOutputNotWritten;
+}
+
 }  // namespace
 
 int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program) {
   switch (FindInfoRequest(argc, argv)) {
     case InfoRequest::kHelp:
-      std::fputs(program.usage.c_str(), stdout);
-      return 0;
+      return PrintInfo(program.name, program.usage);
     case InfoRequest::kVersion:
-      std::fputs(GuiVersionText(program.name).c_str(), stdout);
-      return 0;
+      return PrintInfo(program.name, GuiVersionText(program.name));
     case InfoRequest::kNone:
       break;
   }
@@ -72,8 +81,7 @@ int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program) {
     return 64;
   }
   if (line.help || line.version) {
-    std::fputs(line.help ? program.usage.c_str() : GuiVersionText(program.name).c_str(), stdout);
-    return 0;
+    return PrintInfo(program.name, line.help ? program.usage : GuiVersionText(program.name));
   }
   const QtTranslations qt_texts(line.language);
   try {

@@ -20,8 +20,9 @@ struct GuiProgram {
 // returns 0; or returns 64 at once, with a message on stderr, for a command line
 // it cannot use. Where no display can be reached it ends the process with
 // kExitNoDisplay and one line on stderr (app/gui/NoDisplay.h). -h/--help and -V/--version print the
-// usage or the version on stdout and return 0 without a display. The language is --language's or
-// the environment's. Without a bus (hid null) no indicator is ever found.
+// usage or the version on stdout and return 0 without a display (kExitOutputNotWritten and a line
+// on stderr when it cannot be written). The language is --language's or the environment's. Without
+// a bus (hid null) no indicator is ever found.
 int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program);
 
 }  // namespace fm

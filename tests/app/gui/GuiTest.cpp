@@ -264,6 +264,24 @@ TEST(GuiCommandLine, HelpAndVersionAnswerWithoutADisplay) {
   }
 }
 
+// Runs frostmark-demo ARGUMENT with standard output on a full disk, and exits
+// with its status.
+[[noreturn]] void RunToFullDisk(const char* argument) {
+  if (std::freopen("/dev/full", "w", stdout) == nullptr) std::exit(1);
+  std::string program = "frostmark-demo", arg = argument;
+  char* argv[] = {program.data(), arg.data(), nullptr};
+  std::exit(RunGui(2, argv, nullptr, {"frostmark-demo", "the usage\n"}));
+}
+
+TEST(GuiCommandLine, HelpAndVersionLostToAFullDiskAreNoSuccess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* argument : {"--help", "-V"}) {
+    SCOPED_TRACE(argument);
+    EXPECT_EXIT(RunToFullDisk(argument), ::testing::ExitedWithCode(kExitOutputNotWritten),
+                "^frostmark-demo: cannot write to standard output: .+\n$");
+  }
+}
+
 // Runs frostmark-demo with a report where the display is the one given (null:
 // none set), and exits with its status.
 [[noreturn]] void RunOnDisplay(const char* display) {
