@@ -6,26 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
+#include "platform/RaiseFileError.h"
+
 namespace fm {
-namespace {
-
-std::string Reason(int error) { return std::strerror(error); }
-
-template <typename Error>
-[[noreturn]] void Raise(const char* what, const std::string& path, const std::string& reason,
-                        int code = 0) {
-  throw Error(std::string(what) + " \"" + path + "\". " + reason, reason, code);
-}
-
-template <typename Error>
-[[noreturn]] void RaiseErrno(const char* what, const std::string& path, int error) {
-  Raise<Error>(what, path, Reason(error), error);
-}
-
-}  // namespace
 
 TFileStream::TFileStream(const std::string& path) : path_(path) {
   // Opening a device node can act on the device (a tty takes control, a tape

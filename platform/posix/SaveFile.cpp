@@ -17,19 +17,19 @@
 #include <vector>
 
 #include "platform/EscapeControl.h"
+#include "platform/RaiseFileError.h"
 
 namespace fm {
 namespace {
 
 [[noreturn]] void RaiseCreate(const std::string& path, const std::string& reason, int code = 0) {
-  throw EFCreateError("Cannot create file \"" + path + "\". " + reason, reason, code);
+  Raise<EFCreateError>("Cannot create file", path, reason, code);
 }
 [[noreturn]] void RaiseCreateErrno(const std::string& path, int error) {
-  RaiseCreate(path, std::strerror(error), error);
+  RaiseErrno<EFCreateError>("Cannot create file", path, error);
 }
 [[noreturn]] void RaiseWriteErrno(const std::string& path, int error) {
-  const std::string reason = std::strerror(error);
-  throw EWriteError("Cannot write file \"" + path + "\". " + reason, reason, error);
+  RaiseErrno<EWriteError>("Cannot write file", path, error);
 }
 
 // The folder part of path, ending in '/' ("" for a bare name: npos + 1 is 0).

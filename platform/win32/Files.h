@@ -7,25 +7,15 @@
 #include <windows.h>  // first: the other Windows headers build on it
 // clang-format on
 
-#include <cstring>
 #include <string>
 #include <utility>
+
+#include "platform/RaiseFileError.h"
 
 namespace fm::win32 {
 
 // The errno nearest to a Windows error code (EIO for the rest).
 int ErrnoOf(DWORD error);
-
-template <typename Error>
-[[noreturn]] void Raise(const char* what, const std::string& path, const std::string& reason,
-                        int code = 0) {
-  throw Error(std::string(what) + " \"" + path + "\". " + reason, reason, code);
-}
-
-template <typename Error>
-[[noreturn]] void RaiseErrno(const char* what, const std::string& path, int error) {
-  Raise<Error>(what, path, std::strerror(error), error);
-}
 
 template <typename Error>
 [[noreturn]] void RaiseLastError(const char* what, const std::string& path) {
