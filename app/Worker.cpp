@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "app/SignatureTexts.h"
 #include "app/VerdictDetails.h"
 #include "device/Device.h"
 #include "platform/EscapeControl.h"
@@ -55,10 +56,11 @@ void TWorker::ValidateReports() {
     std::string details = VerdictDetails(env_.texts, env_.clock, check.seal, info);
     // The signature's state on a line of its own: who signed, or why it fails.
     // A certificate's subject is anyone's text: it may not add a line.
-    std::string signature_line = verdict.signature_problem;
-    if (signature_line.empty() && check.signature &&
-        check.signature->status != SignatureStatus::kNotSigned)
-      signature_line = SignatureStateText(*check.signature);
+    std::string signature_line;
+    if (check.signature && !verdict.signature_problem.empty())
+      signature_line = SignatureRefusalLine(env_.texts, *check.signature);
+    else if (check.signature && check.signature->status != SignatureStatus::kNotSigned)
+      signature_line = SignatureStateLine(env_.texts, *check.signature);
     if (!signature_line.empty())
       details += (details.empty() ? "" : "\n") + EscapeControl(signature_line);
     verdict_details_.push_back(std::move(details));

@@ -7,6 +7,7 @@
 
 #include "app/Job.h"
 #include "app/ResultCode.h"
+#include "app/SignatureTexts.h"
 #include "cli/ExitStatus.h"
 #include "platform/EscapeControl.h"
 #include "platform/HeadlessUserServices.h"
@@ -65,7 +66,8 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
       const auto& signature = verdict.signature;
       if (signature &&
           (signature->status != SignatureStatus::kNotSigned || request.check.require_signature))
-        out << EscapeControl(file) << ": " << EscapeControl(SignatureStateText(*signature)) << '\n';
+        out << EscapeControl(file) << ": " << EscapeControl(SignatureStateLine(texts, *signature))
+            << '\n';
       continue;
     }
     // The name exactly as given; one that is not UTF-8 gets U+FFFD for its bad

@@ -25,6 +25,16 @@ inline constexpr const char* kIdsReasonReadError = "IDS_97";
 inline constexpr const char* kIdsReasonNoSeal = "IDS_98";
 inline constexpr const char* kIdsReasonSealMismatch = "IDS_99";
 inline constexpr const char* kIdsPermissionRulePresent = "IDS_90";  // the udev rule is in force
+// The signature's state beside the verdict (validate and the verdict box).
+inline constexpr const char* kIdsSignedBy = "IDS_100";    // %1 subject, %2 fingerprint, %3 trust
+inline constexpr const char* kIdsSignedByAt = "IDS_101";  // ... %3 signing time, %4 trust
+inline constexpr const char* kIdsSignerTrusted = "IDS_102";
+inline constexpr const char* kIdsSignerNotTrusted = "IDS_103";   // %1 why
+inline constexpr const char* kIdsSignatureMismatch = "IDS_104";  // %1 why
+inline constexpr const char* kIdsNotSigned = "IDS_105";
+inline constexpr const char* kIdsSignerNotTrustedRequired = "IDS_106";  // %1 why
+// The GUI: the stored signing identity cannot be used (%1 why).
+inline constexpr const char* kIdsCannotBeSigned = "IDS_107";
 // Saving the report.
 inline constexpr const char* kIdsSaveFailed = "IDS_71";  // %1 the file, %2 the reason
 // The C library's locales (';' between them) whose texts of system errors are in

@@ -26,6 +26,8 @@
 #include "platform/LocaleClock.h"
 #include "platform/qt/QtUserServices.h"
 #include "platform/qt/QtWindowThread.h"
+#include "platform/siLang.h"
+#include "resources/TextKeys.h"
 #include "sign/SignReport.h"
 #include "sign/SigningIdentity.h"
 
@@ -96,7 +98,8 @@ int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program) {
       try {
         request.save.sign = StoredIdentitySigner(SigningFolder(), std::time(nullptr));
       } catch (const SigningError& e) {
-        ShowException(std::string("The report cannot be signed: ") + e.what());
+        const TsiLang texts(WorkerFrmTexts(), line.language);
+        ShowException(Substitute(texts.GetTextOrDefault(kIdsCannotBeSigned), {e.what()}));
         return 0;
       }
     }

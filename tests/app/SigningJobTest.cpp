@@ -78,26 +78,42 @@ TEST(SigningJob, TheVerdictBoxNamesTheSigner) {
   const std::string signed_path = scratch.Write("signed.pdf", signed_bytes);
   const std::string forged_path = scratch.Write("forged.pdf", forged);
 
-  VerdictRecorder user;
-  const test::FixedLocaleClock clock;
-  const JobOutcome outcome =
-      HeadlessJob(user, clock, nullptr,
-                  ValidateRequest({{unsigned_path}, {signed_path}, {forged_path}}))
-          .Run();
-  EXPECT_EQ(outcome.result_code, kResultInvalid);
-  ASSERT_EQ(user.verdicts.size(), 3u);
-  EXPECT_EQ(user.verdicts[0].text, "Validation successfull!");
-  EXPECT_EQ(user.verdicts[0].details.find("signed"), std::string::npos) << user.verdicts[0].details;
-  EXPECT_EQ(user.verdicts[1].text, "Validation successfull!");
-  EXPECT_NE(user.verdicts[1].details.find("\nsigned by CN=Cold room 3, O=Frostmark Test (SHA-256 "),
-            std::string::npos)
-      << user.verdicts[1].details;
-  EXPECT_EQ(user.verdicts[2].text, "The report is invalid!");
-  EXPECT_FALSE(user.verdicts[2].valid);
-  EXPECT_NE(user.verdicts[2].details.find(
-                "signature does not match: the document was changed after it was signed"),
-            std::string::npos)
-      << user.verdicts[2].details;
+  // The signature's lines in the language of the messages.
+  const struct {
+    int language;
+    const char* valid;
+    const char* invalid;
+    const char* signer;
+    const char* mismatch;
+  } cases[] = {
+      {kEnglish, "Validation successfull!", "The report is invalid!",
+       "\nsigned by CN=Cold room 3, O=Frostmark Test (SHA-256 ",
+       "signature does not match: the document was changed after it was signed"},
+      {kRussian, "Валидация пройдена успешно!", "Ошибка валидации отчета!",
+       "\nподписан: CN=Cold room 3, O=Frostmark Test (SHA-256 ",
+       "подпись не соответствует файлу: the document was changed after it was signed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    VerdictRecorder user;
+    const test::FixedLocaleClock clock;
+    const JobOutcome outcome =
+        HeadlessJob(user, clock, nullptr,
+                    ValidateRequest({{unsigned_path}, {signed_path}, {forged_path}}, c.language))
+            .Run();
+    EXPECT_EQ(outcome.result_code, kResultInvalid);
+    ASSERT_EQ(user.verdicts.size(), 3u);
+    EXPECT_EQ(user.verdicts[0].text, c.valid);
+    EXPECT_EQ(user.verdicts[0].details.find("SHA-256"), std::string::npos)
+        << user.verdicts[0].details;
+    EXPECT_EQ(user.verdicts[1].text, c.valid);
+    EXPECT_NE(user.verdicts[1].details.find(c.signer), std::string::npos)
+        << user.verdicts[1].details;
+    EXPECT_EQ(user.verdicts[2].text, c.invalid);
+    EXPECT_FALSE(user.verdicts[2].valid);
+    EXPECT_NE(user.verdicts[2].details.find(c.mismatch), std::string::npos)
+        << user.verdicts[2].details;
+  }
 }
 
 }  // namespace

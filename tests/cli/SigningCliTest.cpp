@@ -58,6 +58,17 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
       << checked.out;
   EXPECT_NE(checked.out.find("), not trusted: self-signed certificate\n"), std::string::npos);
 
+  // The signature's line follows --language like the verdict beside it.
+  const CommandResult russian = Cli("validate --language ru signed.pdf");
+  EXPECT_EQ(russian.status, 0);
+  EXPECT_EQ(russian.out.find("signed.pdf: Валидация пройдена успешно!\nsigned.pdf: подписан: "
+                             "CN=Cold room 3, O=Example (SHA-256 "),
+            0u)
+      << russian.out;
+  EXPECT_NE(russian.out.find("), сертификат не является доверенным: self-signed certificate\n"),
+            std::string::npos)
+      << russian.out;
+
   ASSERT_EQ(Cli("signing export-certificate > cert.pem").status, 0);
   const CommandResult required = Cli("validate --require-signature --trust cert.pem signed.pdf");
   EXPECT_EQ(required.status, 0) << required.out << required.err;
