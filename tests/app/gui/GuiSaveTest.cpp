@@ -31,6 +31,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The program's windows with the user's timer acting on them, until the job ends;
+// a hung program fails the test (99) instead of the whole run.
+int RunWithTheUser(Job& job, QTimer& user) {
+  TWorkerFrm form(job);
+  TLogoFrm logo;
+  form.show();
+  user.start();
+  QTimer::singleShot(30000, [] { QApplication::exit(99); });
+  return QApplication::exec();
+}
+
 TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
   const test::ScratchDir dir;
   const std::string unwritable = (dir / "gone" / "report.pdf").string();  // its folder is missing
@@ -77,13 +88,7 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
     }
   });
 
-  TWorkerFrm form(job);
-  TLogoFrm logo;
-  form.show();
-  user_at_the_screen.start();
-  // A hung program fails the test instead of the whole run.
-  QTimer::singleShot(30000, [] { QApplication::exit(99); });
-  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(RunWithTheUser(job, user_at_the_screen), 0);
 
   ASSERT_EQ(proposed.size(), 2u) << "the dialog came back once";
   EXPECT_EQ(proposed[0], "b4e1-14");  // the report number, proposed as the name
@@ -161,12 +166,7 @@ TEST(GuiSave, ThroughALinkToTheFileItNames) {
     }
   });
 
-  TWorkerFrm form(job);
-  TLogoFrm logo;
-  form.show();
-  user_at_the_screen.start();
-  QTimer::singleShot(30000, [] { QApplication::exit(99); });
-  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(RunWithTheUser(job, user_at_the_screen), 0);
 
   ASSERT_EQ(dialogs, 2u);
   ASSERT_EQ(messages.size(), 3u) << "refused, replace?, saved";
