@@ -1,5 +1,6 @@
 // TFileStream: a file opened for reading, raising an fm::Exception on every
 // failure. Reports are written through SaveFile (platform/SaveFile.h).
+// Seam: backends in platform/linux/, platform/win32/.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // The user's locale and the clock: decimal separator, short date format, local
 // time under the zone rules valid at each instant, and "now". Production follows
 // the user's settings without touching process-wide locale state; tests pin them.
+// Seam: backends in platform/linux/, platform/win32/ (ToUtc is portable: LocaleClockUtc.cpp).
 #pragma once
 
 #include <cstdint>

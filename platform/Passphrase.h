@@ -1,4 +1,5 @@
 // Asking the person at the terminal for a passphrase without showing it.
+// Seam: backends in platform/linux/, platform/win32/.
 #pragma once
 
 #include <optional>

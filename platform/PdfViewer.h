@@ -2,6 +2,7 @@
 // GIO for its PDF applications in its own order (the user's default first);
 // this program's own entries are passed over, since a report handed to one of
 // them would be validated instead of shown.
+// Seam: backends in platform/linux/, platform/win32/.
 #pragma once
 
 #include <chrono>

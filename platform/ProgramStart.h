@@ -1,5 +1,6 @@
 // What a program's entry point takes from the system: its arguments as UTF-8,
 // and standard streams that carry bytes unchanged.
+// Seam: backends in platform/linux/, platform/win32/.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 // the target, write the temporary file, publish it. A file that carries more
 // than its bytes and permission bits is written in place instead, once the
 // whole content is at hand, so that it keeps all of it.
+// Seam: backends in platform/linux/, platform/win32/.
 #pragma once
 
 #include <cstddef>

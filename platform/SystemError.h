@@ -1,6 +1,7 @@
 // A system error's text (errno value) in the language of the messages, where
 // the C library has it in that language, without changing the process's
 // locale.
+// Seam: backends in platform/linux/, platform/win32/.
 #pragma once
 
 #include <string>

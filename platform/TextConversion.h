@@ -2,6 +2,7 @@
 // iconv conversion, and UTF-8 to and from the wide strings of the HID layer.
 // On Windows the platform's own code page conversions stand behind the same
 // interface (platform/win32/TextConversion.cpp).
+// Seam: backends in platform/linux/, platform/win32/.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // The language the system shows its own user interface in, where the
 // environment does not name one: Windows keeps it in the user's settings, not
 // in LANG.
+// Seam: backends in platform/linux/, platform/win32/.
 #pragma once
 
 namespace fm {

@@ -1,6 +1,7 @@
 // What the program asks of the user and the desktop: a message box, the save
 // dialog, and opening a document in the user's viewer. GUI: Qt dialogs
 // (platform/qt). Command line: HeadlessUserServices. Tests: their own scripted ones.
+// Seam: HeadlessUserServices here, backends in platform/qt/, platform/win32/.
 #pragma once
 
 #include <string>

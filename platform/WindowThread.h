@@ -1,5 +1,6 @@
 // The hand-over of jobs to the window thread: a worker posts a job, waits for it
 // to run there, and gets back any exception the job raised.
+// Seam: HeadlessWindowThread here, backends in platform/qt/, platform/win32/.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-// POSIX file streams.
+// File streams on Linux, on the system's file descriptors.
 #include "platform/FileStream.h"
 
 #include <fcntl.h>

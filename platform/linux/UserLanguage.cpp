@@ -1,4 +1,4 @@
-// POSIX systems name the user's language in the environment only.
+// Linux names the user's language in the environment only.
 #include "platform/UserLanguage.h"
 
 namespace fm {

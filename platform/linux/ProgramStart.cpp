@@ -1,4 +1,4 @@
-// Program start on POSIX systems: arguments are bytes already, streams binary.
+// Program start on Linux: arguments are bytes already, streams binary.
 #include "platform/ProgramStart.h"
 
 namespace fm {
