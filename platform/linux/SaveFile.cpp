@@ -73,10 +73,11 @@ std::string TemporaryName(const std::string& folder) {
   return name;
 }
 
-void WriteAll(int fd, const void* data, std::size_t size, const std::string& path) {
+// Writes size bytes at offset.
+void WriteAll(int fd, const void* data, std::size_t size, const std::string& path,
+              off_t offset = 0) {
   const auto* p = static_cast<const unsigned char*>(data);
   std::size_t left = size;
-  off_t offset = 0;
   while (left > 0) {
     const ssize_t n = ::pwrite(fd, p, left, offset);
     if (n < 0) {
@@ -206,8 +207,32 @@ void Publish(TemporaryFile& temp, const SaveTarget& target) {
   temp.RenameOver();
 }
 
+// Makes sure the file has room for size bytes before any old byte is
+// overwritten, so that a full disk changes nothing, and returns how many of the
+// first bytes are still to be written. Where the file system can reserve space
+// it does (none written yet); where it cannot (ext2, exFAT, NFSv3), the part
+// past the old end is written first, and cut off again when that fails: the old
+// bytes' blocks are then all the overwrite needs.
+std::size_t MakeRoom(int fd, std::size_t old_size, const void* data, std::size_t size,
+                     const std::string& path) {
+  if (size == 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) {
+    return size;
+  }
+  if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) RaiseWriteErrno(path, errno);
+  if (size <= old_size) return size;
+  try {
+    WriteAll(fd, static_cast<const unsigned char*>(data) + old_size, size - old_size, path,
+             static_cast<off_t>(old_size));
+    if (::fsync(fd) != 0) RaiseWriteErrno(path, errno);
+  } catch (...) {
+    static_cast<void>(::ftruncate(fd, static_cast<off_t>(old_size)));
+    throw;
+  }
+  return old_size;
+}
+
 // The file rewritten in place: only once the whole content is at hand, with
-// its space reserved first, so that a full disk changes nothing.
+// room for it made first.
 void WriteInPlace(const SaveTarget& target, const void* data, std::size_t size) {
   const int fd = ::open(target.file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) RaiseCreateErrno(target.path, errno);
@@ -222,12 +247,8 @@ void WriteInPlace(const SaveTarget& target, const void* data, std::size_t size) 
   if (now.st_dev != target.device || now.st_ino != target.inode || !S_ISREG(now.st_mode)) {
     RaiseCreate(target.path, "The file changed while it was saved");
   }
-  // Where the file system cannot reserve space, the write itself finds out.
-  if (size > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
-      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-    RaiseWriteErrno(target.path, errno);
-  }
-  WriteAll(fd, data, size, target.path);
+  WriteAll(fd, data, MakeRoom(fd, static_cast<std::size_t>(now.st_size), data, size, target.path),
+           target.path);
   if (::ftruncate(fd, static_cast<off_t>(size)) != 0) RaiseWriteErrno(target.path, errno);
   if (::fsync(fd) != 0) RaiseWriteErrno(target.path, errno);
   if (::close(std::exchange(closer.fd, -1)) != 0) RaiseWriteErrno(target.path, errno);

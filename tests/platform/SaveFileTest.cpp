@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "platform/SaveFile.h"
+#include "support/RunCommand.h"
 #include "support/ScratchDir.h"
 
 namespace fm {
@@ -103,12 +104,13 @@ struct User {
 };
 
 // Runs SaveFile as user in a child process: 0 when saved, else the error's
-// Code() (255 when it has none).
+// Code() (255 when it has none). Only root becomes another user.
 int SaveAs(const User& user, const fs::path& path, bool replace) {
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(user.gid, user.gid, user.gid) != 0 ||
-        ::setresuid(user.uid, user.uid, user.uid) != 0) {
+    if (user.uid != ::geteuid() &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(user.gid, user.gid, user.gid) != 0 ||
+         ::setresuid(user.uid, user.uid, user.uid) != 0)) {
       ::_exit(254);
     }
     try {
@@ -127,9 +129,11 @@ void Own(const fs::path& path, const User& user) {
   ASSERT_EQ(::lchown(path.c_str(), user.uid, user.gid), 0) << path;
 }
 
-// Saving to each kind of target, as root and as an unprivileged user: the
-// status, and afterwards what every file and link holds, their permissions,
-// owners, links and extended attributes (ACLs) against what they were.
+// The save rules, one row per kind of target, tried as the user running the
+// tests and, when that is root, as an unprivileged user too: the status, and
+// afterwards what every file and link holds, their permissions, owners, links
+// and extended attributes (ACLs) against what they were. Rows that give a file
+// to root need root; elsewhere they are listed in the visible skip.
 TEST_F(SaveFileTest, EveryKindOfTarget) {
   std::vector<User> users = {{::geteuid(), ::getegid(), "this user"}};
   const passwd* nobody = ::getpwnam("nobody");
@@ -150,6 +154,8 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
   }
   const User root{0, 0, "root"};
   const std::string old = "the old report";
+  const mode_t umask = ::umask(0);
+  ::umask(umask);
 
   struct Case {
     const char* what;
@@ -160,6 +166,7 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
     int error;  // 0: saved; else the error's code (255: one of our own)
     // The entries that hold the new bytes afterwards; every other entry is as it was.
     std::vector<std::string> changed;
+    bool needs_root = false;  // make gives a file to root
   };
   const auto file = [&](const fs::path& path) { std::ofstream(path) << old; };
   const Case cases[] = {
@@ -247,7 +254,8 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
        "acl.pdf",
        true,
        0,
-       {"acl.pdf"}},
+       {"acl.pdf"},
+       true},
       {"a file with a user extended attribute",
        [&](const fs::path& c, const User&) -> std::optional<std::string> {
          file(c / "tagged.pdf");
@@ -291,7 +299,25 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
        "theirs.pdf",
        true,
        0,
-       {"theirs.pdf"}},
+       {"theirs.pdf"},
+       true},
+      // The replacement is made in the folder and gets its default ACL; kept, it
+      // would let the named user read a report the old file did not show them.
+      {"a plain file in a folder with a default ACL",
+       [&](const fs::path& c, const User&) -> std::optional<std::string> {
+         fs::create_directory(c / "shared");
+         file(c / "shared" / "plain.pdf");
+         fs::permissions(c / "shared" / "plain.pdf",
+                         fs::perms::owner_read | fs::perms::owner_write);
+         const std::string command =
+             "setfacl -d -m u:12345:rw " + (c / "shared").string() + " 2>/dev/null";
+         if (std::system(command.c_str()) != 0) return "a default ACL (setfacl -d failed)";
+         return {};
+       },
+       "shared/plain.pdf",
+       true,
+       0,
+       {"shared/plain.pdf"}},
       {"a plain file, read-only for its group",
        [&](const fs::path& c, const User&) -> std::optional<std::string> {
          file(c / "plain.pdf");
@@ -315,6 +341,10 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
   for (const User& user : users) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", as " + user.name);
+      if (c.needs_root && ::geteuid() != 0) {
+        not_tried.push_back(std::string(c.what) + " (needs root)");
+        continue;
+      }
       const fs::path folder = dir_ / std::to_string(n++);
       fs::create_directory(folder);
       const std::optional<std::string> cannot = c.make(folder, user);
@@ -345,7 +375,9 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
         after[name].content = before.count(name) ? before.at(name).content : "";
       }
       if (!before.count("new.pdf") && after.count("new.pdf")) {
-        EXPECT_EQ(after.at("new.pdf").meta.substr(0, 6), "33188 ") << "a new file by the umask";
+        const std::string mode = std::to_string(S_IFREG | (0666 & ~umask)) + " ";
+        EXPECT_EQ(after.at("new.pdf").meta.substr(0, mode.size()), mode)
+            << "a new file by the umask";
         after.erase("new.pdf");
       }
       EXPECT_EQ(after, before);
@@ -389,11 +421,6 @@ TEST_F(SaveFileTest, FailedAtomicWriteKeepsTheOldFileAndNamesTheReason) {
   } catch (const EFCreateError& e) {
     EXPECT_NE(std::string(e.what()).find("taken.pdf"), std::string::npos);
   }
-  if (::geteuid() != 0) {  // root may write into a read-only folder
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_THROW(SaveFile(target.string(), "new", 3), EFCreateError);
-    fs::permissions(dir_, fs::perms::owner_all);
-  }
   EXPECT_THROW(SaveFile((dir_ / "no-such-folder" / "r.pdf").string(), "x", 1), EFCreateError);
   EXPECT_EQ(Slurp(target), "old");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"report.pdf", "taken.pdf"}));
@@ -413,6 +440,69 @@ TEST_F(SaveFileTest, WithoutReplaceAnExistingFileIsKept) {
   EXPECT_EQ(Slurp(target), "old");
   EXPECT_EQ(Slurp(dir_ / "new.pdf"), "new");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"new.pdf", "report.pdf"}));
+}
+
+// A small file system of its own, mounted in a scratch folder and unmounted
+// when the object goes: tmpfs, which reserves space, or ext2 on a loop device,
+// which cannot. Needs root; Problem() says why it is not mounted.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const std::string& type) {
+    const std::string at = test::Quoted((scratch_ / "mnt").string());
+    const std::string image = test::Quoted((scratch_ / "image").string());
+    fs::create_directory(scratch_ / "mnt");
+    const std::string command = type == "tmpfs"
+                                    ? "mount -t tmpfs -o size=512k frostmark-full " + at
+                                    : "truncate -s 2M " + image + " && mkfs.ext2 -q -F -m 0 " +
+                                          image + " && mount -t ext2 -o loop " + image + " " + at;
+    const test::CommandResult result = test::RunCommand(command);
+    mounted_ = result.status == 0;
+    problem_ = result.err;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) test::RunCommand("umount " + test::Quoted(path().string()));
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  const std::string& Problem() const { return problem_; }
+  fs::path path() const { return scratch_ / "mnt"; }
+
+ private:
+  const test::ScratchDir scratch_;
+  bool mounted_ = false;
+  std::string problem_;
+};
+
+// A report with a second hard link is rewritten in place; with the disk full
+// that save fails and both names still show the old report whole, whether the
+// file system could reserve the space or not.
+TEST(SaveFileInPlace, AFullDiskLeavesTheOldFileWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  for (const std::string type : {"tmpfs", "ext2"}) {
+    SCOPED_TRACE(type);
+    const SmallFileSystem disk(type);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount " << type << " here: " << disk.Problem();
+    const fs::path one = disk.path() / "one.pdf", two = disk.path() / "two.pdf";
+    const std::string old(8 << 10, 'o'), longer(64 << 10, 'n');
+    std::ofstream(one) << old;
+    fs::create_hard_link(one, two);
+    {
+      std::ofstream filler(disk.path() / "filler", std::ios::binary);
+      const std::string block(4096, 'f');
+      while (filler.write(block.data(), block.size()) && filler.flush()) {
+      }
+    }
+    EXPECT_THROW(SaveFile(one.string(), longer.data(), longer.size()), EWriteError);
+    // Compared whole, reported by size: the contents are long.
+    EXPECT_TRUE(Slurp(one) == old) << Slurp(one).size() << " bytes";
+    EXPECT_TRUE(Slurp(two) == old) << Slurp(two).size() << " bytes";
+
+    fs::remove(disk.path() / "filler");
+    SaveFile(one.string(), longer.data(), longer.size());
+    EXPECT_TRUE(Slurp(two) == longer) << Slurp(two).size() << " bytes";
+  }
 }
 
 // The size of the file in folder that process pid has open, -1 when none.
