@@ -37,8 +37,11 @@ TEST_PACKAGES=(
   xvfb xauth icewm xdotool x11-utils x11-apps xdg-utils
   # the shell completion's test
   bash-completion
-  # saving through ACLs and extended attributes (setfacl, setfattr)
-  acl attr
+  # saving through ACLs and extended attributes (setfacl, setfattr), and onto a
+  # full ext2 image (mkfs.ext2)
+  acl attr e2fsprogs
+  # udevadm applies the packaged udev rule to a virtual indicator
+  udev
   # the locale sources from which a test makes a decimal-comma locale (localedef)
   locales
 )
