@@ -1,0 +1,28 @@
+// What the signature reader found: the state of a report's signature, its
+// signer, and whether the signer is trusted.
+#pragma once
+
+#include <string>
+
+namespace fm {
+
+enum class SignatureStatus {
+  kNotSigned,  // no signature in the file's last update
+  kSigned,     // a signature over the whole file that matches it
+  kMismatch,   // a signature that does not match the file, or cannot be read
+};
+
+struct SignatureCheck {
+  SignatureStatus status = SignatureStatus::kNotSigned;
+  std::string subject;      // the signer's subject, when the signature could be read
+  std::string fingerprint;  // SHA-256 of the signer's certificate, "AB:CD:…"
+  std::string time;         // the signing time /M as "YYYY-MM-DD HH:MM:SS UTC", or empty
+  bool trusted = false;     // kSigned and the certificate leads to a trusted one
+  std::string problem;      // why it does not match, or why it is not trusted
+};
+
+// One line for people: "not signed", "signed by SUBJECT (SHA-256 FP, at TIME),
+// trusted", "…, not trusted: REASON", "signature does not match: REASON".
+std::string SignatureStateText(const SignatureCheck& check);
+
+}  // namespace fm
