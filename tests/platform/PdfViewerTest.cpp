@@ -1,6 +1,6 @@
-// Which program gets a saved report, asked of GIO on desktops of our own: private
-// XDG data and config folders holding this program's entries and stand-in
-// viewers, each of which records what it was started with. GLib reads the XDG
+// Which program gets a saved report, asked of GIO on desktops of our own
+// (test::ScratchDesktop) holding this program's entries and stand-in viewers,
+// each of which records what it was started with. GLib reads the XDG
 // folders once per process, so every launch runs in a process of its own (a
 // death test's child).
 #include <gtest/gtest.h>
@@ -11,100 +11,45 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
-#include <thread>
-#include <vector>
 
 #include "platform/HeadlessUserServices.h"
 #include "platform/PdfViewer.h"
-#include "support/ScratchDir.h"
+#include "support/ScratchDesktop.h"
 
 namespace fm {
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::steady_clock;
 
 class PdfViewer : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(Applications());
-    fs::create_directories(root_ / "config");
-    fs::create_directories(root_ / "bin");
-    ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    ::setenv("XDG_DATA_DIRS", (root_ / "system").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    ::setenv("XDG_CONFIG_DIRS", (root_ / "system").c_str(), 1);
-    ::unsetenv("XDG_CURRENT_DESKTOP");
     // GIO passes over an entry whose program is not installed; ours is.
-    path_ = std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-    ::setenv("PATH", ((root_ / "bin").string() + ":" + path_).c_str(), 1);
-    Program("frostmark", "ours");
-    Entry("frostmark.desktop", "frostmark", "");
-  }
-  void TearDown() override { ::setenv("PATH", path_.c_str(), 1); }
-
-  fs::path Applications() const { return root_ / "data" / "applications"; }
-  fs::path Record(const std::string& who) const { return root_ / (who + ".started"); }
-
-  // A program that records its argument in <who>.started, which is whole once
-  // it is there (written aside, then renamed): the test reads it meanwhile.
-  void Program(const std::string& name, const std::string& who) {
-    const fs::path script = root_ / "bin" / name;
-    const std::string record = Record(who).string();
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record << ".$$' && mv '"
-                          << record << ".$$' '" << record << "'\n";
-    fs::permissions(script, fs::perms::owner_all);
-  }
-  // A desktop entry running the program name.
-  void Entry(const std::string& entry, const std::string& name, const std::string& mime_types) {
-    std::ofstream(Applications() / entry)
-        << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << name << " %f\n"
-        << (mime_types.empty() ? "" : "MimeType=" + mime_types + "\n");
-  }
-  // A viewer: its program and its entry, taking PDF files.
-  void Viewer(const std::string& who) {
-    Program(who, who);
-    Entry(who + ".desktop", who, "application/pdf;");
-  }
-  // The desktop's PDF applications in this order, as update-desktop-database writes them.
-  void Handlers(const std::string& list) {
-    std::ofstream(Applications() / "mimeinfo.cache")
-        << "[MIME Cache]\napplication/pdf=" << list << "\n";
-  }
-  void UserDefault(const std::string& entry) {
-    std::ofstream(root_ / "config" / "mimeapps.list")
-        << "[Default Applications]\napplication/pdf=" << entry << "\n";
+    desktop_.Program("frostmark", "ours");
+    desktop_.Entry("frostmark.desktop", "frostmark", "");
   }
 
-  // What the program who was started with, waiting for it a generous while.
-  std::string Started(const std::string& who) const {
-    const auto deadline = steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(Record(who)) && steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::ifstream in(Record(who));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  const test::ScratchDir scratch_;
-  const fs::path& root_ = scratch_.path();
-  const std::string report_ = (root_ / "saved report.pdf").string();
-  std::string path_;
+  const test::ScratchDesktop desktop_;
+  const std::string report_ = (desktop_.Home() / "saved report.pdf").string();
 };
 
-// In a child process: launches the viewer for the report, and once the viewer
-// has started, checks that no process is left for the caller to reap.
-// Exit status 0: started, nothing left over; 1: not started; 2: a child left.
-[[noreturn]] void LaunchAndExit(const std::string& report, const fs::path& record) {
-  if (!LaunchPdfViewer(report)) std::_Exit(1);
-  const auto deadline = steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(record) && steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// In a child process: launches the viewer for the report and waits until every
+// stand-in it started has ended, then checks that exactly the one expected ran
+// (none when expected is empty) with the report, and that no process is left
+// for the caller to reap. Exit status 0: all so; 1: not started; 2: a child
+// left; 3: another or a second stand-in started, or not with the report.
+[[noreturn]] void LaunchAndExit(const test::ScratchDesktop& desktop, const std::string& report,
+                                const std::string& expected) {
+  const bool launched = LaunchPdfViewer(report);
+  if (!desktop.StandInsEnded()) std::_Exit(3);
+  for (const char* who : {"ours", "mupdf", "evince"}) {
+    const bool started = fs::exists(desktop.Record(who));
+    if (started != (who == expected)) std::_Exit(3);
+    if (started && desktop.Started(who) != report) std::_Exit(3);
   }
+  if (!launched) std::_Exit(1);
   std::_Exit(::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD ? 0 : 2);
 }
 
@@ -115,8 +60,8 @@ TEST_F(PdfViewer, OurOwnEntriesAreNeverTheViewer) {
 
   // No viewer at all, or only entries of ours (the menu entry the user chose
   // under "Open With", or a copy of it a desktop wrote under another name).
-  Entry("frostmark.desktop", "frostmark", "application/pdf;");
-  Entry("userapp-frostmark-4KQ1.desktop", "frostmark", "application/pdf;");
+  desktop_.Entry("frostmark.desktop", "frostmark", "application/pdf;");
+  desktop_.Entry("userapp-frostmark-4KQ1.desktop", "frostmark", "application/pdf;");
   const struct {
     const char* handlers;
     const char* user_default;
@@ -127,19 +72,19 @@ TEST_F(PdfViewer, OurOwnEntriesAreNeverTheViewer) {
   };
   for (const auto& c : nobody) {
     SCOPED_TRACE(c.handlers);
-    Handlers(c.handlers);
-    fs::remove(root_ / "config" / "mimeapps.list");
-    if (c.user_default) UserDefault(c.user_default);
-    EXPECT_EXIT(LaunchAndExit(report_, Record("ours")), ::testing::ExitedWithCode(1), "");
+    desktop_.Handlers(c.handlers);
+    desktop_.UserDefault(c.user_default ? std::optional<std::string>(c.user_default)
+                                        : std::nullopt);
+    for (const char* who : {"ours", "mupdf", "evince"}) fs::remove(desktop_.Record(who));
+    EXPECT_EXIT(LaunchAndExit(desktop_, report_, ""), ::testing::ExitedWithCode(1), "");
   }
-  EXPECT_FALSE(fs::exists(Record("ours")));
 }
 
 TEST_F(PdfViewer, TheFirstViewerInTheDesktopsOrderGetsTheReport) {
-  Entry("frostmark.desktop", "frostmark", "application/pdf;");
-  Entry("userapp-frostmark-4KQ1.desktop", "frostmark", "application/pdf;");
-  Viewer("mupdf");
-  Viewer("evince");
+  desktop_.Entry("frostmark.desktop", "frostmark", "application/pdf;");
+  desktop_.Entry("userapp-frostmark-4KQ1.desktop", "frostmark", "application/pdf;");
+  desktop_.Viewer("mupdf");
+  desktop_.Viewer("evince");
   const struct {
     const char* desktop;
     const char* handlers;
@@ -155,17 +100,11 @@ TEST_F(PdfViewer, TheFirstViewerInTheDesktopsOrderGetsTheReport) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.desktop);
-    Handlers(c.handlers);
-    fs::remove(root_ / "config" / "mimeapps.list");
-    if (c.user_default) UserDefault(c.user_default);
-    for (const char* who : {"ours", "mupdf", "evince"}) fs::remove(Record(who));
-    EXPECT_EXIT(LaunchAndExit(report_, Record(c.expected)), ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(Started(c.expected), report_);
-    for (const char* who : {"ours", "mupdf", "evince"}) {
-      if (std::string(who) != c.expected) {
-        EXPECT_FALSE(fs::exists(Record(who))) << who;
-      }
-    }
+    desktop_.Handlers(c.handlers);
+    desktop_.UserDefault(c.user_default ? std::optional<std::string>(c.user_default)
+                                        : std::nullopt);
+    for (const char* who : {"ours", "mupdf", "evince"}) fs::remove(desktop_.Record(who));
+    EXPECT_EXIT(LaunchAndExit(desktop_, report_, c.expected), ::testing::ExitedWithCode(0), "");
   }
 }
 
@@ -174,12 +113,14 @@ TEST_F(PdfViewer, TheCommandLineWaitsForTheDesktopOnlySoLong) {
   HeadlessUserServices user(messages);
   // A desktop whose entry can never be read (a FIFO nobody writes): the
   // lookup never ends, and the caller gives up after its time limit.
-  Viewer("mupdf");
-  Handlers("stuck.desktop;mupdf.desktop;");
-  ASSERT_EQ(::mkfifo((Applications() / "stuck.desktop").c_str(), 0600), 0);
+  desktop_.Viewer("mupdf");
+  desktop_.Handlers("stuck.desktop;mupdf.desktop;");
+  ASSERT_EQ(::mkfifo((desktop_.Applications() / "stuck.desktop").c_str(), 0600), 0);
   user.viewer_time_limit = std::chrono::milliseconds(500);
-  EXPECT_EXIT(std::_Exit(user.OpenDocument(report_) ? 0 : 1), ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(messages.str(), "");
+  // Told in the child, where the answer and the messages are: not opened, and
+  // nothing said (the caller says where the report is).
+  EXPECT_EXIT(std::_Exit(!user.OpenDocument(report_) && messages.str().empty() ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   setenv("TZ", "UTC", 1);
   setenv("LC_ALL", "C", 1);
   setenv("LANG", "C", 1);
+  setenv("LANGUAGE", "", 1);  // Qt takes the interface language from it
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("XDG_DATA_HOME", "/nonexistent/frostmark-tests/data", 1);
   ::tzset();

@@ -84,6 +84,16 @@ std::optional<unsigned> RootPixel(unsigned x, unsigned y) {
 
 }  // namespace
 
+std::string VirtualDesktop::Missing() {
+  std::string missing;
+  for (const char* program : {"Xvfb", "icewm", "icewmbg", "xprop", "xwd", "xdotool"}) {
+    if (RunCommand(std::string("command -v ") + program + " >/dev/null").status != 0) {
+      missing += (missing.empty() ? "" : ", ") + std::string(program);
+    }
+  }
+  return missing;
+}
+
 VirtualDesktop::VirtualDesktop() {
   // The user's own icewm settings stay out of it.
   ::setenv("ICEWM_PRIVCONFIG", home_.path().c_str(), 1);

@@ -19,6 +19,9 @@ class VirtualDesktop {
   VirtualDesktop(const VirtualDesktop&) = delete;
   VirtualDesktop& operator=(const VirtualDesktop&) = delete;
 
+  // The programs it needs that are not installed, "" when all are.
+  static std::string Missing();
+
   bool Ready() const { return ready_; }
   // Why it is not ready.
   const std::string& Problem() const { return problem_; }

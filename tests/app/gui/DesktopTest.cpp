@@ -17,7 +17,9 @@
 
 #include "app/gui/GuiStartup.h"
 #include "app/gui/Main.h"
+#include "support/QStringPrinter.h"
 #include "support/RunCommand.h"
+#include "support/ScratchDesktop.h"
 #include "support/ScratchDir.h"
 #include "support/SealTestDocument.h"
 #include "support/VirtualDesktop.h"
@@ -147,7 +149,12 @@ void StartWatching() { QTimer::singleShot(0, &WatchTheScreen); }
 class Desktop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!desktop_.Ready()) GTEST_SKIP() << "no Xvfb with icewm here: " << desktop_.Problem();
+    // Only a machine without the programs skips; one that has them and cannot
+    // start them is broken.
+    if (const std::string missing = test::VirtualDesktop::Missing(); !missing.empty()) {
+      GTEST_SKIP() << "not installed here: " << missing;
+    }
+    ASSERT_TRUE(desktop_.Ready()) << desktop_.Problem();
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     observation = &seen_;
     qAddPreRoutine(&StartWatching);
@@ -161,6 +168,7 @@ class Desktop : public ::testing::Test {
     return RunGui(2, argv, nullptr, {"frostmark", {}});
   }
 
+  const test::ScratchDesktop folders_;
   test::VirtualDesktop desktop_;
   Observation seen_;
 };

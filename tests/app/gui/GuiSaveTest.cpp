@@ -1,7 +1,8 @@
 // No lost report in the GUI: when the chosen file cannot be written, the
 // message names it and why, then the save dialog comes back in the same run and
 // the report goes where the user chooses next. Driven like a user under Qt's
-// offscreen platform: the name typed into the dialog, the message acknowledged.
+// offscreen platform: the name typed into the dialog, the message acknowledged,
+// on a desktop of its own whose stand-in PDF viewer records what it was given.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "app/Job.h"
 #include "app/gui/Logo.h"
@@ -24,6 +26,8 @@
 #include "seal/Validate.h"
 #include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"
+#include "support/QStringPrinter.h"
+#include "support/ScratchDesktop.h"
 #include "support/ScratchDir.h"
 
 namespace fm {
@@ -42,15 +46,27 @@ int RunWithTheUser(Job& job, QTimer& user) {
   return QApplication::exec();
 }
 
-TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
+// One desktop for the whole process: GLib reads the XDG folders once. The
+// dialog starts in its home's Documents, the folder saved to is remembered in
+// its settings, and its one PDF viewer records the report it was given.
+class GuiSave : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    desktop_ = new test::ScratchDesktop;
+    desktop_->Viewer("viewer");
+    desktop_->Handlers("viewer.desktop;");
+  }
+  static void TearDownTestSuite() { delete std::exchange(desktop_, nullptr); }
+  void SetUp() override { fs::remove(desktop_->Record("viewer")); }
+
+  static test::ScratchDesktop* desktop_;
+};
+test::ScratchDesktop* GuiSave::desktop_ = nullptr;
+
+TEST_F(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
   const test::ScratchDir dir;
   const std::string unwritable = (dir / "gone" / "report.pdf").string();  // its folder is missing
   const std::string second = (dir / "second choice.pdf").string();
-  // A home of its own: the dialog starts in its Documents, and the folder saved
-  // to is remembered in its settings, not in the user's.
-  fs::create_directories(dir / "Documents");
-  ::setenv("HOME", dir.path().c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
 
   int argc = 1;
   char name[] = "frostmark";
@@ -92,20 +108,19 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
 
   ASSERT_EQ(proposed.size(), 2u) << "the dialog came back once";
   EXPECT_EQ(proposed[0], "b4e1-14");  // the report number, proposed as the name
-  EXPECT_EQ(started_in[0].toStdString(), (dir / "Documents").string());
-  // The offscreen platform opens no viewer, so the saved path is shown.
-  EXPECT_EQ(messages, (std::vector<QString>{
-                          QString::fromStdString("The report could not be saved to " + unwritable +
-                                                 ": No such file or directory"),
-                          QString::fromStdString("The report was saved as " + second +
-                                                 ". Open it with a PDF viewer.")}));
+  EXPECT_EQ(started_in[0].toStdString(), (desktop_->Home() / "Documents").string());
+  EXPECT_EQ(
+      messages,
+      (std::vector<QString>{QString::fromStdString("The report could not be saved to " +
+                                                   unwritable + ": No such file or directory")}));
+  EXPECT_EQ(desktop_->Started("viewer"), second);
   const JobOutcome outcome = job.Wait();
   EXPECT_EQ(outcome.result_code, kResultReport);
   EXPECT_EQ(outcome.report.status, SaveOutcome::Status::kSaved);
   EXPECT_EQ(outcome.report.path, second);
   EXPECT_TRUE(ValidateReportFile(second));
   EXPECT_FALSE(fs::exists(dir / "gone"));
-  std::ifstream settings(dir / "config" / "frostmark" / "frostmark.conf");
+  std::ifstream settings(desktop_->Config() / "frostmark" / "frostmark.conf");
   const std::string remembered((std::istreambuf_iterator<char>(settings)), {});
   EXPECT_NE(remembered.find("Folder=" + dir.path().string() + "\n"), std::string::npos)
       << remembered;
@@ -114,12 +129,9 @@ TEST(GuiSave, AFailedSaveShowsTheMessageThenTheDialogAgain) {
 // Saving through symbolic links as a user does: a dangling link is refused,
 // naming it, and the dialog comes back; a link to a report asks "replace?",
 // and Yes writes the report into the file it names, the link left a link.
-TEST(GuiSave, ThroughALinkToTheFileItNames) {
+TEST_F(GuiSave, ThroughALinkToTheFileItNames) {
   const test::ScratchDir dir;
-  fs::create_directories(dir / "Documents");
   fs::create_directories(dir / "kept");
-  ::setenv("HOME", dir.path().c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   std::ofstream(dir / "kept" / "target.pdf") << "an older report";
   fs::permissions(dir / "kept" / "target.pdf", fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink("kept/target.pdf", dir / "link.pdf");
@@ -169,7 +181,7 @@ TEST(GuiSave, ThroughALinkToTheFileItNames) {
   EXPECT_EQ(RunWithTheUser(job, user_at_the_screen), 0);
 
   ASSERT_EQ(dialogs, 2u);
-  ASSERT_EQ(messages.size(), 3u) << "refused, replace?, saved";
+  ASSERT_EQ(messages.size(), 2u) << "refused, replace?";
   EXPECT_EQ(messages[0].toStdString(), "The report could not be saved to " + choices[0] +
                                            ": Broken symbolic link to nowhere.pdf");
   EXPECT_NE(messages[1].indexOf(QStringLiteral("already exists")), -1) << messages[1].toStdString();
@@ -182,6 +194,7 @@ TEST(GuiSave, ThroughALinkToTheFileItNames) {
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_TRUE(fs::is_symlink(dir / "dangling.pdf"));
   EXPECT_FALSE(fs::exists(dir / "nowhere.pdf"));
+  EXPECT_EQ(desktop_->Started("viewer"), choices[1]);
 }
 
 }  // namespace

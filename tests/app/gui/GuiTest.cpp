@@ -26,6 +26,7 @@
 #include "seal/Seal.h"
 #include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"
+#include "support/QStringPrinter.h"
 #include "support/ScratchDir.h"
 #include "support/WatchedBus.h"
 

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "platform/qt/QtUserServices.h"
-#include "support/ScratchDir.h"
+#include "support/ScratchDesktop.h"
 
 namespace fm {
 namespace {
@@ -25,12 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(QtSaveDialog, StartsWhereTheUserSavedLastElseInDocumentsElseHere) {
-  const test::ScratchDir scratch;
-  const fs::path& home = scratch.path();
-  fs::create_directories(home / "Documents");
+  const test::ScratchDesktop desktop;
+  const fs::path home = desktop.Home();
   fs::create_directories(home / "reports");
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
   fs::current_path(home);
 
   int argc = 1;
@@ -79,7 +76,7 @@ TEST(QtSaveDialog, StartsWhereTheUserSavedLastElseInDocumentsElseHere) {
   // replaced: the setting is skipped.
   fs::create_directories(home / "Documents");
   fs::create_directories(home / "elsewhere");
-  const fs::path conf = home / "config" / "frostmark" / "frostmark.conf";
+  const fs::path conf = desktop.Config() / "frostmark" / "frostmark.conf";
   fs::remove(conf);
   ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0);
   {
