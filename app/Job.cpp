@@ -27,7 +27,7 @@ JobOutcome Job::Wait() {
   worker_.WaitFor();
   JobOutcome outcome = worker_.outcome;
   if (const std::exception_ptr error = worker_.FatalException())
-    outcome.error = ExceptionMessage(error);
+    outcome.failure = {JobFailure::Kind::kError, ExceptionMessage(error)};
   return outcome;
 }
 

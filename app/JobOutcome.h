@@ -9,22 +9,17 @@
 #include "app/ResultCode.h"
 #include "model/Blocks.h"
 #include "report/SaveReport.h"
-#include "seal/Validate.h"
-#include "sign/VerifySignature.h"
+#include "sign/CheckReport.h"
 
 namespace fm {
 
-// The verdict on one report of a validation request, in the request's order.
-struct ReportVerdict {
-  std::string path;                                    // as the request named it
-  ValidationReason reason = ValidationReason::kValid;  // the seal's verdict
-  // The signature's state beside it; none when the seal was not there to read.
-  std::optional<SignatureCheck> signature;
-  // Why the signature makes the report invalid ("signature does not match: …",
-  // "not signed", "signer not trusted: …"); empty when it does not.
-  std::string signature_problem;
+// The verdict on one report of a validation request, in the request's order:
+// the seal's verdict, the signature's state (SignatureCheck::status) and why the
+// report is invalid, as every front end prints them.
+struct ReportVerdict : ReportCheck {
+  std::string path;  // as the request named it
 
-  bool Valid() const { return reason == ValidationReason::kValid && signature_problem.empty(); }
+  bool Valid() const { return valid; }
 };
 
 // The indicator's blocks as a dump request read them.
@@ -35,6 +30,20 @@ struct IndicatorBlocks {
   std::optional<std::wstring> hid_serial;  // the HID entry's serial number, if it had one
 };
 
+// Why a job ended without doing what was asked, beside the result code.
+struct JobFailure {
+  enum class Kind {
+    kNone,
+    kRefused,     // the request is not one the job takes (RequestRefusal)
+    kCannotSign,  // the stored signing identity cannot be used: no report was made
+    kError,       // an error ended the job
+  };
+  Kind kind = Kind::kNone;
+  std::string message;  // for the user: the refusal, why signing cannot be done, the error
+
+  explicit operator bool() const { return kind != Kind::kNone; }
+};
+
 struct JobOutcome {
   std::int32_t result_code = -1;  // a ResultCode (app/ResultCode.h); -1: refused or ended by error
   // The result message in the request's language (empty: none), shown by the
@@ -43,7 +52,7 @@ struct JobOutcome {
   std::vector<ReportVerdict> verdicts;       // validation: one per report
   SaveOutcome report;                        // report: how saving ended, and where
   std::optional<IndicatorBlocks> indicator;  // dump: the blocks read
-  std::string error;  // the refusal, or the message of an error that ended the job; empty if none
+  JobFailure failure;                        // none when the job ran to its end
 };
 
 }  // namespace fm

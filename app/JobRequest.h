@@ -3,6 +3,7 @@
 // to the job besides its window thread, user services, clock and bus.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ struct JobRequest {
   // untrusted report is invalid.
   ReportCheckOptions check;
   ReportTarget save;  // kReport
+  // kReport: sign the report with the signing identity stored for the user (in
+  // signing_folder; empty: SigningFolder()). One that is stored but cannot be
+  // used ends the job before the indicator is read (JobFailure::kCannotSign);
+  // none stored: the report is made unsigned, as it always was.
+  bool sign = false;
+  std::filesystem::path signing_folder;
   // kReport, kDump: the HID serial-number string of the indicator to read;
   // none: the first found.
   std::optional<std::string> indicator_serial;

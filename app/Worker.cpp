@@ -3,13 +3,17 @@
 
 #include <unistd.h>
 
+#include <ctime>
+
 #include "app/SignatureTexts.h"
 #include "app/VerdictDetails.h"
 #include "device/Device.h"
 #include "platform/EscapeControl.h"
+#include "resources/TextKeys.h"
 #include "seal/ReportInfo.h"
 #include "seal/Validate.h"
 #include "sign/CheckReport.h"
+#include "sign/SigningIdentity.h"
 
 namespace fm {
 
@@ -24,13 +28,21 @@ TWorker::~TWorker() {
 
 void TWorker::Execute() {
   if (const std::string refusal = RequestRefusal(env_.request); !refusal.empty()) {
-    outcome.error = refusal;
+    outcome.failure = {JobFailure::Kind::kRefused, refusal};
     return;
   }
   if (env_.request.kind == JobRequest::Kind::kValidate) {
     ValidateReports();
-  } else {
+  } else if (LoadSigner()) {
     DeviceJob();
+  } else {
+    if (env_.request.show_result) {
+      Synchronize([this] {
+        env_.user.ShowMessage(
+            Substitute(env_.texts.GetTextOrDefault(kIdsCannotBeSigned), {outcome.failure.message}));
+      });
+    }
+    return;
   }
   outcome.message = ResultMessage(env_.texts, outcome.result_code, open_denied_, hid_unavailable_);
   if (env_.request.show_result) Synchronize([this] { ShowResultMessage(); });
@@ -42,9 +54,7 @@ void TWorker::ValidateReports() {
     const ReportCheck check = source.standard_input
                                   ? CheckReportStream(STDIN_FILENO, env_.request.check)
                                   : CheckReport(source.path, env_.request.check);
-    ReportVerdict verdict{source.path, check.seal, check.signature, {}};
-    if (check.seal == ValidationReason::kValid && !check.valid)
-      verdict.signature_problem = check.reason;
+    ReportVerdict verdict{check, source.path};
     all_valid = all_valid && verdict.Valid();
     outcome.verdicts.push_back(verdict);
     // Read here, off the window thread, for the verdict box; only when the job
@@ -57,7 +67,7 @@ void TWorker::ValidateReports() {
     // The signature's state on a line of its own: who signed, or why it fails.
     // A certificate's subject is anyone's text: it may not add a line.
     std::string signature_line;
-    if (check.signature && !verdict.signature_problem.empty())
+    if (check.signature && check.seal == ValidationReason::kValid && !check.valid)
       signature_line = SignatureRefusalLine(env_.texts, *check.signature);
     else if (check.signature && check.signature->status != SignatureStatus::kNotSigned)
       signature_line = SignatureStateLine(env_.texts, *check.signature);
@@ -66,6 +76,18 @@ void TWorker::ValidateReports() {
     verdict_details_.push_back(std::move(details));
   }
   outcome.result_code = all_valid ? kResultValid : kResultInvalid;
+}
+
+bool TWorker::LoadSigner() {
+  if (env_.request.kind != JobRequest::Kind::kReport || !env_.request.sign) return true;
+  try {
+    const std::filesystem::path& folder = env_.request.signing_folder;
+    signer_ = LoadSigningKey(folder.empty() ? SigningFolder() : folder, std::time(nullptr));
+  } catch (const SigningError& e) {
+    outcome.failure = {JobFailure::Kind::kCannotSign, e.what()};
+    return false;
+  }
+  return true;
 }
 
 void TWorker::ShowResultMessage() {

@@ -4,6 +4,8 @@
 // most one message.
 #pragma once
 
+#include <optional>
+
 #include "app/JobOutcome.h"
 #include "app/JobRequest.h"
 #include "platform/Bitmap.h"
@@ -11,6 +13,7 @@
 #include "platform/Thread.h"
 #include "platform/UserServices.h"
 #include "platform/siLang.h"
+#include "sign/CadesSignature.h"
 
 namespace fm {
 
@@ -52,6 +55,10 @@ class TWorker final : public TThread {
   // must not stop the window (and its busy ring) for as long.
   void ValidateReports();
 
+  // Loads the signing identity the request asks for; false (and the failure
+  // set) when one is stored but cannot be used.
+  bool LoadSigner();
+
   // Window-thread jobs.
   void ComposeReport();
   void ShowResultMessage();
@@ -63,8 +70,9 @@ class TWorker final : public TThread {
   // The verdict box's lines below each verdict (VerdictDetails), in the order
   // of outcome.verdicts.
   std::vector<std::string> verdict_details_;
-  bool open_denied_ = false;      // the indicator could not be opened for lack of permission
-  bool hid_unavailable_ = false;  // the HID service did not start (Init failed)
+  std::optional<SigningKey> signer_;  // what the report is signed with; none: unsigned
+  bool open_denied_ = false;          // the indicator could not be opened for lack of permission
+  bool hid_unavailable_ = false;      // the HID service did not start (Init failed)
 };
 
 }  // namespace fm

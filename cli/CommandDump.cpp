@@ -2,12 +2,11 @@
 // print the record of its blocks in one of its two forms.
 #include "cli/CommandDump.h"
 
-#include <stdexcept>
-
 #include "app/Job.h"
 #include "cli/DumpPrinters.h"
 #include "cli/DumpRecord.h"
 #include "cli/ExitStatus.h"
+#include "cli/JobStatus.h"
 #include "platform/HeadlessUserServices.h"
 
 namespace fm::cli {
@@ -16,8 +15,7 @@ int RunDump(HidBus& hid, const JobRequest& request, bool json, const LocaleClock
             std::ostream& out, std::ostream& err) {
   HeadlessUserServices user(err);
   const JobOutcome outcome = HeadlessJob(user, clock, &hid, request).Run();
-  // main turns it into the internal-error status like any other escaped error.
-  if (!outcome.error.empty()) throw std::runtime_error(outcome.error);
+  if (outcome.failure) return FailureStatus(outcome.failure, err);
   if (!outcome.indicator) {
     err << outcome.message << '\n';
     return outcome.result_code;

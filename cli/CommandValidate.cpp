@@ -3,12 +3,12 @@
 #include "cli/CommandValidate.h"
 
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 
 #include "app/Job.h"
 #include "app/ResultCode.h"
 #include "app/SignatureTexts.h"
 #include "cli/ExitStatus.h"
+#include "cli/JobStatus.h"
 #include "platform/EscapeControl.h"
 #include "platform/HeadlessUserServices.h"
 #include "platform/Hex.h"
@@ -45,8 +45,7 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
   HeadlessUserServices user(err);
   const SystemLocaleClock clock;
   const JobOutcome outcome = HeadlessJob(user, clock, nullptr, request).Run();
-  // main turns it into the internal-error status like any other escaped error.
-  if (!outcome.error.empty()) throw std::runtime_error(outcome.error);
+  if (outcome.failure) return FailureStatus(outcome.failure, err);
   const TsiLang texts(WorkerFrmTexts(), request.language);
   const int status = outcome.result_code == kResultValid ? kExitOk : kExitInvalid;
   ordered_json list = ordered_json::array();
@@ -54,10 +53,7 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
     const std::string& file = verdict.path;
     const bool valid = verdict.Valid();
     if (options.quiet) continue;
-    // The seal's reason first; a report whose seal holds is invalid by its signature.
-    const std::string reason = verdict.reason != ValidationReason::kValid
-                                   ? std::string(ValidationReasonText(verdict.reason))
-                                   : verdict.signature_problem;
+    const std::string& reason = verdict.reason;
     if (!valid) err << EscapeControl(file) << ": " << EscapeControl(reason) << '\n';
     if (!options.json) {
       out << EscapeControl(file) << ": "

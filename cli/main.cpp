@@ -29,7 +29,6 @@
 #include "platform/LocaleClock.h"
 #include "platform/Passphrase.h"
 #include "platform/ProgramStart.h"
-#include "sign/SignReport.h"
 #include "sign/SigningIdentity.h"
 #include "sim/Scenario.h"
 
@@ -65,6 +64,9 @@ JobRequest RequestOf(const CommandLine& line) {
       }
       target.open = line.open;
       request = fm::ReportRequest(std::move(target), language);
+      // The job checks the identity before it reads the indicator: one that
+      // cannot be used never lets an unsigned report out.
+      request.sign = !line.no_sign;
       break;
     }
     default:
@@ -102,17 +104,6 @@ int Run(const CommandLine& line, std::ostream& err) {
       if (!std::ifstream(cert)) return UsageError(err, "validate: --trust: cannot read " + cert);
     }
     return RunValidate(request, {line.json, line.quiet}, std::cout, err);
-  }
-  if (line.command == Command::kReport && !line.no_sign) {
-    // The identity is checked before the indicator is read: one that cannot
-    // be used never lets an unsigned report out.
-    try {
-      request.save.sign = fm::StoredIdentitySigner(fm::SigningFolder(), std::time(nullptr));
-    } catch (const fm::SigningError& e) {
-      err << "report: cannot sign: " << fm::EscapeControl(e.what())
-          << " (frostmark-cli signing show; --no-sign makes an unsigned report)\n";
-      return kExitNotWritten;
-    }
   }
 
   // A PDF is no text for a terminal (as gzip will not write compressed data

@@ -2,10 +2,8 @@
 // or an output stream (a command line's standard output).
 #pragma once
 
-#include <functional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace fm {
 
@@ -25,10 +23,6 @@ struct ReportTarget {
   std::ostream* stream = nullptr;  // kStream: where the bytes go
   // The saved file is handed to the user's viewer (kAskUser, kPath).
   bool open = true;
-  // What is done to the sealed bytes before they go anywhere (the signature);
-  // it throws std::exception with a message for the user when it cannot be
-  // done, and then nothing is saved. Empty: the sealed bytes go as they are.
-  std::function<std::vector<unsigned char>(const std::vector<unsigned char>&)> sign = {};
 };
 
 }  // namespace fm

@@ -1,8 +1,8 @@
 // Sealed saving of the report.
 #include "report/SaveReport.h"
 
+#include <cerrno>
 #include <cstring>
-#include <exception>
 
 #include "platform/EscapeControl.h"
 #include "platform/SaveFile.h"
@@ -52,26 +52,20 @@ std::vector<unsigned char> SerializeSealed(std::unique_ptr<TpdfReport> report) {
 
 SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& dialog,
                              UserServices& user, const TsiLang& texts, const ReportTarget& target) {
-  std::vector<unsigned char> bytes = SerializeSealed(std::move(report));
+  return SaveSealedBytes(SerializeSealed(std::move(report)), dialog, user, texts, target);
+}
+
+SaveOutcome SaveSealedBytes(const std::vector<unsigned char>& bytes, TSaveDialog& dialog,
+                            UserServices& user, const TsiLang& texts, const ReportTarget& target) {
   SaveOutcome outcome;
   if (bytes.empty()) {
     // The PDF library refuses to write a document once one of its calls failed;
     // an empty file must not pass for a report.
     outcome.status = SaveOutcome::Status::kFailed;
+    outcome.cause = SaveOutcome::Cause::kNotComposed;
     outcome.error = texts.GetTextOrDefault(kIdsComposeFailed);
     user.ShowMessage(outcome.error);
     return outcome;
-  }
-  if (target.sign) {
-    // A report that was to be signed is never saved unsigned.
-    try {
-      bytes = target.sign(bytes);
-    } catch (const std::exception& e) {
-      outcome.status = SaveOutcome::Status::kFailed;
-      outcome.error = e.what();
-      user.ShowMessage(outcome.error);
-      return outcome;
-    }
   }
   if (target.kind == ReportTarget::Kind::kStream) {
     // The stream's owner knows why it failed and says so.
@@ -79,6 +73,7 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
                                               static_cast<std::streamsize>(bytes.size())) &&
                          target.stream->flush();
     outcome.status = written ? SaveOutcome::Status::kSaved : SaveOutcome::Status::kFailed;
+    if (!written) outcome.cause = SaveOutcome::Cause::kStream;
     return outcome;
   }
   std::string path;
@@ -88,6 +83,9 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
       SaveFile(path, bytes.data(), bytes.size(), replace);
     } catch (const EStreamError& e) {
       outcome.status = SaveOutcome::Status::kFailed;
+      outcome.cause = e.Code() == EEXIST && !replace ? SaveOutcome::Cause::kFileExists
+                                                     : SaveOutcome::Cause::kFile;
+      outcome.error_code = e.Code();
       // The name comes from the user or a script: it may not add a line to the message.
       outcome.error = Substitute(texts.GetTextOrDefault(kIdsSaveFailed),
                                  {EscapeControl(path), ReasonText(e, texts)});
@@ -95,9 +93,7 @@ SaveOutcome SaveSealedReport(std::unique_ptr<TpdfReport> report, TSaveDialog& di
       user.ShowMessage(outcome.error);
       continue;
     }
-    outcome.status = SaveOutcome::Status::kSaved;
-    outcome.path = path;
-    outcome.error.clear();
+    outcome = {SaveOutcome::Status::kSaved, SaveOutcome::Cause::kNone, path, {}, 0};
     // Without a viewer to show it, the user learns at least where it went.
     if (target.open && !user.OpenDocument(path)) {
       user.ShowMessage(

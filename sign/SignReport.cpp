@@ -65,13 +65,4 @@ std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& se
   return std::move(bytes);
 }
 
-ReportSigner StoredIdentitySigner(const std::filesystem::path& folder, std::time_t now) {
-  auto key = LoadSigningKey(folder, now);
-  if (!key) return {};
-  auto signer = std::make_shared<const SigningKey>(std::move(*key));
-  return [signer](const std::vector<unsigned char>& sealed) {
-    return SignSealedReport(sealed, *signer, std::time(nullptr));
-  };
-}
-
 }  // namespace fm

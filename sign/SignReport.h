@@ -5,8 +5,6 @@
 #pragma once
 
 #include <ctime>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,13 +17,5 @@ namespace fm {
 // cannot take the update, or when OpenSSL fails; nothing half-signed comes out.
 std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& sealed,
                                             const SigningKey& signer, std::time_t when);
-
-// How a front end signs its reports with the identity stored in folder: a
-// function from the sealed bytes to the signed ones (signed at the time it is
-// called), or an empty one when no identity is set up, so reports stay as they
-// always were. Throws SigningError when an identity is set up but cannot be
-// used (broken, expired at now): the front end says so and makes no report.
-using ReportSigner = std::function<std::vector<unsigned char>(const std::vector<unsigned char>&)>;
-ReportSigner StoredIdentitySigner(const std::filesystem::path& folder, std::time_t now);
 
 }  // namespace fm

@@ -92,17 +92,9 @@ int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program) {
     SystemLocaleClock clock;
     JobRequest request = line.report.empty() ? ReportRequest({}, line.language)
                                              : ValidateRequest({{line.report}}, line.language);
-    if (line.report.empty()) {
-      // A signing identity that cannot be used is said before the indicator
-      // is read, and no report is made unsigned in its place.
-      try {
-        request.save.sign = StoredIdentitySigner(SigningFolder(), std::time(nullptr));
-      } catch (const SigningError& e) {
-        const TsiLang texts(WorkerFrmTexts(), line.language);
-        ShowException(Substitute(texts.GetTextOrDefault(kIdsCannotBeSigned), {e.what()}));
-        return 0;
-      }
-    }
+    // A signing identity that cannot be used is said before the indicator
+    // is read, and no report is made unsigned in its place.
+    request.sign = true;
     Job job(window, user, clock, hid, std::move(request));
 
     TWorkerFrm WorkerFrm(job);  // the job runs from here on
@@ -113,7 +105,8 @@ int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program) {
 
     // An error that ended the job would otherwise end the program without a word.
     const JobOutcome outcome = job.Wait();
-    if (!outcome.error.empty()) ShowException(outcome.error);
+    if (outcome.failure && outcome.failure.kind != JobFailure::Kind::kCannotSign)
+      ShowException(outcome.failure.message);
   } catch (...) {
     ShowException(ExceptionMessage(std::current_exception()));
   }

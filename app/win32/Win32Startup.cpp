@@ -118,9 +118,10 @@ int RunWin32Gui(HidBus* hid, const Win32Program& program) {
     Win32WindowThread window;
     Win32UserServices user;
     SystemLocaleClock clock;
-    Job job(window, user, clock, hid,
-            line.report.empty() ? ReportRequest({}, *language)
-                                : ValidateRequest({{line.report}}, *language));
+    JobRequest request = line.report.empty() ? ReportRequest({}, *language)
+                                             : ValidateRequest({{line.report}}, *language);
+    request.sign = true;
+    Job job(window, user, clock, hid, std::move(request));
 
     TWorkerFrm WorkerFrm(job);  // the job runs from here on
     user.SetOwner(WorkerFrm.Handle());
@@ -133,7 +134,8 @@ int RunWin32Gui(HidBus* hid, const Win32Program& program) {
 
     // An error that ended the job would otherwise end the program without a word.
     const JobOutcome outcome = job.Wait();
-    if (!outcome.error.empty()) ShowException(outcome.error);
+    if (outcome.failure && outcome.failure.kind != JobFailure::Kind::kCannotSign)
+      ShowException(outcome.failure.message);
   } catch (...) {
     ShowException(ExceptionMessage(std::current_exception()));
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "../sign/SignTestSupport.h"
 #include "app/Job.h"
@@ -44,28 +45,48 @@ class VerdictRecorder final : public UserServices {
   test::ScriptedUserServices scripted;
 };
 
-TEST(SigningJob, AReportIsSavedSignedOrNotAtAll) {
+// The request only says "sign with the stored identity"; the job finds it: a
+// usable one signs, none leaves the report unsigned, a broken one ends the job
+// before the indicator is read, with the "cannot be signed" box and no file.
+TEST(SigningJob, TheJobSignsWithTheStoredIdentityOrMakesNoReport) {
   test::ScratchDir scratch;
   const test::FixedLocaleClock clock;
-  for (const bool fails : {false, true}) {
+  const fs::path stored = scratch / "stored", none = scratch / "none", broken = scratch / "broken";
+  StoreSigningKey(test::TestSigner(), stored);
+  fs::create_directories(broken);
+  std::ofstream(SigningIdentityFile(broken)) << "-----BEGIN PRIVATE KEY-----\nbroken\n";
+  const struct {
+    const fs::path& folder;
+    SignatureStatus signature;  // of the saved report; kMismatch: none saved
+  } cases[] = {
+      {stored, SignatureStatus::kSigned},
+      {none, SignatureStatus::kNotSigned},
+      {broken, SignatureStatus::kMismatch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.filename().string());
     SimulatedBus sim(BuiltinScenario());
     VerdictRecorder user;
-    const std::string path = (scratch / (fails ? "failed.pdf" : "signed.pdf")).string();
+    const std::string path =
+        (c.folder.parent_path() / (c.folder.filename().string() + ".pdf")).string();
     JobRequest request = ReportRequest({ReportTarget::Kind::kPath, path, false, nullptr, false});
-    request.save.sign = [fails](const std::vector<unsigned char>& sealed) {
-      if (fails) throw SigningError("the signing certificate expired on 2026-01-01 00:00:00 UTC");
-      return SignSealedReport(sealed, test::TestSigner(), 1797000000);
-    };
+    request.sign = true;
+    request.signing_folder = c.folder;
     const JobOutcome outcome = HeadlessJob(user, clock, &sim, request).Run();
-    if (fails) {
-      EXPECT_EQ(outcome.report.status, SaveOutcome::Status::kFailed);
-      EXPECT_EQ(outcome.report.error, "the signing certificate expired on 2026-01-01 00:00:00 UTC");
+    if (c.signature == SignatureStatus::kMismatch) {
+      EXPECT_EQ(outcome.failure.kind, JobFailure::Kind::kCannotSign);
+      ASSERT_EQ(user.scripted.messages.size(), 1u);
+      EXPECT_EQ(user.scripted.messages[0].rfind("The report cannot be signed", 0), 0u)
+          << user.scripted.messages[0];
+      EXPECT_NE(user.scripted.messages[0].find(outcome.failure.message), std::string::npos);
+      EXPECT_TRUE(sim.Traffic().empty());
       EXPECT_FALSE(fs::exists(path));
       continue;
     }
+    EXPECT_FALSE(outcome.failure) << outcome.failure.message;
     ASSERT_EQ(outcome.report.status, SaveOutcome::Status::kSaved) << outcome.report.error;
     EXPECT_EQ(CheckReportFile(path), ValidationReason::kValid);
-    EXPECT_EQ(CheckSignatureFile(path, {{}, {}, false}).status, SignatureStatus::kSigned);
+    EXPECT_EQ(CheckSignatureFile(path, {{}, {}, false}).status, c.signature);
   }
 }
 

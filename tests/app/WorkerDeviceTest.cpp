@@ -163,7 +163,8 @@ TEST(Worker, AnErrorInsideEndsTheJobWithoutAWord) {
     user.save_dialog_error = c.dialog_error;
     const test::FixedLocaleClock clock;
     const JobOutcome outcome = HeadlessJob(user, clock, &bus, ReportRequest({})).Run();
-    EXPECT_EQ(outcome.error, *c.bus_error != '\0' ? c.bus_error : c.dialog_error);
+    EXPECT_EQ(outcome.failure.kind, JobFailure::Kind::kError);
+    EXPECT_EQ(outcome.failure.message, *c.bus_error != '\0' ? c.bus_error : c.dialog_error);
     EXPECT_TRUE(user.messages.empty()) << user.messages.front();
     EXPECT_EQ(user.proposed_names.size(), c.dialogs);
     EXPECT_TRUE(outcome.report.path.empty());

@@ -154,7 +154,8 @@ TEST(Job, RefusesARequestItCannotCarryOut) {
     test::ScriptedUserServices user;
     const test::FixedLocaleClock clock;
     const JobOutcome outcome = HeadlessJob(user, clock, &sim, request).Run();
-    EXPECT_EQ(outcome.error, refusal);
+    EXPECT_EQ(outcome.failure.kind, JobFailure::Kind::kRefused) << refusal;
+    EXPECT_EQ(outcome.failure.message, refusal);
     EXPECT_EQ(outcome.result_code, -1) << refusal;
     EXPECT_TRUE(user.messages.empty()) << refusal;
     EXPECT_TRUE(sim.Traffic().empty()) << refusal;
@@ -177,9 +178,9 @@ TEST(Job, OutcomeKeepsEachReasonAndTheBlocks) {
   EXPECT_EQ(checked.result_code, kResultInvalid);
   EXPECT_EQ(checked.message, "The report is invalid!");
   ASSERT_EQ(checked.verdicts.size(), 3u);
-  EXPECT_EQ(checked.verdicts[0].reason, ValidationReason::kValid);
-  EXPECT_EQ(checked.verdicts[1].reason, ValidationReason::kNoSeal);
-  EXPECT_EQ(checked.verdicts[2].reason, ValidationReason::kNotFound);
+  EXPECT_EQ(checked.verdicts[0].seal, ValidationReason::kValid);
+  EXPECT_EQ(checked.verdicts[1].seal, ValidationReason::kNoSeal);
+  EXPECT_EQ(checked.verdicts[2].seal, ValidationReason::kNotFound);
   EXPECT_EQ(checked.verdicts[2].path, (dir / "none").string());
   EXPECT_TRUE(user.messages.empty());
 

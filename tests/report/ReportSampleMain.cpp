@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
   const fm::test::FixedLocaleClock clock;
   fm::HeadlessJob job(user, clock, &bus, fm::ReportRequest({}));
   const fm::JobOutcome outcome = job.Run();
-  if (!outcome.error.empty() || outcome.report.status != fm::SaveOutcome::Status::kSaved) {
-    std::fprintf(stderr, "frostmark-report-sample: no report (%s)\n", outcome.error.c_str());
+  if (outcome.failure || outcome.report.status != fm::SaveOutcome::Status::kSaved) {
+    std::fprintf(stderr, "frostmark-report-sample: no report (%s)\n",
+                 outcome.failure.message.c_str());
     return 1;
   }
   return 0;

@@ -22,7 +22,7 @@ inline JobOutcome RunWorker(UserServices& user, HidBus* hid,
           user, clock, hid,
           report_to_validate.empty() ? ReportRequest({}) : ValidateRequest({{report_to_validate}}))
           .Run();
-  EXPECT_EQ(outcome.error, "");
+  EXPECT_FALSE(outcome.failure) << outcome.failure.message;
   return outcome;
 }
 
