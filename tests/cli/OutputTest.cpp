@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
@@ -18,10 +20,12 @@ using fm::test::RunCommand;
 
 class OutputTest : public ::testing::Test {
  protected:
-  // "cd DIR && TMPDIR=... frostmark-cli ARGS", ready for redirections.
+  // "cd DIR && TMPDIR=... XDG_DATA_HOME=... frostmark-cli ARGS", ready for
+  // redirections.
   std::string Cli(const std::string& args) const {
-    return "cd " + Quoted(dir.string()) + " && TMPDIR=" + Quoted(tmp.string()) + " " +
-           Quoted(FROSTMARK_CLI) + " " + args;
+    return "cd " + Quoted(dir.string()) + " && TMPDIR=" + Quoted(tmp.string()) +
+           " XDG_DATA_HOME=" + Quoted((scratch / "data").string()) + " " + Quoted(FROSTMARK_CLI) +
+           " " + args;
   }
   const fm::test::ScratchDir scratch;
   const fs::path dir = scratch / "work";
@@ -32,12 +36,15 @@ class OutputTest : public ::testing::Test {
   }
 };
 
+// Every command that prints, to a full disk and to a closed standard output.
 TEST_F(OutputTest, OutputThatCannotBeWrittenIsStatus74) {
   ASSERT_EQ(RunCommand(Cli("report --simulate builtin -o good.pdf")).status, 0);
+  ASSERT_EQ(RunCommand(Cli("signing create --subject CN=Output --days 30 >/dev/null")).status, 0);
   for (const char* args :
        {"validate good.pdf", "validate --json good.pdf", "dump --simulate builtin",
-        "dump --simulate builtin --json", "--help", "report --help", "--version",
-        "report --simulate builtin -o -", "report --simulate builtin -o new.pdf"}) {
+        "dump --simulate builtin --json", "--help", "report --help", "help", "help dump",
+        "--version", "signing show", "signing export-certificate", "report --simulate builtin -o -",
+        "report --simulate builtin -o new.pdf"}) {
     SCOPED_TRACE(args);
     const CommandResult full = RunCommand(Cli(args) + " >/dev/full");
     fs::remove(dir / "new.pdf");
@@ -71,20 +78,29 @@ TEST_F(OutputTest, AReportForStandardOutputLeavesNothingBehind) {
       << head.err;
   EXPECT_TRUE(fs::is_empty(tmp));
 
-  // Ended by a signal while it reads a slow indicator, or whenever else.
+  // Ended by a signal while it reads a slow indicator, on its way to standard
+  // output or to a file: neither its folder nor TMPDIR holds anything of it.
   std::ofstream(dir / "slow.json") << R"({"devices": [{"reply_delay_ms": 200}]})";
   // (A shell starts a background command with SIGINT and SIGQUIT ignored, so
   // TERM and HUP stand for the signals that end it.)
-  for (const char* signal : {"TERM", "HUP"}) {
-    SCOPED_TRACE(signal);
-    // The signal comes once the transport thread runs, i.e. during the reading.
-    const CommandResult killed =
-        RunCommand(Cli("report --simulate slow.json -o - >/dev/null & pid=$!; "
-                       "while [ \"$(ls /proc/$pid/task 2>/dev/null | wc -l)\" -lt 3 ] && "
-                       "kill -0 $pid 2>/dev/null; do :; done; kill -") +
-                   signal + " $pid; wait $pid; echo $?");
-    EXPECT_NE(killed.out, "0\n") << "ended before the signal came";
-    EXPECT_TRUE(fs::is_empty(tmp));
+  for (const char* output : {"-", "out.pdf"}) {
+    for (const char* signal : {"TERM", "HUP"}) {
+      SCOPED_TRACE(std::string(signal) + " -o " + output);
+      // The signal comes once the transport thread runs, i.e. during the reading.
+      const CommandResult killed =
+          RunCommand(Cli("report --simulate slow.json -o " + std::string(output) +
+                         " >/dev/null & pid=$!; "
+                         "while [ \"$(ls /proc/$pid/task 2>/dev/null | wc -l)\" -lt 3 ] && "
+                         "kill -0 $pid 2>/dev/null; do :; done; kill -") +
+                     signal + " $pid; wait $pid; echo $?");
+      EXPECT_NE(killed.out, "0\n") << "ended before the signal came";
+      EXPECT_TRUE(fs::is_empty(tmp));
+      std::vector<std::string> left;
+      for (const auto& entry : fs::directory_iterator(dir)) {
+        left.push_back(entry.path().filename().string());
+      }
+      EXPECT_EQ(left, std::vector<std::string>{"slow.json"});
+    }
   }
 
   // The report goes from memory to standard output: a temporary folder that is
