@@ -2,7 +2,10 @@
 // as a person uses it: the start-up of the program itself, the verdict answered
 // with a mouse click on the OK button, and what the window manager and the
 // screen show meanwhile.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,10 +13,13 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "app/gui/GuiStartup.h"
 #include "app/gui/Main.h"
@@ -23,6 +29,53 @@
 #include "support/ScratchDir.h"
 #include "support/SealTestDocument.h"
 #include "support/VirtualDesktop.h"
+
+namespace fm {
+namespace {
+
+// Reads of one file held until the test lets them go, so that the program is
+// busy validating for exactly as long as the test looks at it, however fast
+// the machine reads. The read below stands in for the C library's in this
+// program and passes every other read on.
+struct HeldReads {
+  std::mutex mutex;
+  std::condition_variable released;
+  std::atomic<bool> holding{false};
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  void Hold(const std::filesystem::path& file) {
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const std::lock_guard<std::mutex> lock(mutex);
+    device = st.st_dev;
+    inode = st.st_ino;
+    holding = true;
+  }
+  void LetGo() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      holding = false;
+    }
+    released.notify_all();
+  }
+  void WaitIfHeld(int fd) {
+    struct stat st {};
+    if (!holding || ::fstat(fd, &st) != 0) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    released.wait(lock, [&] { return !holding || st.st_dev != device || st.st_ino != inode; });
+  }
+} held_reads;
+
+}  // namespace
+}  // namespace fm
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+  using Read = ssize_t (*)(int, void*, size_t);
+  static const auto next = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
+  fm::held_reads.WaitIfHeld(fd);
+  return next(fd, buffer, count);
+}
 
 namespace fm {
 namespace {
@@ -38,6 +91,7 @@ struct Observation {
   std::string disc_state;                 // _NET_WM_STATE of the disc window
   bool box_above_disc = false;            // in the window manager's stacking order
   QRgb disc_middle = 0, disc_corner = 0;  // on the screen, the last look before the box
+  int pictures = 0;                       // of the disc before the box
   int distinct_rings = 0;                 // different pictures of the disc before the box
   double longest_still = 0;               // seconds, the longest the disc's picture stayed the same
   double seconds_to_box = 0;
@@ -98,6 +152,8 @@ void WatchTheScreen() {
         *last_ring = ring;
         seen.disc_middle = PixelAt(ring, 38, 38);
         seen.disc_corner = PixelAt(ring, 1, 1);
+        // Two seconds' worth of looking, then a held validation may end.
+        if (++seen.pictures == 40) held_reads.LetGo();
       }
       return;
     }
@@ -141,7 +197,10 @@ void WatchTheScreen() {
   });
   timer->start();
   // A hung program fails the test instead of the whole run.
-  QTimer::singleShot(std::chrono::minutes(2), [] { QApplication::exit(99); });
+  QTimer::singleShot(std::chrono::minutes(2), [] {
+    held_reads.LetGo();
+    QApplication::exit(99);
+  });
 }
 
 void StartWatching() { QTimer::singleShot(0, &WatchTheScreen); }
@@ -159,7 +218,10 @@ class Desktop : public ::testing::Test {
     observation = &seen_;
     qAddPreRoutine(&StartWatching);
   }
-  void TearDown() override { observation = nullptr; }
+  void TearDown() override {
+    observation = nullptr;
+    held_reads.LetGo();
+  }
 
   // Runs the program as started from a file manager: frostmark REPORT.
   int RunProgram(const std::string& report) {
@@ -199,13 +261,13 @@ TEST_F(Desktop, AReportWithANameInALegacyEncodingIsValid) {
   EXPECT_FALSE(seen_.closed_otherwise);
 }
 
-TEST_F(Desktop, TheRingTurnsWhileALargeFileIsRead) {
-  // Past its seal the whole file is read: a gigabyte of zeros (sparse, so they
-  // take no disc space) keep the validation busy for a while.
+TEST_F(Desktop, TheRingTurnsWhileAFileIsRead) {
+  // The file's reads wait until the screen has been looked at for a while.
   const test::ScratchDir scratch;
   const fs::path report = scratch / "large.pdf";
   std::ofstream(report) << "%PDF-1.4\n/Validata (0123456789ABCDEF)\n";
-  fs::resize_file(report, std::uintmax_t{1} << 30);
+  fs::resize_file(report, std::uintmax_t{1} << 20);
+  held_reads.Hold(report);
 
   EXPECT_EQ(RunProgram(report.string()), 0);
   EXPECT_EQ(seen_.text, "The report is invalid!");
@@ -216,8 +278,9 @@ TEST_F(Desktop, TheRingTurnsWhileALargeFileIsRead) {
   EXPECT_EQ(seen_.disc_middle, 0xffffffu);
   EXPECT_EQ(seen_.disc_corner, test::VirtualDesktop::kBackground);
   // The ring steps every 100 ms while the file is read (a picture is taken
-  // every 50 ms): it is seen turning, and never stands still for long, with
-  // room for a busy machine that runs the window thread late.
+  // every 50 ms): in 40 pictures it is seen turning, and never stands still for
+  // long, with room for a busy machine that runs the window thread late.
+  EXPECT_GE(seen_.pictures, 40);
   EXPECT_GE(seen_.distinct_rings, 3) << "in " << seen_.seconds_to_box << " s";
   EXPECT_LT(seen_.longest_still, 2.0) << "in " << seen_.seconds_to_box << " s";
 }
