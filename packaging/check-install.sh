@@ -14,6 +14,11 @@ if [ "${2:-}" = "--no-gui" ]; then gui=0; fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# A home and language of its own: the signing identity, trusted certificates and
+# language of whoever runs the check take no part.
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
+export XDG_CACHE_HOME="$work/home/cache" LC_ALL=C LANGUAGE=
+mkdir -p "$HOME"
 prefix="$work/prefix"
 failures=0
 fail() {
