@@ -8,6 +8,10 @@
 # CHECK: contract | cross | same-bytes. Exit 77 (skipped) when a check needs the
 # Linux build and it is not there.
 set -uo pipefail
+# The programs take their language from the environment (wine hands it on):
+# English here, whatever the runner's; a check that wants Russian says so.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE LC_MESSAGES
 
 check="$1"
 win_build="$2"
@@ -63,6 +67,9 @@ case "$check" in
     [ -f "$report" ] || fail "report printed '$report', which is not there"
     expect 0 win validate "$report"
     grep -qx "$report: Validation successfull!" out || fail "validate printed $(cat out)"
+    # The same verdict for a Russian user.
+    LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LANGUAGE=ru expect 0 win validate "$report"
+    grep -qx "$report: Валидация пройдена успешно!" out || fail "validate in Russian printed $(cat out)"
 
     # A name in Cyrillic, from the wide-character command line.
     cp "$report" "Отчёт №1.pdf"

@@ -8,6 +8,10 @@
 #
 #   wine-gui-test.sh WINDOWS_BUILD_DIR
 set -uo pipefail
+# The programs take their language from the environment (wine hands it on):
+# English here, whatever the runner's; a check that wants Russian says so.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE LC_MESSAGES
 
 build="$1"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -108,6 +112,17 @@ else
   fail "no verdict box for a file that is no report"
 fi
 finish "$gui" || fail "frostmark.exe did not end after the invalid verdict"
+
+# The same box for a Russian user.
+LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LANGUAGE=ru "$wine_run" "$build/app/win32/frostmark.exe" "Не отчёт.pdf" &
+gui=$!
+if until_probe 60 texts; then
+  grep -qx "Ошибка валидации отчета!" probe.out || fail "the Russian verdict box reads: $(cat probe.out)"
+  "$wine_run" "$probe" press ok
+else
+  fail "no Russian verdict box"
+fi
+finish "$gui" || fail "frostmark.exe did not end after the Russian verdict"
 
 # The demo: the save dialog proposes the report's name; cancelled, nothing is
 # saved and the program ends by itself.
