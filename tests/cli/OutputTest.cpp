@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,28 @@ TEST_F(OutputTest, AReportForStandardOutputLeavesNothingBehind) {
   EXPECT_EQ(missing.status, 0) << missing.err;
   EXPECT_EQ(missing.out.substr(0, 5), "%PDF-");
   EXPECT_FALSE(fs::exists(scratch / "gone"));
+}
+
+// A signing identity that cannot be used ends the command before anything is
+// written: the report that would have been replaced stays as it was, and
+// standard output gets no unsigned report.
+TEST_F(OutputTest, AFailedSigningLeavesTheTargetAsItWas) {
+  const fs::path signing = scratch / "data" / "frostmark" / "signing";
+  ASSERT_EQ(RunCommand(Cli("signing create --subject CN=Output --days 30 >/dev/null")).status, 0);
+  std::ofstream(signing / "identity.pem", std::ios::trunc)
+      << "-----BEGIN PRIVATE KEY-----\nbroken\n";
+  std::ofstream(dir / "old.pdf") << "the old report";
+  for (const char* output : {"old.pdf", "-"}) {
+    SCOPED_TRACE(output);
+    const CommandResult run =
+        RunCommand(Cli("report --simulate builtin --force -o " + std::string(output)));
+    EXPECT_EQ(run.status, 7) << run.err;
+    EXPECT_NE(run.err.find("cannot sign"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    std::ifstream old(dir / "old.pdf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "the old report");
+  }
+  EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 TEST_F(OutputTest, TheSavedPathWorksInAScript) {

@@ -4,11 +4,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +35,8 @@
 
 namespace fm {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Once started, watcher answers every message box like a user, keeping its text
 // in shown.
@@ -162,17 +167,23 @@ TEST(Gui, TheVerdictBoxSaysWhatWasValidatedAndWhy) {
 
 // The message boxes the program showed, in order, while boxes_seen points
 // somewhere: once the application exists (a routine of its constructor), a timer
-// answers each box like a user and notes its text and icon.
+// answers each box like a user and notes its text and icon. A save dialog is
+// noted as "save dialog" and cancelled.
 std::vector<std::pair<QString, QMessageBox::Icon>>* boxes_seen = nullptr;
 
 void AnswerAndNoteBoxes() {
   auto* timer = new QTimer(QCoreApplication::instance());
   timer->setInterval(20);
   QObject::connect(timer, &QTimer::timeout, [] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || boxes_seen == nullptr) return;
-    boxes_seen->emplace_back(box->text(), box->icon());
-    box->accept();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || boxes_seen == nullptr) return;
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      boxes_seen->emplace_back(QStringLiteral("save dialog"), QMessageBox::NoIcon);
+      dialog->reject();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      boxes_seen->emplace_back(box->text(), box->icon());
+      box->accept();
+    }
   });
   timer->start();
 }
@@ -192,6 +203,36 @@ TEST(Gui, AJobEndedByAnErrorShowsTheErrorAtTheEndOfTheRun) {
   // No result message: the error is the only word, in an error box.
   EXPECT_EQ(boxes, (std::vector<std::pair<QString, QMessageBox::Icon>>{
                        {"the indicator's bus broke", QMessageBox::Critical}}));
+}
+
+// A signing identity that cannot be used: the program says so in one box
+// before the indicator is read, and makes no report (no save dialog).
+TEST(Gui, ABrokenSigningIdentityIsTheOneBoxAndNoReport) {
+  const test::ScratchDir data;
+  const fs::path signing = data / "frostmark" / "signing";
+  fs::create_directories(signing);
+  fs::permissions(data / "frostmark", fs::perms::owner_all);
+  fs::permissions(signing, fs::perms::owner_all);
+  std::ofstream(signing / "identity.pem") << "-----BEGIN PRIVATE KEY-----\nbroken\n";
+  fs::permissions(signing / "identity.pem", fs::perms::owner_read | fs::perms::owner_write);
+  const std::string saved_data = std::getenv("XDG_DATA_HOME");
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+
+  SimulatedBus sim(BuiltinScenario());
+  test::WatchedBus bus(sim);
+  std::vector<std::pair<QString, QMessageBox::Icon>> boxes;
+  boxes_seen = &boxes;
+  qAddPreRoutine(&AnswerAndNoteBoxes);
+  std::string program = "frostmark-demo";
+  char* argv[] = {program.data(), nullptr};
+  EXPECT_EQ(RunGui(1, argv, &bus, {"frostmark-demo", {}}), 0);
+  boxes_seen = nullptr;
+  ::setenv("XDG_DATA_HOME", saved_data.c_str(), 1);
+
+  ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+  EXPECT_TRUE(boxes[0].first.startsWith("The report cannot be signed: "))
+      << testing::PrintToString(boxes[0].first);
+  EXPECT_EQ(bus.Calls(), 0) << "the indicator was read";
 }
 
 TEST(Gui, RussianMessageWithQtsOwnButtonInRussian) {
