@@ -88,7 +88,7 @@ windows-deps:
 
 windows: windows-deps
 	cmake --preset windows
-	cmake --build --preset windows -j $(JOBS) --target frostmark frostmark-demo frostmark-cli
+	cmake --build --preset windows -j $(JOBS) --target frostmark frostmark-demo frostmark-cli frostmark-manpage
 
 # Their tests under wine (prefix build/wineprefix), and the checks against the
 # Linux programs of build/$(PRESET), which are built first.
@@ -100,14 +100,18 @@ windows-test: windows deps
 	scripts/wine-run cmd /c exit  # sets a new wine prefix up once, before CTest lists the tests
 	ctest --preset windows -j $(JOBS)
 
-# The installer build/windows/frostmark-setup-VERSION.exe (NSIS), then a silent
-# install and uninstall of it under wine with the files and registry compared.
+# The installers: build/windows/frostmark-setup-VERSION.exe (NSIS) and
+# build/windows/frostmark-VERSION-x64.msi (wixl), signed when a code-signing
+# certificate is configured (FROSTMARK_SIGN_PKCS12, scripts/authenticode-sign.sh);
+# then both installed, upgraded and uninstalled silently under wine with the
+# files and registry compared, and the signing checked with a throwaway
+# certificate.
 VERSION := $(shell grep -om1 ' VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
-WINDOWS_SETUP := build/windows/frostmark-setup-$(VERSION).exe
 windows-package: windows
-	makensis -V2 -DVERSION=$(VERSION) -DBUILD=$(CURDIR)/build/windows -DSOURCE=$(CURDIR) \
-	  -DOUTFILE=$(CURDIR)/$(WINDOWS_SETUP) packaging/windows/frostmark.nsi
-	bash tests/windows/installer-test.sh $(CURDIR)/$(WINDOWS_SETUP)
+	scripts/windows-package.sh build/windows $(VERSION)
+	bash tests/windows/installer-test.sh $(CURDIR)/build/windows/frostmark-setup-$(VERSION).exe \
+	  $(CURDIR)/build/windows/frostmark-$(VERSION)-x64.msi $(CURDIR)/build/windows
+	bash tests/windows/signing-test.sh $(CURDIR)/build/windows
 
 clean:
 	rm -rf build

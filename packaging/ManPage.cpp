@@ -1,6 +1,8 @@
-// Writes a manual page (roff, section 1) of one of the programs to stdout:
+// Writes a manual page (roff, section 1) of one of the programs to stdout, or
+// its section of the HTML manual the Windows installers install:
 //
 //   frostmark-manpage PROGRAM DATE PREFIX
+//   frostmark-manpage --html PROGRAM
 //
 // PROGRAM is frostmark, frostmark-cli or frostmark-demo; DATE (YYYY-MM-DD) goes
 // in the title line; PREFIX is where the package installs, for the FILES section.
@@ -14,6 +16,7 @@
 // whose items are "  TERM  description" (or "  TERM" alone) with continuation
 // lines indented further; an unindented line in a section is a paragraph of
 // its own.
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -55,9 +58,107 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// Help-shaped text as roff: "Usage:" becomes SYNOPSIS and the text after it
-// DESCRIPTION; every other "Title:" a section of that name.
-void WriteSections(std::ostream& out, const std::string& text) {
+// How a page is marked up: roff for the manual pages, HTML for the manual that
+// the Windows installers put beside the programs. Each escapes its own text.
+class Markup {
+ public:
+  virtual ~Markup() = default;
+  virtual void Section(const std::string& title) = 0;
+  virtual void SynopsisBegin() = 0;
+  virtual void SynopsisLine(const std::string& line) = 0;
+  virtual void SynopsisEnd() = 0;
+  virtual void Term(const std::string& term) = 0;  // an item; Text after it describes it
+  virtual void Paragraph() = 0;                    // the next Text starts a paragraph
+  virtual void Text(const std::string& line) = 0;
+};
+
+class Roff final : public Markup {
+ public:
+  explicit Roff(std::ostream& out) : out_(out) {}
+  void Section(const std::string& title) override {
+    out_ << ".SH " << Escape(Upper(title)) << '\n';
+  }
+  void SynopsisBegin() override { out_ << ".SH SYNOPSIS\n.nf\n"; }
+  void SynopsisLine(const std::string& line) override { out_ << Escape(Trim(line)) << '\n'; }
+  void SynopsisEnd() override { out_ << ".fi\n"; }
+  void Term(const std::string& term) override { out_ << ".TP\n.B " << Escape(term) << '\n'; }
+  void Paragraph() override { out_ << ".PP\n"; }
+  void Text(const std::string& line) override { out_ << Escape(line) << '\n'; }
+
+ private:
+  std::ostream& out_;
+};
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Sections as <h3>, items as a definition list, the synopsis preformatted.
+class Html final : public Markup {
+ public:
+  explicit Html(std::ostream& out) : out_(out) {}
+  ~Html() override { Close(); }
+  void Section(const std::string& title) override {
+    Close();
+    out_ << "<h3>" << HtmlEscape(title) << "</h3>\n";
+  }
+  void SynopsisBegin() override {
+    Section("Synopsis");
+    out_ << "<pre>";
+  }
+  void SynopsisLine(const std::string& line) override {
+    out_ << HtmlEscape(line.substr(std::min<std::size_t>(2, line.size()))) << '\n';
+  }
+  void SynopsisEnd() override { out_ << "</pre>\n"; }
+  void Term(const std::string& term) override {
+    if (open_ == Open::kParagraph) Close();
+    if (open_ == Open::kItem) out_ << "</dd>\n";
+    if (open_ == Open::kNone) out_ << "<dl>\n";
+    out_ << "<dt><code>" << HtmlEscape(term) << "</code></dt><dd>";
+    open_ = Open::kItem;
+  }
+  void Paragraph() override { Close(); }
+  void Text(const std::string& line) override {
+    if (open_ == Open::kNone) {
+      out_ << "<p>";
+      open_ = Open::kParagraph;
+    }
+    out_ << HtmlEscape(line) << '\n';
+  }
+
+ private:
+  void Close() {
+    if (open_ == Open::kParagraph) out_ << "</p>\n";
+    if (open_ == Open::kItem) out_ << "</dd>\n</dl>\n";
+    open_ = Open::kNone;
+  }
+  enum class Open { kNone, kParagraph, kItem };
+  std::ostream& out_;
+  Open open_ = Open::kNone;
+};
+
+// Help-shaped text marked up: "Usage:" becomes the synopsis and the text after
+// it the description; every other "Title:" a section of that name.
+void WriteSections(Markup& out, const std::string& text) {
   enum class Where { kStart, kSynopsis, kDescription, kItems } where = Where::kStart;
   bool paragraph_ended = false;  // a blank line or an item before the next paragraph
   std::istringstream lines{text};
@@ -66,7 +167,8 @@ void WriteSections(std::ostream& out, const std::string& text) {
     const std::size_t indent = line.find_first_not_of(' ');
     if (indent == std::string::npos) {
       if (where == Where::kSynopsis) {
-        out << ".fi\n.SH DESCRIPTION\n";
+        out.SynopsisEnd();
+        out.Section("Description");
         where = Where::kDescription;
       } else {
         paragraph_ended = true;
@@ -75,32 +177,32 @@ void WriteSections(std::ostream& out, const std::string& text) {
     }
     if (indent == 0 && line.back() == ':') {
       const std::string title = line.substr(0, line.size() - 1);
-      if (where == Where::kSynopsis) out << ".fi\n";
+      if (where == Where::kSynopsis) out.SynopsisEnd();
       if (title == "Usage") {
-        out << ".SH SYNOPSIS\n.nf\n";
+        out.SynopsisBegin();
         where = Where::kSynopsis;
       } else {
-        out << ".SH " << Escape(Upper(title)) << '\n';
+        out.Section(title);
         where = Where::kItems;
       }
       paragraph_ended = false;
       continue;
     }
     if (where == Where::kSynopsis) {
-      out << Escape(Trim(line)) << '\n';
+      out.SynopsisLine(line);
     } else if (where == Where::kItems && indent == 2) {
       // "  TERM  description": the term ends at the first run of two spaces.
       const std::size_t gap = line.find("  ", indent);
-      out << ".TP\n.B " << Escape(Trim(line.substr(indent, gap - indent))) << '\n';
-      if (gap != std::string::npos) out << Escape(Trim(line.substr(gap))) << '\n';
+      out.Term(Trim(line.substr(indent, gap - indent)));
+      if (gap != std::string::npos) out.Text(Trim(line.substr(gap)));
       paragraph_ended = true;
     } else {
-      if (indent == 0 && paragraph_ended) out << ".PP\n";
+      if (indent == 0 && paragraph_ended) out.Paragraph();
       if (indent == 0) paragraph_ended = false;
-      out << Escape(Trim(line)) << '\n';
+      out.Text(Trim(line));
     }
   }
-  if (where == Where::kSynopsis) out << ".fi\n";
+  if (where == Where::kSynopsis) out.SynopsisEnd();
 }
 
 std::string Environment() {
@@ -137,31 +239,62 @@ Files:
 )";
 }
 
-// The OPTIONS section: each option of the table as a tagged paragraph, a
-// group's title as a paragraph of its own.
-void WriteOptions(std::ostream& out, const std::vector<fm::cmdline::OptionGroup>& groups) {
-  out << ".SH OPTIONS\n";
+// The options section: each option of the table as an item, a group's title
+// as a paragraph of its own.
+void WriteOptions(Markup& out, const std::vector<fm::cmdline::OptionGroup>& groups) {
+  out.Section("Options");
   for (const fm::cmdline::OptionGroup& group : groups) {
-    if (!group.title.empty()) out << ".PP\n" << Escape(group.title) << '\n';
+    if (!group.title.empty()) {
+      out.Paragraph();
+      out.Text(group.title);
+    }
     for (const fm::cmdline::Option* option : group.options) {
-      out << ".TP\n.B " << Escape(fm::cmdline::OptionTerm(*option)) << '\n';
+      out.Term(fm::cmdline::OptionTerm(*option));
       std::istringstream lines{std::string(option->help)};
-      for (std::string line; std::getline(lines, line);) out << Escape(line) << '\n';
+      for (std::string line; std::getline(lines, line);) out.Text(line);
     }
   }
+}
+
+// The sections of the Windows manual that stand for Environment and Files.
+std::string WindowsEnvironment() {
+  return R"(Environment:
+  TZ  The time zone in which local times are shown, when set; else Windows'
+      time zone.
+  LANGUAGE, LC_ALL, LC_MESSAGES, LANG
+      The language of the messages and of the report's texts when --language
+      is not given, as on Linux; without them Windows' display language.
+      Russian gives Russian, anything else English. Dates and numbers follow
+      the regional settings of Windows.
+)";
+}
+
+std::string WindowsFiles() {
+  return R"(
+Files:
+  %LOCALAPPDATA%\frostmark\signing
+      The user's signing identity (its key protected by Windows for that user).
+  %APPDATA%\frostmark\trusted
+      The certificates this user trusts (.pem or .crt files).
+  %ProgramData%\frostmark\trusted
+      The certificates every user of the computer trusts.
+      These folders stay when the program is uninstalled.
+)";
 }
 
 struct Page {
   std::string summary;  // the NAME line after the program's name
   fm::cmdline::HelpText help;
-  std::string version;  // the --version text
-  std::string more;     // the sections only the manual has
+  std::string version;   // the --version text
+  std::string examples;  // an "Examples:" section
+  std::string see_also;  // the manual pages' "See also:" section
+  bool files = true;     // whether the Files section applies
 };
 
-bool MakePage(const std::string& program, const std::string& prefix, Page& page) {
+bool MakePage(const std::string& program, Page& page) {
   if (program == "frostmark-cli") {
-    page = {"Frostmark\\-MU report utility without a display", fm::cli::UsageHelp(),
-            fm::cli::VersionText(), Environment() + Files(prefix) + R"(
+    page = {"Frostmark-MU report utility without a display", fm::cli::UsageHelp(),
+            fm::cli::VersionText(), R"(
 Examples:
   frostmark-cli report --output cold-room.pdf
       Read the indicator that is plugged in and save its report as
@@ -173,60 +306,89 @@ Examples:
       simulated one, saved in the current folder.
   TZ=UTC frostmark-cli dump --json
       Print what the indicator holds as JSON, with local times in UTC.
-
+)",
+            R"(
 See also:
 frostmark(1), frostmark-demo(1), gio(1), udev(7)
 )"};
   } else if (program == "frostmark") {
-    page = {"read a Frostmark\\-MU temperature indicator into a sealed PDF report, or check one",
-            fm::GuiHelp(), fm::GuiVersionText(program), Environment() + Files(prefix) + R"(
+    page = {"read a Frostmark-MU temperature indicator into a sealed PDF report, or check one",
+            fm::GuiHelp(), fm::GuiVersionText(program), R"(
 Examples:
   frostmark
       Read the indicator that is plugged in and save its report.
   frostmark report.pdf
       Check report.pdf and show whether it is valid.
-
+)",
+            R"(
 See also:
 frostmark-cli(1), frostmark-demo(1), udev(7)
 )"};
   } else if (program == "frostmark-demo") {
-    page = {"the Frostmark\\-MU report utility on a simulated indicator", fm::DemoHelp(),
-            fm::GuiVersionText(program), Environment() + R"(
+    page = {"the Frostmark-MU report utility on a simulated indicator",
+            fm::DemoHelp(),
+            fm::GuiVersionText(program),
+            R"(
 Examples:
   frostmark-demo --language ru
       Make a report of the simulated indicator in Russian.
-
+)",
+            R"(
 See also:
 frostmark(1), frostmark-cli(1)
-)"};
+)",
+            false};
   } else {
     return false;
   }
   return true;
 }
 
+void WriteBody(Markup& out, const Page& page, const std::string& sections) {
+  WriteSections(out, page.help.head);
+  WriteOptions(out, page.help.options);
+  WriteSections(out, page.help.tail);
+  WriteSections(out, sections);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: frostmark-manpage frostmark|frostmark-cli|frostmark-demo DATE PREFIX\n";
+  const bool html = argc == 3 && std::string_view(argv[1]) == "--html";
+  if (argc != 4 && !html) {
+    std::cerr << "usage: frostmark-manpage frostmark|frostmark-cli|frostmark-demo DATE PREFIX\n"
+                 "       frostmark-manpage --html frostmark|frostmark-cli|frostmark-demo\n";
     return 64;
   }
-  const std::string program = argv[1];
+  const std::string program = argv[html ? 2 : 1];
   Page page;
-  if (!MakePage(program, argv[3], page)) {
+  if (!MakePage(program, page)) {
     std::cerr << "frostmark-manpage: no manual page for \"" << program << "\"\n";
     return 64;
   }
   const std::string version = Trim(page.version.substr(0, page.version.find('\n')));
   std::ostream& out = std::cout;
-  out << ".TH " << Escape(Upper(program)) << " 1 " << argv[2] << " \"" << Escape(version)
-      << "\" \"User Commands\"\n"
-      << ".SH NAME\n"
-      << Escape(program) << " \\- " << page.summary << '\n';
-  WriteSections(out, page.help.head);
-  WriteOptions(out, page.help.options);
-  WriteSections(out, page.help.tail);
-  WriteSections(out, page.more);
+  if (html) {
+    // A section of the Windows manual, with that system's files and settings.
+    out << "<section id=\"" << HtmlEscape(program) << "\">\n<h2>" << HtmlEscape(program)
+        << " \xE2\x80\x94 " << HtmlEscape(page.summary) << "</h2>\n<p class=\"version\">"
+        << HtmlEscape(version) << "</p>\n";
+    {
+      Html markup(out);
+      WriteBody(
+          markup, page,
+          WindowsEnvironment() + (page.files ? WindowsFiles() : std::string()) + page.examples);
+    }
+    out << "</section>\n";
+  } else {
+    out << ".TH " << Escape(Upper(program)) << " 1 " << argv[2] << " \"" << Escape(version)
+        << "\" \"User Commands\"\n"
+        << ".SH NAME\n"
+        << Escape(program) << " \\- " << Escape(page.summary) << '\n';
+    Roff markup(out);
+    WriteBody(markup, page,
+              Environment() + (page.files ? Files(argv[3]) : std::string()) + page.examples +
+                  page.see_also);
+  }
   return out.good() ? 0 : 1;
 }

@@ -64,7 +64,7 @@ FORMAT_PACKAGES=(
 )
 
 # The Windows cross build: Debian's mingw-w64 with POSIX threads and its zlib, wine for
-# the tests, NSIS for the installer; dpkg-dev and a deb-src entry so that
+# the tests, NSIS and wixl for the installers; dpkg-dev and a deb-src entry so that
 # scripts/build-windows-deps.sh can build the other libraries from Debian's source
 # packages; the host's fonts and JSON headers; the GUI tests' virtual display.
 WINDOWS_PACKAGES=(
@@ -72,6 +72,9 @@ WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev
   wine wine64 nsis
+  # the MSI (wixl; msibuild and msiinfo edit and read it back) and Authenticode
+  # signing of the programs and packages
+  wixl msitools osslsigncode
   dpkg-dev xz-utils
   fonts-liberation2 nlohmann-json3-dev
   # the program icon: rsvg-convert draws it, a Python script packs the .ico

@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# The installer under wine, silently (/S) in a prefix of its own: what it puts
-# in place (files, Start menu, "Open with" without taking .pdf's default, the
-# uninstall entry), that the installed program works, and that the uninstaller
-# leaves the files and the registry as they were before.
+# Both Windows installers under wine, silently, in a prefix of their own.
 #
-#   installer-test.sh SETUP.exe
+# The NSIS setup: what it puts in place (files, Start menu, "Open with" without
+# taking .pdf's default, PATH, the uninstall entry), that a reinstall keeps the
+# folder chosen before, that uninstall.exe /S returns only when everything is
+# gone (a reinstall into another folder follows at once), that /PATH=0 leaves
+# PATH alone. The MSI: its tables read back, an install of an older version
+# with properties, the upgrade over it, and msiexec /x. After each uninstaller
+# the files and the registry are as they were before.
+#
+#   installer-test.sh SETUP.exe PACKAGE.msi BUILD
+#
+# BUILD is the cross build whose staging folder scripts/windows-package.sh
+# made: the test builds the older MSI from it.
 set -uo pipefail
 
 setup="$1"
+msi="$2"
+build="$3"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-[ -f "$setup" ] || { echo "skipped: $setup is not built (make windows-package)"; exit 77; }
+for package in "$setup" "$msi"; do
+  [ -f "$package" ] || { echo "skipped: $package is not built (make windows-package)"; exit 77; }
+done
+version="$(grep -om1 ' VERSION [0-9.]*' "$root/CMakeLists.txt" | cut -d' ' -f3)"
 scratch="$(mktemp -d)"
 trap 'WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null; rm -rf "$scratch"' EXIT
 export WINEPREFIX="$scratch/prefix"
-# wineserver -w below waits for every program of the prefix: no lingering server.
-export FROSTMARK_WINE_PERSIST=0
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=en TZ=UTC
 run() { "$root/scripts/wine-run" "$@"; }
 
 failures=0
@@ -22,49 +34,146 @@ fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
-# The prefix's files (but wine's own folder, and the empty folder the
-# uninstaller's copy of itself ran from, which a restart empties and wine does
-# not remove) and its machine-wide registry.
-snapshot() {
-  (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -print | grep -v '/Temp/~nsu[^/]*\.tmp$' |
-    sort) >"$1.files"
-  run reg export 'HKLM\Software' "$1.reg" /y >/dev/null 2>&1
-  iconv -f UTF-16 -t UTF-8 "$1.reg" 2>/dev/null | tr -d '\r' | grep -v '^$' >"$1.reg.txt"
-}
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+environment_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 query() { run reg query "$@" /reg:64 2>/dev/null | tr -d '\r'; }
+# The uninstall entries (keys with their values) named Frostmark-MU.
+entries() {
+  query "$uninstall_key" /s | awk '/^HKEY/ { if (ours) printf "%s", block; block = ""; ours = 0 }
+    { block = block $0 "\n" } /DisplayName +REG_SZ +Frostmark-MU$/ { ours = 1 }
+    END { if (ours) printf "%s", block }'
+}
+machine_path() { query "$environment_key" /v Path | sed -n 's/^ *Path *REG_[A-Z_]* *//p'; }
 
-run wineboot -i >/dev/null 2>&1
-wineserver -w
+# The prefix's files (but wine's own folder) and its machine-wide registry,
+# without the empty keys Windows Installer makes for its own bookkeeping the
+# first time it runs. A snapshot that could not be made, or holds nothing, ends
+# the test: two empty snapshots would compare equal.
+snapshot() {
+  (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -print | sort) >"$1.files"
+  grep -qx './Program Files' "$1.files" || { echo "FAIL: no files in the snapshot $1" >&2; exit 1; }
+  : >"$1.reg.txt"
+  local key part=0
+  for key in 'HKLM\Software' "$environment_key"; do
+    part=$((part + 1))
+    if ! run reg export "$key" "$1.$part.reg" /y >/dev/null 2>&1; then
+      echo "FAIL: reg export $key failed" >&2
+      exit 1
+    fi
+    iconv -f UTF-16 -t UTF-8 "$1.$part.reg" | tr -d '\r' | grep -v '^$' |
+      grep -v '^\[HKEY_LOCAL_MACHINE\\Software\\\(Classes\\Installer\|Microsoft\\Windows\\CurrentVersion\\Installer\)\(\\[^]]*\)\?\]$' \
+        >>"$1.reg.txt"
+  done
+  grep -q '^\[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\]' "$1.reg.txt" &&
+    grep -qi '^"Path"=' "$1.reg.txt" ||
+    { echo "FAIL: the registry snapshot $1 is incomplete" >&2; exit 1; }
+}
+compare() {
+  snapshot "$scratch/$1"
+  diff "$scratch/before.files" "$scratch/$1.files" >&2 || fail "$2: files differ from before"
+  diff "$scratch/before.reg.txt" "$scratch/$1.reg.txt" >&2 || fail "$2: the registry differs from before"
+}
+# The program's keys, shown in the log, and the checks every installation passes.
+installed() {
+  local folder="$1" what="$2" menu="${3:-$common_menu}" unix
+  unix="$WINEPREFIX/drive_c/${folder#C:\\}"
+  unix="${unix//\\//}"
+  for file in frostmark.exe frostmark-demo.exe frostmark-cli.exe manual.html manual-ru.html LICENSE.txt; do
+    [ -f "$unix/$file" ] || fail "$what: $file is not installed in $folder"
+  done
+  for entry in Frostmark-MU "Frostmark-MU demo" "Frostmark-MU manual"; do
+    [ -f "$menu/$entry.lnk" ] || fail "$what: no Start menu entry $entry in $menu"
+  done
+  echo "--- $what: the program's keys"
+  query 'HKLM\Software\Classes\Applications\frostmark.exe' /s
+  query 'HKLM\Software\Classes\.pdf' /s
+  entries | tee "$scratch/entry"
+  query "$environment_key" /v Path
+  query 'HKLM\Software\Classes\Applications\frostmark.exe\shell\open\command' | grep -qF "\"$folder\\frostmark.exe\" \"%1\"" ||
+    fail "$what: no \"Open with\" command for $folder"
+  query 'HKLM\Software\Classes\.pdf\OpenWithList\frostmark.exe' >/dev/null || fail "$what: not in .pdf's Open With list"
+  query 'HKLM\Software\Classes\.pdf' /ve | grep -qi frostmark && fail "$what: the installer took .pdf's default"
+  [ "$(grep -c '^HKEY' "$scratch/entry")" = 1 ] || fail "$what: not exactly one uninstall entry"
+  for value in DisplayVersion Publisher HelpLink EstimatedSize; do
+    grep -q "^ *$value " "$scratch/entry" || fail "$what: the uninstall entry has no $value"
+  done
+  grep -q "DisplayVersion.* $version$" "$scratch/entry" || fail "$what: the uninstall entry is not of version $version"
+  run "$unix/frostmark-cli.exe" --version 2>/dev/null | tr -d '\r' | grep -qx "frostmark-cli $version" ||
+    fail "$what: the installed frostmark-cli.exe does not run"
+}
+on_path() {  # FOLDER COUNT: how often FOLDER (with or without a closing "\") is on PATH
+  [ "$(machine_path | tr ';' '\n' | sed 's/\\$//' | grep -cixF "$1")" = "$2" ] ||
+    fail "$3: $1 is not $2 time(s) on PATH: $(machine_path)"
+}
+
+common_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Frostmark-MU"
+# The first start sets the prefix up (scripts/wine-run), and keeps a wine
+# server running for the programs that follow.
+run cmd /c exit >/dev/null 2>&1
 snapshot "$scratch/before"
+path_before="$(machine_path)"
 
-run "$setup" /S
-wineserver -w
-program="$WINEPREFIX/drive_c/Program Files/Frostmark-MU"
-for file in frostmark.exe frostmark-demo.exe frostmark-cli.exe LICENSE.txt uninstall.exe; do
-  [ -f "$program/$file" ] || fail "$file is not installed"
-done
-menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Frostmark-MU"
-[ -f "$menu/Frostmark-MU.lnk" ] || fail "no Start menu entry for the program"
-[ -f "$menu/Frostmark-MU demo.lnk" ] || fail "no Start menu entry for the demo"
-query 'HKLM\Software\Classes\Applications\frostmark.exe\shell\open\command' |
-  grep -q 'frostmark.exe" "%1"' || fail "no \"Open with\" command"
-query 'HKLM\Software\Classes\.pdf\OpenWithList\frostmark.exe' >/dev/null ||
-  fail "not in .pdf's Open With list"
-query 'HKLM\Software\Classes\.pdf' /ve | grep -qi frostmark && fail "the installer took .pdf's default"
-query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Frostmark-MU' /v DisplayVersion |
-  grep -q '1.0.129' || fail "no uninstall entry with the version"
-run "$program/frostmark-cli.exe" --version 2>/dev/null | tr -d '\r' | grep -qx 'frostmark-cli 1.0.129' ||
-  fail "the installed frostmark-cli.exe does not run"
+echo "=== NSIS: $setup"
+apps='C:\Frostmark'
+run "$setup" /S "/D=$apps" || fail "setup /S /D= ended with status $?"
+installed "$apps" "setup /D="
+on_path "$apps" 1 "setup"
+# A new command prompt finds the command line by its name.
+run cmd /c 'cd /d C:\ && frostmark-cli --version' 2>/dev/null | tr -d '\r' | grep -qx "frostmark-cli $version" ||
+  fail "frostmark-cli is not found on PATH"
 
-run "$program/uninstall.exe" /S
-wineserver -w
-# The uninstaller runs from a copy of itself in the temporary folder, which
-# Windows deletes at the next start (NSIS's way): start the prefix again.
+run "$setup" /S || fail "the reinstall ended with status $?"
+installed "$apps" "reinstall"
+[ -e "$WINEPREFIX/drive_c/Program Files/Frostmark-MU" ] && fail "the reinstall did not keep the folder chosen before"
+on_path "$apps" 1 "reinstall"
+
+# uninstall.exe /S returns when everything is gone: checked at once, and a
+# reinstall elsewhere follows at once. (Wine cannot move a running program away
+# as Windows does: uninstall.exe itself goes at wine's next start.)
+run "$WINEPREFIX/drive_c/Frostmark/uninstall.exe" /S || fail "uninstall.exe /S ended with status $?"
+left="$(ls -A "$WINEPREFIX/drive_c/Frostmark" 2>/dev/null | grep -vx uninstall.exe)"
+[ -z "$left" ] || fail "uninstall.exe /S returned before these were gone: $left"
+[ -z "$(entries)" ] || fail "uninstall.exe /S returned before the uninstall entry was gone"
+[ "$(machine_path)" = "$path_before" ] || fail "uninstall.exe /S left PATH as $(machine_path)"
+run "$setup" /S /PATH=0 || fail "setup /S /PATH=0 ended with status $?"
+installed 'C:\Program Files\Frostmark-MU' "setup /PATH=0"
+[ "$(machine_path)" = "$path_before" ] || fail "setup /PATH=0 changed PATH"
+run "$WINEPREFIX/drive_c/Program Files/Frostmark-MU/uninstall.exe" /S || fail "uninstall.exe /S ended with status $?"
 run wineboot -r >/dev/null 2>&1
-wineserver -w
-snapshot "$scratch/after"
-diff "$scratch/before.files" "$scratch/after.files" >&2 || fail "files differ after uninstalling"
-diff "$scratch/before.reg.txt" "$scratch/after.reg.txt" >&2 || fail "the registry differs after uninstalling"
+compare nsis "NSIS uninstall"
+
+echo "=== MSI: $msi"
+table() { msiinfo export "$msi" "$1" | tr -d '\r'; }
+table Property | grep -q "^UpgradeCode	{9E0885AA-4D39-4C25-97BE-873327886C72}" ||
+  fail "the MSI's UpgradeCode changed"
+table Property | grep -qx "ProductVersion	$version" || fail "the MSI is not of version $version"
+table Environment | grep -qx $'PathEntry\t\\*=-PATH\t\\[~\\];\\[INSTALLDIR\\]\tOnPath' ||
+  fail "the MSI has no PATH entry"
+table Component | grep -q $'^OnPath\t.*\tADDTOPATH = "1"\t' || fail "PATH does not follow ADDTOPATH"
+table InstallExecuteSequence | grep -q '^WriteEnvironmentStrings' ||
+  fail "the MSI does not write the environment"
+table Shortcut | cut -f3 | grep -c '^Frostmark-MU' | grep -qx 3 || fail "the MSI has not three Start menu entries"
+table Registry | grep -q 'Classes\\\.pdf\\OpenWithList\\frostmark\.exe' || fail "the MSI has no \"Open with\" entry"
+table Registry | grep -qi 'Classes\\\.pdf	' && fail "the MSI takes .pdf's default"
+
+older="$scratch/frostmark-1.0.0-x64.msi"
+"$root/scripts/windows-package.sh" --msi "$build" 1.0.0 "$older" || fail "no older MSI"
+tools='C:\Frostmark-Tools'
+run msiexec /i "$older" /qn "INSTALLDIR=$tools\\" ADDTOPATH=0 || fail "msiexec /i (1.0.0) ended with status $?"
+[ -f "$WINEPREFIX/drive_c/Frostmark-Tools/frostmark-cli.exe" ] || fail "INSTALLDIR was not followed"
+[ "$(machine_path)" = "$path_before" ] || fail "ADDTOPATH=0 changed PATH"
+run msiexec /i "$msi" /qn || fail "msiexec /i (upgrade) ended with status $?"
+# Wine's msiexec puts ProgramMenuFolder's entries in the user's Start menu
+# whatever ALLUSERS says; Windows puts them in every user's.
+installed "$tools" "MSI upgrade" \
+  "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Frostmark-MU"
+on_path "$tools" 1 "MSI upgrade"
+run msiexec /x "$msi" /qn || fail "msiexec /x ended with status $?"
+# Wine's RemoveEnvironmentStrings takes the folder off PATH but leaves its ";".
+path_after="$(machine_path)"
+[ "${path_after%;}" = "$path_before" ] || fail "msiexec /x left PATH as $path_after"
+run reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$path_before" /f >/dev/null 2>&1
+compare msi "MSI uninstall"
 
 [ "$failures" = 0 ] && echo "installer: all checks passed"
 [ "$failures" = 0 ]
