@@ -131,6 +131,7 @@ int Main(int argc, char** argv, std::ostream& err) {
     if (!ParseCommandLine(fm::ProgramArguments(argc, argv), line, error)) {
       return UsageError(err, error);
     }
+    line.files = fm::ExpandOperands(line.files);
     return Run(line, err);
   } catch (...) {
     err << fm::ExceptionMessage(std::current_exception()) << '\n';

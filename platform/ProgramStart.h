@@ -13,6 +13,15 @@ namespace fm {
 // in any script arrives whole whatever the ANSI code page.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// The operands (a subsequence of ProgramArguments, in order) with wildcards
+// expanded the way Windows programs expand them, as the shells of other systems
+// do before a program starts: an operand written on the command line without
+// quotes around its "*" or "?", in the last component of its path, stands for
+// the names in that folder that match it (letter case aside), sorted; one that
+// matches nothing stays as it was, and so does every other operand. On POSIX
+// systems the shell has expanded them already: they come back unchanged.
+std::vector<std::string> ExpandOperands(const std::vector<std::string>& operands);
+
 // Standard input and output in binary mode: a report written to standard
 // output, or read from standard input, arrives byte for byte, and lines end in
 // "\n" as everywhere. Nothing to do on POSIX systems.

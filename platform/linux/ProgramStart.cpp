@@ -7,6 +7,10 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
+std::vector<std::string> ExpandOperands(const std::vector<std::string>& operands) {
+  return operands;
+}
+
 void UseBinaryStandardStreams() {}
 
 }  // namespace fm

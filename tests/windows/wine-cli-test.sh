@@ -78,6 +78,28 @@ case "$check" in
     expect 0 win report --simulate builtin -o "Новый.pdf"
     [ -f "Новый.pdf" ] || fail "report -o with a Cyrillic name saved nothing"
 
+    # Wildcards: cmd passes them on, and the program expands them as Windows
+    # programs do; a quoted one, or one that matches nothing, stays a name.
+    mkdir wild
+    cp "$report" wild/a.pdf && cp "$report" wild/b.PDF && cp "$report" "wild/Отчёт 1.pdf"
+    cp "$report" "wild/Отчёт 2.pdf" && echo note >wild/note.txt && mkdir wild/sub && cp "$report" wild/sub/c.pdf
+    cp "$cli_exe" wild/
+    printf '%s\r\n' '@echo off' 'frostmark-cli.exe validate *.pdf' 'echo status %errorlevel%' \
+      'frostmark-cli.exe validate "*.pdf" none*.pdf sub\?.pdf' 'echo status %errorlevel%' >wild/check.cmd
+    (cd wild && "$wine_run" cmd /c check.cmd 2>&1) | tr -d '\r' >wild.out
+    printf '%s\n' 'a.pdf: Validation successfull!' 'b.PDF: Validation successfull!' \
+      'Отчёт 1.pdf: Validation successfull!' 'Отчёт 2.pdf: Validation successfull!' 'status 0' \
+      'frostmark-cli: *.pdf: not found' '*.pdf: The report is invalid!' \
+      'frostmark-cli: none*.pdf: not found' 'none*.pdf: The report is invalid!' \
+      'sub\\c.pdf: Validation successfull!' 'status 5' >wild.expected
+    diff <(sort wild.expected) <(sort wild.out) >&2 || fail "wildcards from cmd: $(cat wild.out)"
+    # A batch file is read in the OEM code page: the Cyrillic pattern comes
+    # through cmd's own command line.
+    (cd wild && "$wine_run" cmd /c frostmark-cli.exe validate 'Отчёт*.pdf') >out 2>err ||
+      fail "Отчёт*.pdf from cmd: $(cat err)"
+    [ "$(tr -d '\r' <out)" = $'Отчёт 1.pdf: Validation successfull!\nОтчёт 2.pdf: Validation successfull!' ] ||
+      fail "Отчёт*.pdf from cmd: $(cat out)"
+
     # An existing file is kept without --force and replaced with it.
     cp "$report" before.pdf
     echo "not a report" >keep.pdf
