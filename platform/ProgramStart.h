@@ -1,4 +1,5 @@
 // What a program's entry point takes from the system: its arguments as UTF-8,
+// its operands with wildcards expanded where the shell leaves that to it,
 // and standard streams that carry bytes unchanged.
 // Seam: backends in platform/linux/, platform/win32/.
 #pragma once
