@@ -1,33 +1,41 @@
 // The signature's lines from the text table.
 #include "app/SignatureTexts.h"
 
+#include "platform/EscapeControl.h"
 #include "resources/TextKeys.h"
 
 namespace fm {
 
 std::string SignatureStateLine(const TsiLang& texts, const SignatureCheck& check) {
-  switch (check.status) {
-    case SignatureStatus::kNotSigned:
+  // The reasons are sign/'s words or OpenSSL's: they may not add a line.
+  switch (StateOf(check)) {
+    case SignatureState::kNotSigned:
       return texts.GetTextOrDefault(kIdsNotSigned);
-    case SignatureStatus::kMismatch:
-      return Substitute(texts.GetTextOrDefault(kIdsSignatureMismatch), {check.problem});
-    case SignatureStatus::kSigned:
+    case SignatureState::kTrusted:
+      return texts.GetTextOrDefault(kIdsSignatureTrusted);
+    case SignatureState::kNotTrusted:
+      return Substitute(texts.GetTextOrDefault(kIdsSignatureNotTrusted),
+                        {EscapeControl(check.problem)});
+    case SignatureState::kBroken:
       break;
   }
-  const std::string trust =
-      check.trusted ? texts.GetTextOrDefault(kIdsSignerTrusted)
-                    : Substitute(texts.GetTextOrDefault(kIdsSignerNotTrusted), {check.problem});
-  if (check.time.empty())
-    return Substitute(texts.GetTextOrDefault(kIdsSignedBy),
-                      {check.subject, check.fingerprint, trust});
-  return Substitute(texts.GetTextOrDefault(kIdsSignedByAt),
-                    {check.subject, check.fingerprint, check.time, trust});
+  return Substitute(texts.GetTextOrDefault(kIdsSignatureBroken), {EscapeControl(check.problem)});
 }
 
-std::string SignatureRefusalLine(const TsiLang& texts, const SignatureCheck& check) {
-  if (check.status == SignatureStatus::kSigned)
-    return Substitute(texts.GetTextOrDefault(kIdsSignerNotTrustedRequired), {check.problem});
-  return SignatureStateLine(texts, check);
+std::vector<std::string> SignerLines(const TsiLang& texts, const SignatureCheck& check) {
+  std::vector<std::string> lines;
+  if (check.subject.empty() && check.fingerprint.empty()) return lines;
+  lines.push_back(Substitute(texts.GetTextOrDefault(kIdsSigner),
+                             {QuoteOutsideText(check.subject, kMaxSubjectShown)}));
+  lines.push_back(check.time.empty() ? Substitute(texts.GetTextOrDefault(kIdsSignerCertificate),
+                                                  {check.fingerprint})
+                                     : Substitute(texts.GetTextOrDefault(kIdsSignerCertificateAt),
+                                                  {check.fingerprint, check.time}));
+  if (check.trusted)
+    lines.push_back(Substitute(
+        texts.GetTextOrDefault(kIdsTrustedThrough),
+        {QuoteOutsideText(check.anchor, kMaxSubjectShown), EscapeControl(check.anchor_source)}));
+  return lines;
 }
 
 }  // namespace fm

@@ -1,21 +1,27 @@
-// The signature's state as the user reads it beside the verdict (validate's
+// The signature's lines as the user reads them beneath the verdict (validate's
 // lines, the verdict box), in the language of the messages. The machine-readable
 // forms (--json, the job's reasons) stay as sign/ words them.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/siLang.h"
-#include "sign/VerifySignature.h"
+#include "sign/SignatureCheck.h"
 
 namespace fm {
 
-// "signed by CN=… (SHA-256 AB:…, at …), trusted", "signature does not match: …"
-// or "not signed".
+// The most characters of a certificate's subject shown.
+inline constexpr std::size_t kMaxSubjectShown = 200;
+
+// The signature's state on a line of its own: "Signature trusted", "Signature
+// NOT trusted: …", "Signature BROKEN: …", "not signed".
 std::string SignatureStateLine(const TsiLang& texts, const SignatureCheck& check);
 
-// Why the signature makes a report with a sound seal invalid: a mismatch, no
-// signature or an untrusted signer where one is required.
-std::string SignatureRefusalLine(const TsiLang& texts, const SignatureCheck& check);
+// The lines below it for a signature that could be read: the signer's subject
+// quoted (so nothing in it can pass for our wording), the certificate's
+// fingerprint and signing time, and for a trusted one the certificate that
+// made it trusted.
+std::vector<std::string> SignerLines(const TsiLang& texts, const SignatureCheck& check);
 
 }  // namespace fm

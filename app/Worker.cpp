@@ -50,10 +50,12 @@ void TWorker::Execute() {
 
 void TWorker::ValidateReports() {
   bool all_valid = true;
+  // One store for the run, judged at the time it started.
+  const TrustStore trust(env_.request.check.trust, static_cast<std::time_t>(env_.clock.Now()));
   for (const ReportSource& source : env_.request.reports) {
     const ReportCheck check = source.standard_input
-                                  ? CheckReportStream(STDIN_FILENO, env_.request.check)
-                                  : CheckReport(source.path, env_.request.check);
+                                  ? CheckReportStream(STDIN_FILENO, env_.request.check, trust)
+                                  : CheckReport(source.path, env_.request.check, trust);
     ReportVerdict verdict{check, source.path};
     all_valid = all_valid && verdict.Valid();
     outcome.verdicts.push_back(verdict);
@@ -63,17 +65,23 @@ void TWorker::ValidateReports() {
     const ReportInfo info = check.seal == ValidationReason::kValid && !source.standard_input
                                 ? ReadReportInfo(source.path)
                                 : ReportInfo{};
-    std::string details = VerdictDetails(env_.texts, env_.clock, check.seal, info);
-    // The signature's state on a line of its own: who signed, or why it fails.
-    // A certificate's subject is anyone's text: it may not add a line.
-    std::string signature_line;
-    if (check.signature && check.seal == ValidationReason::kValid && !check.valid)
-      signature_line = SignatureRefusalLine(env_.texts, *check.signature);
-    else if (check.signature && check.signature->status != SignatureStatus::kNotSigned)
-      signature_line = SignatureStateLine(env_.texts, *check.signature);
-    if (!signature_line.empty())
-      details += (details.empty() ? "" : "\n") + EscapeControl(signature_line);
-    verdict_details_.push_back(std::move(details));
+    VerdictBox box;
+    box.text = ResultMessage(env_.texts, verdict.Valid() ? kResultValid : kResultInvalid);
+    box.mark = !verdict.Valid() ? VerdictMark::kInvalid
+               : check.signature && StateOf(*check.signature) == SignatureState::kNotTrusted
+                   ? VerdictMark::kCaution
+                   : VerdictMark::kValid;
+    box.details = VerdictDetails(env_.texts, env_.clock, check.seal, info);
+    // The signature's state on its own line beneath the verdict, who signed
+    // among the details.
+    const auto& signature = check.signature;
+    if (signature && (signature->status != SignatureStatus::kNotSigned ||
+                      (check.seal == ValidationReason::kValid && !check.valid))) {
+      box.text += "\n" + SignatureStateLine(env_.texts, *signature);
+      for (const std::string& line : SignerLines(env_.texts, *signature))
+        box.details += (box.details.empty() ? "" : "\n") + line;
+    }
+    verdict_boxes_.push_back(std::move(box));
   }
   outcome.result_code = all_valid ? kResultValid : kResultInvalid;
 }
@@ -97,9 +105,8 @@ void TWorker::ShowResultMessage() {
     return;
   }
   for (std::size_t i = 0; i < outcome.verdicts.size(); ++i) {
-    const bool valid = outcome.verdicts[i].Valid();
-    env_.user.ShowVerdict(ResultMessage(env_.texts, valid ? kResultValid : kResultInvalid), valid,
-                          outcome.verdicts[i].path, verdict_details_[i]);
+    const VerdictBox& box = verdict_boxes_[i];
+    env_.user.ShowVerdict(box.text, box.mark, outcome.verdicts[i].path, box.details);
   }
 }
 

@@ -69,7 +69,13 @@ class TWorker final : public TThread {
   TDevice* device_ = nullptr;
   // The verdict box's lines below each verdict (VerdictDetails), in the order
   // of outcome.verdicts.
-  std::vector<std::string> verdict_details_;
+  // What each verdict box shows, made off the window thread.
+  struct VerdictBox {
+    std::string text;
+    VerdictMark mark = VerdictMark::kInvalid;
+    std::string details;
+  };
+  std::vector<VerdictBox> verdict_boxes_;
   std::optional<SigningKey> signer_;  // what the report is signed with; none: unsigned
   bool open_denied_ = false;          // the indicator could not be opened for lack of permission
   bool hid_unavailable_ = false;      // the HID service did not start (Init failed)

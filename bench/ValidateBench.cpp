@@ -168,11 +168,12 @@ void BM_CheckLargeUnsignedReport(benchmark::State& state) {
   double subject = 0;
   double floor = 0;
   const ReportCheckOptions options{{{}, {}, false}, false};
+  const TrustStore trust(options.trust, 0);
   for (auto _ : state) {
     const double t0 = Now();
     benchmark::DoNotOptimize(ReadAndCrc(path));
     const double t1 = Now();
-    const ReportCheck check = CheckReport(path, options);
+    const ReportCheck check = CheckReport(path, options, trust);
     const double t2 = Now();
     if (!check.valid || !check.signature || check.signature->status != SignatureStatus::kNotSigned)
       state.SkipWithError("the large report is not a valid unsigned report");

@@ -22,19 +22,27 @@ using nlohmann::ordered_json;
 
 namespace {
 
+ordered_json TextOrNull(const std::string& text) {
+  return text.empty() ? ordered_json(nullptr) : ordered_json(text);
+}
+
 // The signature as --json gives it: null when the file is not signed (or its
-// seal was not there to read).
+// seal was not there to read); its state "trusted", "not trusted" or "broken".
 ordered_json SignatureJson(const std::optional<SignatureCheck>& signature) {
-  if (!signature || signature->status == SignatureStatus::kNotSigned) return nullptr;
-  if (signature->status == SignatureStatus::kMismatch) {
-    return {{"state", "mismatch"}, {"problem", signature->problem}};
-  }
+  if (!signature) return nullptr;
+  const SignatureState state = StateOf(*signature);
+  if (state == SignatureState::kNotSigned) return nullptr;
   return {
-      {"state", "signed"},
-      {"subject", signature->subject},
-      {"fingerprint_sha256", signature->fingerprint},
-      {"time", signature->time.empty() ? ordered_json(nullptr) : ordered_json(signature->time)},
+      {"state", state == SignatureState::kTrusted      ? "trusted"
+                : state == SignatureState::kNotTrusted ? "not trusted"
+                                                       : "broken"},
+      {"subject", TextOrNull(signature->subject)},
+      {"fingerprint_sha256", TextOrNull(signature->fingerprint)},
+      {"time", TextOrNull(signature->time)},
       {"trusted", signature->trusted},
+      {"anchor", signature->trusted ? ordered_json{{"subject", signature->anchor},
+                                                   {"source", signature->anchor_source}}
+                                    : ordered_json(nullptr)},
       {"problem", signature->trusted ? ordered_json(nullptr) : ordered_json(signature->problem)}};
 }
 
@@ -58,12 +66,16 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
     if (!options.json) {
       out << EscapeControl(file) << ": "
           << ResultMessage(texts, valid ? kResultValid : kResultInvalid) << '\n';
-      // An unsigned report's line stays the only one, as it always was.
+      // An unsigned report's line stays the only one, as it always was; a
+      // signature's state stands on its own line beneath the verdict, who
+      // signed below it (the lines are escaped as they are made).
       const auto& signature = verdict.signature;
       if (signature &&
-          (signature->status != SignatureStatus::kNotSigned || request.check.require_signature))
-        out << EscapeControl(file) << ": " << EscapeControl(SignatureStateLine(texts, *signature))
-            << '\n';
+          (signature->status != SignatureStatus::kNotSigned || request.check.require_signature)) {
+        out << EscapeControl(file) << ": " << SignatureStateLine(texts, *signature) << '\n';
+        for (const std::string& line : SignerLines(texts, *signature))
+          out << EscapeControl(file) << ": " << line << '\n';
+      }
       continue;
     }
     // The name exactly as given; one that is not UTF-8 gets U+FFFD for its bad
@@ -77,7 +89,11 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
   }
   if (options.json) {
     const ordered_json document{{"schema", 1}, {"valid", status == kExitOk}, {"files", list}};
-    out << document.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
+    // Characters that could pass for others (U+201A for a comma, bidirectional
+    // controls) as \u escapes, as the lines escape them.
+    out << EscapeJsonLookalikes(
+               document.dump(2, ' ', false, ordered_json::error_handler_t::replace))
+        << '\n';
   }
   out.flush();
   return status;

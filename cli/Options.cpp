@@ -47,6 +47,7 @@ enum OptionId : int {
   kLanguage,
   kRequireSignature,
   kTrust,
+  kSystemTrust,
   kNoSign,
   kSubject,
   kDays,
@@ -77,11 +78,13 @@ constexpr std::array kOptions = {
            "\"signature\": null|SIGNATURE}, ...]} with the files in\n"
            "operand order, NAME exactly as given and REASON one of\n"
            "the reasons above. SIGNATURE (null: not signed) is\n"
-           "{\"state\": \"signed\", \"subject\", \"fingerprint_sha256\",\n"
-           "\"time\", \"trusted\": BOOL, \"problem\"} or {\"state\":\n"
-           "\"mismatch\", \"problem\"}. A NAME that is not UTF-8 has\n"
-           "its bad bytes replaced by U+FFFD, and the file also gets\n"
-           "\"name_hex\": the name's bytes in hex.",
+           "{\"state\": \"trusted\"|\"not trusted\"|\"broken\", \"subject\",\n"
+           "\"fingerprint_sha256\", \"time\", \"trusted\": BOOL, \"anchor\":\n"
+           "null|{\"subject\", \"source\"}, \"problem\"}. A NAME that is\n"
+           "not UTF-8 has its bad bytes replaced by U+FFFD, and the\n"
+           "file also gets \"name_hex\": the name's bytes in hex.\n"
+           "Punctuation, spaces and controls outside ASCII are\n"
+           "written as \\u escapes.",
            {},
            kJson},
     Option{
@@ -100,9 +103,17 @@ constexpr std::array kOptions = {
            kRequireSignature},
     Option{"trust", 0, "CERT", kValidateSet,
            "Trust the certificate(s) in the PEM file CERT (again for\n"
-           "more), besides ~/.local/share/frostmark/trusted/,\n"
-           "/etc/frostmark/trusted/ and the system's CA store.",
+           "more) instead of those in ~/.local/share/frostmark/trusted/\n"
+           "and /etc/frostmark/trusted/.",
            kFiles, kTrust},
+    Option{"system-trust",
+           0,
+           {},
+           kValidateSet,
+           "Also trust certificates issued by a CA of the system's\n"
+           "store.",
+           {},
+           kSystemTrust},
     Option{"simulate",
            0,
            "SCENARIO",
@@ -374,6 +385,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
         break;
       case kTrust:
         line.trust.emplace_back(value);
+        break;
+      case kSystemTrust:
+        line.system_trust = true;
         break;
       case kNoSign:
         line.no_sign = true;

@@ -24,6 +24,7 @@ struct CommandLine {
   bool quiet = false;              // validate: nothing on stdout
   bool require_signature = false;  // validate: unsigned or untrusted is invalid
   std::vector<std::string> trust;  // validate: certificates to trust (--trust, in order)
+  bool system_trust = false;       // validate: also the system's CAs (--system-trust)
 
   std::string simulate;               // report, dump: a scenario, empty: the real bus
   std::optional<std::string> device;  // report, dump: the HID serial-number string

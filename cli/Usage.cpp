@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view kValidateSynopsis =
     "  frostmark-cli validate [--json | --quiet] [--require-signature] [--trust CERT]...\n"
-    "                         [--language en|ru] [--] FILE...\n";
+    "                         [--system-trust] [--language en|ru] [--] FILE...\n";
 constexpr std::string_view kReportSynopsis =
     "  frostmark-cli report [--simulate SCENARIO] [--device SERIAL] [-o FILE | --output=FILE]\n"
     "                       [--force] [--open] [--no-sign] [--language en|ru]\n";
@@ -42,11 +42,15 @@ Commands:
                     not a regular file, permission denied, read error, no
                     seal, seal does not match. FILE "-" is standard input (a
                     pipe or a redirected file), read in constant memory.
-                    For a signed report a second line "FILE: signed by
-                    SUBJECT (SHA-256 FINGERPRINT, at TIME), trusted" (or "not
-                    trusted: WHY") follows; a signature that does not match
-                    the file makes it invalid ("signature does not match"),
-                    whatever the seal says.
+                    For a signed report the signature's state follows on a
+                    line of its own, "FILE: Signature trusted", "FILE:
+                    Signature NOT trusted: WHY" or "FILE: Signature BROKEN:
+                    WHY" (the report was changed after it was signed: it is
+                    invalid, whatever the seal says); then "FILE: Signer:
+                    "SUBJECT"" (quoted, anything that could pass for these
+                    words escaped), the certificate's SHA-256 fingerprint
+                    and signing time, and for a trusted one the certificate
+                    that made it trusted.
 )";
 constexpr std::string_view kReportCommand = R"(
 Commands:

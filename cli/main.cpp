@@ -50,6 +50,7 @@ JobRequest RequestOf(const CommandLine& line) {
       request = fm::ValidateRequest(std::move(reports), language);
       request.check.require_signature = line.require_signature;
       for (const std::string& cert : line.trust) request.check.trust.files.emplace_back(cert);
+      request.check.trust.system_store = line.system_trust;
       break;
     }
     case Command::kReport: {

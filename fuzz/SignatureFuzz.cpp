@@ -13,7 +13,8 @@
 namespace {
 
 fm::SignatureCheck Read(const std::uint8_t* data, std::size_t size, bool pieces) {
-  fm::SignatureReader reader({{}, {}, false});
+  static const fm::TrustStore trust({}, 4102444800);  // 2100: no signing time is ahead
+  fm::SignatureReader reader(trust);
   std::minstd_rand random(fm::ComputeCrc32(data, static_cast<std::int32_t>(size)) ^
                           static_cast<std::uint32_t>(size));
   std::size_t offset = 0;

@@ -19,4 +19,20 @@ namespace fm {
 // text, encoded as JSON.
 std::string EscapeControl(std::string_view text);
 
+// Text from outside shown inside our own wording (a certificate's subject),
+// quoted so that it cannot pass for that wording: between double quotes, with
+// '"' and '\\' escaped by a backslash, and every character other than
+// printable ASCII and the letters of the common alphabets (Latin, Greek,
+// Cyrillic, Armenian, Hebrew, Arabic, CJK, kana, Hangul) as \uXXXX or
+// \UXXXXXXXX: punctuation and spaces that look like ours (U+201A, an em
+// space), controls, format characters. Bytes that are not UTF-8 show as \xHH.
+// At most max_characters characters of the text; a longer one ends in "…"
+// after the closing quote.
+std::string QuoteOutsideText(std::string_view text, std::size_t max_characters);
+
+// A JSON document (UTF-8) with the same characters QuoteOutsideText escapes
+// written as \uXXXX escapes (surrogate pairs past U+FFFF): the text it
+// stands for is unchanged.
+std::string EscapeJsonLookalikes(std::string_view json);
+
 }  // namespace fm

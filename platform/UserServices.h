@@ -19,6 +19,10 @@ struct TSaveDialog {
   bool ReplaceExisting = true;
 };
 
+// How a verdict box is marked: good news, a valid report with a caution (its
+// signature is not trusted), or an invalid report.
+enum class VerdictMark { kValid, kCaution, kInvalid };
+
 class UserServices {
  public:
   virtual ~UserServices() = default;
@@ -26,14 +30,15 @@ class UserServices {
   // Shows text (UTF-8) with one OK button and returns when the user closed it.
   virtual void ShowMessage(const std::string& text) = 0;
 
-  // Shows the verdict of a report's validation: the text as ShowMessage does;
-  // where the front end can, marked as good news or as a warning (valid), and
-  // below it the report's name (path, the bytes as given) and details (UTF-8
-  // lines: a valid report's number and date, or why it is invalid). Without
-  // that: ShowMessage of the text.
-  virtual void ShowVerdict(const std::string& text, bool valid, const std::string& path,
+  // Shows the verdict of a report's validation: the text (the verdict, and
+  // the signature's state on a line beneath it) as ShowMessage does; where the
+  // front end can, with the mark's icon, and below it the report's name (path,
+  // the bytes as given) and details (UTF-8 lines: a valid report's number and
+  // date, or why it is invalid; who signed it). Without that: ShowMessage of
+  // the text.
+  virtual void ShowVerdict(const std::string& text, VerdictMark mark, const std::string& path,
                            const std::string& details) {
-    (void)valid;
+    (void)mark;
     (void)path;
     (void)details;
     ShowMessage(text);

@@ -25,14 +25,16 @@ inline constexpr const char* kIdsReasonReadError = "IDS_97";
 inline constexpr const char* kIdsReasonNoSeal = "IDS_98";
 inline constexpr const char* kIdsReasonSealMismatch = "IDS_99";
 inline constexpr const char* kIdsPermissionRulePresent = "IDS_90";  // the udev rule is in force
-// The signature's state beside the verdict (validate and the verdict box).
-inline constexpr const char* kIdsSignedBy = "IDS_100";    // %1 subject, %2 fingerprint, %3 trust
-inline constexpr const char* kIdsSignedByAt = "IDS_101";  // ... %3 signing time, %4 trust
-inline constexpr const char* kIdsSignerTrusted = "IDS_102";
-inline constexpr const char* kIdsSignerNotTrusted = "IDS_103";   // %1 why
-inline constexpr const char* kIdsSignatureMismatch = "IDS_104";  // %1 why
+// The signature's lines beneath the verdict (validate and the verdict box):
+// its state, then who signed, the certificate and what made it trusted.
+inline constexpr const char* kIdsSignatureTrusted = "IDS_102";
+inline constexpr const char* kIdsSignatureNotTrusted = "IDS_103";  // %1 why
+inline constexpr const char* kIdsSignatureBroken = "IDS_104";      // %1 why
 inline constexpr const char* kIdsNotSigned = "IDS_105";
-inline constexpr const char* kIdsSignerNotTrustedRequired = "IDS_106";  // %1 why
+inline constexpr const char* kIdsSigner = "IDS_100";               // %1 subject, quoted
+inline constexpr const char* kIdsSignerCertificateAt = "IDS_101";  // %1 fingerprint, %2 time
+inline constexpr const char* kIdsSignerCertificate = "IDS_106";    // %1 fingerprint
+inline constexpr const char* kIdsTrustedThrough = "IDS_120";       // %1 subject, %2 where
 // The GUI: the stored signing identity cannot be used (%1 why).
 inline constexpr const char* kIdsCannotBeSigned = "IDS_107";
 // Saving the report.

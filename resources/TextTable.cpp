@@ -88,18 +88,20 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_98", "В файле нет контрольной печати.", "The file carries no seal."},
     {"IDS_99", "Контрольная печать не соответствует содержимому файла: он был изменен.",
      "The seal does not match the file's contents: the file was changed."},
-    // The signature's state beside the verdict: who signed (%1 the certificate's
-    // subject, %2 its SHA-256 fingerprint, with IDS_101 %3 the signing time) and
-    // whether the certificate is trusted (IDS_102 or IDS_103, last).
-    {"IDS_100", "подписан: %1 (SHA-256 %2), %3", "signed by %1 (SHA-256 %2), %3"},
-    {"IDS_101", "подписан: %1 (SHA-256 %2, время подписи %3), %4",
-     "signed by %1 (SHA-256 %2, at %3), %4"},
-    {"IDS_102", "сертификат доверенный", "trusted"},
-    {"IDS_103", "сертификат не является доверенным: %1", "not trusted: %1"},
-    // Why a signature makes the report invalid (%1 the technical reason).
-    {"IDS_104", "подпись не соответствует файлу: %1", "signature does not match: %1"},
+    // The signature's state on its own line beneath the verdict: trusted, not
+    // trusted (%1 why), broken (%1 why: the report is invalid) or not signed.
+    {"IDS_102", "Подпись доверенная", "Signature trusted"},
+    {"IDS_103", "Подпись НЕ доверенная: %1", "Signature NOT trusted: %1"},
+    {"IDS_104", "Подпись НАРУШЕНА: %1", "Signature BROKEN: %1"},
     {"IDS_105", "не подписан", "not signed"},
-    {"IDS_106", "сертификат подписавшего не является доверенным: %1", "signer not trusted: %1"},
+    // Below it: who signed (%1 the certificate's subject, quoted), the
+    // certificate's SHA-256 fingerprint (%1) and, with IDS_101, the signing
+    // time (%2), and the trusted certificate that made it trusted (%1 its
+    // subject, quoted, %2 where it was found).
+    {"IDS_100", "Подписавший: %1", "Signer: %1"},
+    {"IDS_101", "Сертификат SHA-256 %1, время подписи %2", "Certificate SHA-256 %1, signed at %2"},
+    {"IDS_106", "Сертификат SHA-256 %1", "Certificate SHA-256 %1"},
+    {"IDS_120", "Доверие через %1 (%2)", "Trusted through %1 (%2)"},
     // The stored signing identity cannot be used: no report is made (%1 why).
     {"IDS_107", "Отчет невозможно подписать: %1", "The report cannot be signed: %1"},
     // The PDF library could not write the composed document.

@@ -33,17 +33,18 @@ bool SignatureWorthReading(ValidationReason seal) {
 
 }  // namespace
 
-ReportCheck CheckReport(const std::string& path, const ReportCheckOptions& options) {
+ReportCheck CheckReport(const std::string& path, const ReportCheckOptions& options,
+                        const TrustStore& trust) {
   const ValidationReason seal = CheckReportFile(path);
   std::optional<SignatureCheck> signature;
   // The path is UTF-8 (a narrow path means the ANSI code page on Windows).
   if (SignatureWorthReading(seal))
-    signature = CheckSignatureFile(std::u8string(path.begin(), path.end()), options.trust);
+    signature = CheckSignatureFile(std::u8string(path.begin(), path.end()), trust);
   return Join(seal, std::move(signature), options);
 }
 
-ReportCheck CheckReportStream(int fd, const ReportCheckOptions& options) {
-  SignatureReader reader(options.trust);
+ReportCheck CheckReportStream(int fd, const ReportCheckOptions& options, const TrustStore& trust) {
+  SignatureReader reader(trust);
   const ValidationReason seal = CheckReportDescriptor(
       fd, [&reader](const unsigned char* data, std::size_t size) { reader.Feed(data, size); });
   std::optional<SignatureCheck> signature;

@@ -27,10 +27,12 @@ struct ReportCheckOptions {
 };
 
 // Checks a file by path; "-" is not special here. For an unsigned file the
-// signature costs one look at the file's end.
-ReportCheck CheckReport(const std::string& path, const ReportCheckOptions& options);
+// signature costs one look at the file's end. trust is the run's, made once
+// from options.trust for all the files it checks.
+ReportCheck CheckReport(const std::string& path, const ReportCheckOptions& options,
+                        const TrustStore& trust);
 
 // Checks what an open descriptor (standard input) holds, in one pass.
-ReportCheck CheckReportStream(int fd, const ReportCheckOptions& options);
+ReportCheck CheckReportStream(int fd, const ReportCheckOptions& options, const TrustStore& trust);
 
 }  // namespace fm

@@ -3,6 +3,18 @@
 
 namespace fm {
 
+SignatureState StateOf(const SignatureCheck& check) {
+  switch (check.status) {
+    case SignatureStatus::kNotSigned:
+      return SignatureState::kNotSigned;
+    case SignatureStatus::kMismatch:
+      return SignatureState::kBroken;
+    case SignatureStatus::kSigned:
+      break;
+  }
+  return check.trusted ? SignatureState::kTrusted : SignatureState::kNotTrusted;
+}
+
 std::string SignatureStateText(const SignatureCheck& check) {
   switch (check.status) {
     case SignatureStatus::kNotSigned:

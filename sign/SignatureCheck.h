@@ -14,12 +14,18 @@ enum class SignatureStatus {
 
 struct SignatureCheck {
   SignatureStatus status = SignatureStatus::kNotSigned;
-  std::string subject;      // the signer's subject, when the signature could be read
-  std::string fingerprint;  // SHA-256 of the signer's certificate, "AB:CD:…"
-  std::string time;         // the signing time /M as "YYYY-MM-DD HH:MM:SS UTC", or empty
-  bool trusted = false;     // kSigned and the certificate leads to a trusted one
-  std::string problem;      // why it does not match, or why it is not trusted
+  std::string subject;        // the signer's subject, when the signature could be read
+  std::string fingerprint;    // SHA-256 of the signer's certificate, "AB:CD:…"
+  std::string time;           // the signing time /M as "YYYY-MM-DD HH:MM:SS UTC", or empty
+  bool trusted = false;       // kSigned and the certificate leads to a trusted one
+  std::string anchor;         // trusted: the subject of the certificate that made it so
+  std::string anchor_source;  // trusted: where that certificate was found
+  std::string problem;        // why it does not match, or why it is not trusted
 };
+
+// How a signature stands, as people are shown it: each looks different.
+enum class SignatureState { kNotSigned, kTrusted, kNotTrusted, kBroken };
+SignatureState StateOf(const SignatureCheck& check);
 
 // One line for people: "not signed", "signed by SUBJECT (SHA-256 FP, at TIME),
 // trusted", "…, not trusted: REASON", "signature does not match: REASON".

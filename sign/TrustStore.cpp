@@ -1,5 +1,9 @@
-// Trust anchors: the auditor's files, the trust folders, the system's store.
+// Trust anchors: the auditor's files or the trust folders, and on request the
+// system's store; the judgement of a signer against them.
 #include "sign/TrustStore.h"
+
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include <cstdlib>
 
@@ -12,6 +16,59 @@ namespace {
 
 // Certificates taken from one trust folder.
 constexpr int kMaxFolderFiles = 1000;
+// Certificates taken from one file.
+constexpr int kMaxFileCertificates = 100;
+
+void AddFile(const std::filesystem::path& file, std::vector<TrustAnchor>& anchors) {
+  BioPtr in(BIO_new_file(file.string().c_str(), "r"));
+  for (int n = 0; in && n < kMaxFileCertificates; ++n) {
+    X509Ptr cert(PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr));
+    if (!cert) break;
+    anchors.push_back({std::move(cert), file.string()});
+  }
+  TakeOpenSslError();  // the end of the file, or a file that was no certificate
+}
+
+// Whether cert is a CA whose issuing is bound to directory names: name
+// constraints that permit some directory names, none of them empty (an empty
+// name would permit every name).
+bool BoundIssuer(X509* cert) {
+  if (X509_check_ca(cert) == 0) return false;
+  OpenSslPtr<NAME_CONSTRAINTS, NAME_CONSTRAINTS_free> constraints(static_cast<NAME_CONSTRAINTS*>(
+      X509_get_ext_d2i(cert, NID_name_constraints, nullptr, nullptr)));
+  if (!constraints || constraints->permittedSubtrees == nullptr) return false;
+  bool names = false;
+  for (int i = 0; i < sk_GENERAL_SUBTREE_num(constraints->permittedSubtrees); ++i) {
+    const GENERAL_NAME* base = sk_GENERAL_SUBTREE_value(constraints->permittedSubtrees, i)->base;
+    if (base->type != GEN_DIRNAME) continue;
+    if (X509_NAME_entry_count(base->d.directoryName) == 0) return false;
+    names = true;
+  }
+  return names;
+}
+
+// Whether the signer claims a name the anchor stands for without being its
+// own: the anchor's subject on another key, or a name a bound issuer may issue
+// for on a certificate it did not issue.
+bool ClaimsNameOf(X509* anchor, X509* signer) {
+  const X509_NAME* subject = X509_get_subject_name(signer);
+  if (X509_NAME_cmp(X509_get_subject_name(anchor), subject) == 0 &&
+      EVP_PKEY_eq(X509_get0_pubkey(anchor), X509_get0_pubkey(signer)) != 1)
+    return true;
+  if (!BoundIssuer(anchor)) return false;
+  OpenSslPtr<NAME_CONSTRAINTS, NAME_CONSTRAINTS_free> constraints(static_cast<NAME_CONSTRAINTS*>(
+      X509_get_ext_d2i(anchor, NID_name_constraints, nullptr, nullptr)));
+  bool named = false;
+  for (int i = 0; i < sk_GENERAL_SUBTREE_num(constraints->permittedSubtrees); ++i) {
+    const GENERAL_NAME* base = sk_GENERAL_SUBTREE_value(constraints->permittedSubtrees, i)->base;
+    named =
+        named || (base->type == GEN_DIRNAME && X509_NAME_cmp(base->d.directoryName, subject) == 0);
+  }
+  const bool issued = X509_check_issued(anchor, signer) == X509_V_OK &&
+                      X509_verify(signer, X509_get0_pubkey(anchor)) == 1;
+  TakeOpenSslError();
+  return named && !issued;
+}
 
 }  // namespace
 
@@ -25,11 +82,11 @@ std::vector<std::filesystem::path> DefaultTrustFolders() {
   return folders;
 }
 
-X509StorePtr MakeTrustStore(const TrustSettings& trust) {
-  X509StorePtr store(X509_STORE_new());
-  if (!store) return store;
-  for (const auto& file : trust.files) X509_STORE_load_file(store.get(), file.string().c_str());
-  for (const auto& folder : trust.folders) {
+std::vector<TrustAnchor> LoadTrustAnchors(const TrustSettings& settings) {
+  std::vector<TrustAnchor> anchors;
+  for (const auto& file : settings.files) AddFile(file, anchors);
+  if (!settings.files.empty()) return anchors;
+  for (const auto& folder : settings.folders) {
     std::error_code error;
     int count = 0;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
@@ -37,12 +94,133 @@ X509StorePtr MakeTrustStore(const TrustSettings& trust) {
       const auto ext = it->path().extension();
       if ((ext == ".pem" || ext == ".crt") && it->is_regular_file(error) &&
           ++count <= kMaxFolderFiles)
-        X509_STORE_load_file(store.get(), it->path().string().c_str());
+        AddFile(it->path(), anchors);
     }
   }
-  if (trust.system_store) X509_STORE_set_default_paths(store.get());
-  TakeOpenSslError();  // a file that was no certificate makes it untrusted, nothing more
-  return store;
+  return anchors;
+}
+
+std::string WeakKeyText(const EVP_PKEY* key) {
+  const int bits = EVP_PKEY_get_bits(key);
+  if (EVP_PKEY_is_a(key, "RSA") || EVP_PKEY_is_a(key, "RSA-PSS") || EVP_PKEY_is_a(key, "DSA")) {
+    if (bits >= kMinRsaBits) return {};
+    return std::string(EVP_PKEY_get0_type_name(key)) + " " + std::to_string(bits) + " bits";
+  }
+  if (EVP_PKEY_is_a(key, "EC")) {
+    if (bits >= kMinEcBits) return {};
+    return "EC " + std::to_string(bits) + " bits";
+  }
+  // Edwards curves and whatever else: by the strength OpenSSL gives them.
+  if (EVP_PKEY_get_security_bits(key) >= 128) return {};
+  const char* name = EVP_PKEY_get0_type_name(key);
+  return std::string(name != nullptr ? name : "unknown key") + " " + std::to_string(bits) + " bits";
+}
+
+struct TrustStore::Anchors {
+  std::vector<TrustAnchor> own;  // the auditor's
+  X509StorePtr issuers;          // the bound issuers among them, and the system's CAs
+  bool empty = true;             // neither own anchors nor the system's store
+};
+
+TrustStore::TrustStore(TrustSettings settings, std::time_t now)
+    : settings_(std::move(settings)), now_(now) {}
+
+TrustStore::~TrustStore() = default;
+
+const TrustStore::Anchors& TrustStore::Loaded() const {
+  std::call_once(loaded_, [this] {
+    auto anchors = std::make_unique<Anchors>();
+    anchors->own = LoadTrustAnchors(settings_);
+    anchors->issuers.reset(X509_STORE_new());
+    if (anchors->issuers) {
+      for (const TrustAnchor& anchor : anchors->own) {
+        if (BoundIssuer(anchor.certificate.get()))
+          X509_STORE_add_cert(anchors->issuers.get(), anchor.certificate.get());
+      }
+      if (settings_.system_store) X509_STORE_set_default_paths(anchors->issuers.get());
+    }
+    anchors->empty = anchors->own.empty() && !settings_.system_store;
+    TakeOpenSslError();
+    anchors_ = std::move(anchors);
+  });
+  return *anchors_;
+}
+
+void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
+                       std::optional<std::time_t> signing_time, SignatureCheck& check) const {
+  check.trusted = false;
+  if (signing_time && *signing_time > now_) {
+    check.problem = "the signing time is in the future";
+    return;
+  }
+  if (const std::string weak = WeakKeyText(X509_get0_pubkey(signer)); !weak.empty()) {
+    check.problem = "the signer's key is weak (" + weak + "; at least RSA " +
+                    std::to_string(kMinRsaBits) + " bits or P-256 is needed)";
+    return;
+  }
+  const Anchors& anchors = Loaded();
+
+  // Checks the chain from signer to an anchor of store at the run's time; the
+  // anchor it ends in, or OpenSSL's reason.
+  auto verify = [&](X509_STORE* store, STACK_OF(X509) * untrusted, X509 * *anchor) {
+    X509StoreCtxPtr ctx(X509_STORE_CTX_new());
+    if (!store || !ctx || X509_STORE_CTX_init(ctx.get(), store, signer, untrusted) != 1) {
+      check.problem = "the trust store cannot be set up: " + TakeOpenSslError();
+      return false;
+    }
+    // An anchor need not be a root: the auditor's issuer may be one.
+    X509_STORE_CTX_set_flags(ctx.get(), X509_V_FLAG_PARTIAL_CHAIN);
+    X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_SMIME_SIGN);
+    X509_STORE_CTX_set_time(ctx.get(), 0, now_);
+    const bool ok = X509_verify_cert(ctx.get()) == 1;
+    if (ok) {
+      STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx.get());
+      *anchor = sk_X509_value(chain, sk_X509_num(chain) - 1);
+      X509_up_ref(*anchor);
+    } else {
+      check.problem = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
+    }
+    TakeOpenSslError();
+    return ok;
+  };
+  auto trusted_by = [&](X509* anchor, std::string source) {
+    check.trusted = true;
+    check.problem.clear();
+    check.anchor = CertificateSubject(anchor);
+    check.anchor_source = std::move(source);
+  };
+
+  // The very certificate an anchor is: trusted when valid now.
+  for (const TrustAnchor& anchor : anchors.own) {
+    if (X509_cmp(anchor.certificate.get(), signer) != 0) continue;
+    X509StorePtr alone(X509_STORE_new());
+    if (alone) X509_STORE_add_cert(alone.get(), anchor.certificate.get());
+    X509* top = nullptr;
+    if (verify(alone.get(), nullptr, &top)) trusted_by(anchor.certificate.get(), anchor.source);
+    X509_free(top);
+    return;
+  }
+
+  X509* top = nullptr;
+  if (verify(anchors.issuers.get(), carried, &top)) {
+    std::string source = "the system's certificate store";
+    for (const TrustAnchor& anchor : anchors.own) {
+      if (X509_cmp(anchor.certificate.get(), top) == 0) source = anchor.source;
+    }
+    trusted_by(top, std::move(source));
+    X509_free(top);
+    return;
+  }
+  // A name the auditor trusts, on another key: said in those words, whatever
+  // else is wrong.
+  for (const TrustAnchor& anchor : anchors.own) {
+    if (ClaimsNameOf(anchor.certificate.get(), signer)) {
+      check.problem =
+          "a trusted certificate has this subject, but the signature is made with another key";
+      return;
+    }
+  }
+  if (anchors.empty) check.problem = "no certificate is trusted (" + check.problem + ")";
 }
 
 }  // namespace fm

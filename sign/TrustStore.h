@@ -1,20 +1,28 @@
-// The certificates a signature may lead to: where they come from and the
-// store OpenSSL verifies against.
+// The certificates a signature may lead to, and the judgement of a signer
+// against them. Trust names one signer: an auditor's certificate vouches for
+// itself, and for others only when it is an issuer bound to names.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "sign/OpenSsl.h"
+#include "sign/SignatureCheck.h"
 
 namespace fm {
 
-// Where trusted certificates come from: files named by the auditor, folders
-// of PEM files (the user's and the system's), and the system's CA store.
+// Where trusted certificates come from. The certificates named by the auditor
+// (files) are the only ones when any is named; otherwise those in the trust
+// folders. The system's store of CAs counts only when asked for.
 struct TrustSettings {
   std::vector<std::filesystem::path> files;
   std::vector<std::filesystem::path> folders;
-  bool system_store = true;
+  bool system_store = false;
 };
 
 // The folders searched by default: the user's ($XDG_DATA_HOME/frostmark/trusted,
@@ -22,8 +30,58 @@ struct TrustSettings {
 // at build time, e.g. /etc/frostmark/trusted).
 std::vector<std::filesystem::path> DefaultTrustFolders();
 
-// The store of every certificate the settings name. A file that holds no
-// certificate adds nothing.
-X509StorePtr MakeTrustStore(const TrustSettings& trust);
+// A certificate the auditor trusts, and where it was found (a file's path).
+struct TrustAnchor {
+  X509Ptr certificate;
+  std::string source;
+};
+
+// The certificates of the settings' files, or of the trust folders when no
+// file is named, in order. A file that holds no certificate adds nothing.
+std::vector<TrustAnchor> LoadTrustAnchors(const TrustSettings& settings);
+
+// The weakest keys a signature is trusted with: RSA of 2048 bits, or elliptic
+// curves of 256 bits (P-256).
+inline constexpr int kMinRsaBits = 2048;
+inline constexpr int kMinEcBits = 256;
+
+// "RSA 1024 bits" when key is weaker than the above; empty when it is not.
+std::string WeakKeyText(const EVP_PKEY* key);
+
+// The trust of one run: the anchors, loaded once on first use and shared by
+// every signature the run checks (also from several threads), judged at the
+// time the run started.
+//
+// How an anchor counts:
+//  - any anchor trusts a signature made by that very certificate;
+//  - an auditor's anchor that is a CA bound to directory names (name
+//    constraints with a non-empty permitted directory name) also trusts the
+//    certificates it issued, within those names;
+//  - a CA of the system's store (when asked for) trusts what it issued.
+// A self-signed CA without such constraints (the identities this program made
+// before) trusts only its own signatures: trusting two organisations never lets
+// one of them issue in the other's name.
+class TrustStore {
+ public:
+  TrustStore(TrustSettings settings, std::time_t now);
+  ~TrustStore();
+  TrustStore(const TrustStore&) = delete;
+  TrustStore& operator=(const TrustStore&) = delete;
+
+  // Whether signer (with the certificates the signature carries) is trusted:
+  // fills check.trusted and the anchor, or the problem. signing_time is the
+  // time the signature states; one after the run's time is refused.
+  void Judge(X509* signer, STACK_OF(X509) * carried, std::optional<std::time_t> signing_time,
+             SignatureCheck& check) const;
+
+ private:
+  struct Anchors;
+  const Anchors& Loaded() const;
+
+  TrustSettings settings_;
+  std::time_t now_;
+  mutable std::once_flag loaded_;
+  mutable std::unique_ptr<Anchors> anchors_;
+};
 
 }  // namespace fm

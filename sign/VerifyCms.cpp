@@ -95,8 +95,7 @@ bool SignedDigests::Final(int nid, std::vector<unsigned char>* out) {
 }
 
 SignatureCheck CheckCmsSignature(std::vector<unsigned char> der, SignedDigests& digests,
-                                 const TrustSettings& trust,
-                                 std::optional<std::time_t> signing_time) {
+                                 const TrustStore& trust, std::optional<std::time_t> signing_time) {
   SignatureCheck check;
   check.status = SignatureStatus::kMismatch;
   auto fail = [&check](const char* problem) {
@@ -150,22 +149,9 @@ SignatureCheck CheckCmsSignature(std::vector<unsigned char> der, SignedDigests& 
   }
   check.status = SignatureStatus::kSigned;
 
-  // Trust: the signer's certificate with the ones the signature carries, to a
-  // certificate the auditor trusts, at the time the signature states.
-  X509StorePtr store = MakeTrustStore(trust);
-  X509StoreCtxPtr ctx(X509_STORE_CTX_new());
-  OpenSslPtr<STACK_OF(X509), FreeCertificates> chain(CMS_get1_certs(cms.get()));
-  if (!store || !ctx || X509_STORE_CTX_init(ctx.get(), store.get(), signer, chain.get()) != 1) {
-    check.problem = "the trust store cannot be set up: " + TakeOpenSslError();
-    return check;
-  }
-  X509_STORE_CTX_set_flags(ctx.get(), X509_V_FLAG_PARTIAL_CHAIN);
-  X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_SMIME_SIGN);
-  if (signing_time) X509_STORE_CTX_set_time(ctx.get(), 0, *signing_time);
-  check.trusted = X509_verify_cert(ctx.get()) == 1;
-  if (!check.trusted)
-    check.problem = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
-  TakeOpenSslError();
+  // Trust: the signer's certificate, with the ones the signature carries.
+  OpenSslPtr<STACK_OF(X509), FreeCertificates> carried(CMS_get1_certs(cms.get()));
+  trust.Judge(signer, carried.get(), signing_time, check);
   return check;
 }
 

@@ -32,9 +32,9 @@ class SignedDigests {
 // Checks the signature contents (DER, possibly padded with zeros) against the
 // digests of the bytes they cover. signing_time is the time the signature
 // states, if any. The result is kSigned or kMismatch with the reason; for a
-// signature that could be read, the signer's subject and fingerprint.
+// signature that could be read, the signer's subject and fingerprint; for
+// kSigned, the trust's judgement.
 SignatureCheck CheckCmsSignature(std::vector<unsigned char> der, SignedDigests& digests,
-                                 const TrustSettings& trust,
-                                 std::optional<std::time_t> signing_time);
+                                 const TrustStore& trust, std::optional<std::time_t> signing_time);
 
 }  // namespace fm

@@ -41,8 +41,8 @@ std::optional<std::vector<PdfEntry>> LastSignatureDict(std::string_view tail) {
 
 }  // namespace
 
-SignatureReader::SignatureReader(TrustSettings trust)
-    : trust_(std::move(trust)), digests_(std::make_unique<SignedDigests>()) {}
+SignatureReader::SignatureReader(const TrustStore& trust)
+    : trust_(trust), digests_(std::make_unique<SignedDigests>()) {}
 
 SignatureReader::~SignatureReader() = default;
 
@@ -126,7 +126,7 @@ SignatureCheck SignatureReader::Finish() {
   return verified;
 }
 
-SignatureCheck CheckSignatureFile(const std::filesystem::path& path, const TrustSettings& trust) {
+SignatureCheck CheckSignatureFile(const std::filesystem::path& path, const TrustStore& trust) {
   SignatureCheck check;
   std::ifstream in(path, std::ios::binary);
   in.seekg(0, std::ios::end);

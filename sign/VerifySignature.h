@@ -22,7 +22,8 @@ class SignedDigests;
 // Looks for and checks the signature of bytes fed in order, in bounded memory.
 class SignatureReader {
  public:
-  explicit SignatureReader(TrustSettings trust);
+  // trust must outlive the reader.
+  explicit SignatureReader(const TrustStore& trust);
   ~SignatureReader();
   SignatureReader(const SignatureReader&) = delete;
   SignatureReader& operator=(const SignatureReader&) = delete;
@@ -32,7 +33,7 @@ class SignatureReader {
   SignatureCheck Finish();
 
  private:
-  TrustSettings trust_;
+  const TrustStore& trust_;
   std::vector<unsigned char> window_;  // the last bytes fed, not yet hashed
   std::uint64_t total_ = 0;
   std::unique_ptr<SignedDigests> digests_;
@@ -46,6 +47,6 @@ inline constexpr std::size_t kMaxSignatureDer = 64 * 1024;
 // The signature state of a file. A file whose last kSignatureWindow bytes hold
 // no "/ByteRange" is not signed, and nothing more of it is read. Errors reading
 // the file give kMismatch with the reason.
-SignatureCheck CheckSignatureFile(const std::filesystem::path& path, const TrustSettings& trust);
+SignatureCheck CheckSignatureFile(const std::filesystem::path& path, const TrustStore& trust);
 
 }  // namespace fm

@@ -66,13 +66,15 @@ void QtUserServices::ShowMessage(const std::string& text) {
   ShowBox(QMessageBox::NoIcon, QString::fromStdString(text), QString());
 }
 
-void QtUserServices::ShowVerdict(const std::string& text, bool valid, const std::string& path,
+void QtUserServices::ShowVerdict(const std::string& text, VerdictMark mark, const std::string& path,
                                  const std::string& details) {
   // The name from outside may not add a line or drive the display.
   std::string below = EscapeControl(std::filesystem::path(path).filename().string());
   if (!details.empty()) below += "\n" + details;
-  ShowBox(valid ? QMessageBox::Information : QMessageBox::Warning, QString::fromStdString(text),
-          QString::fromStdString(below));
+  const QMessageBox::Icon icon = mark == VerdictMark::kValid     ? QMessageBox::Information
+                                 : mark == VerdictMark::kCaution ? QMessageBox::Warning
+                                                                 : QMessageBox::Critical;
+  ShowBox(icon, QString::fromStdString(text), QString::fromStdString(below));
 }
 
 void QtUserServices::ShowBox(QMessageBox::Icon icon, const QString& text, const QString& detail) {

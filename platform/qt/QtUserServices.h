@@ -14,7 +14,7 @@ class QtUserServices final : public UserServices {
 
   void ShowMessage(const std::string& text) override;
   // Information or warning icon, the report's file name under the text.
-  void ShowVerdict(const std::string& text, bool valid, const std::string& path,
+  void ShowVerdict(const std::string& text, VerdictMark mark, const std::string& path,
                    const std::string& details) override;
   // Starts in the folder saved to last time (remembered in the user's settings),
   // else in the user's Documents folder, else in the current one.

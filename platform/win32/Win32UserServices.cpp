@@ -45,13 +45,16 @@ void Win32UserServices::ShowBox(const std::wstring& text, UINT icon) {
 
 void Win32UserServices::ShowMessage(const std::string& text) { ShowBox(Utf8ToWide(text), 0); }
 
-void Win32UserServices::ShowVerdict(const std::string& text, bool valid, const std::string& path,
-                                    const std::string& details) {
+void Win32UserServices::ShowVerdict(const std::string& text, VerdictMark mark,
+                                    const std::string& path, const std::string& details) {
   // The name from outside may not add a line.
   std::string below =
       EscapeControl(WideToUtf8(std::filesystem::path(Utf8ToWide(path)).filename().wstring()));
   if (!details.empty()) below += "\n" + details;
-  ShowBox(Utf8ToWide(text + "\n\n" + below), valid ? MB_ICONINFORMATION : MB_ICONWARNING);
+  const UINT icon = mark == VerdictMark::kValid     ? MB_ICONINFORMATION
+                    : mark == VerdictMark::kCaution ? MB_ICONWARNING
+                                                    : MB_ICONERROR;
+  ShowBox(Utf8ToWide(text + "\n\n" + below), icon);
 }
 
 bool Win32UserServices::ExecuteSaveDialog(TSaveDialog& dialog) {

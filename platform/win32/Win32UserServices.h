@@ -19,7 +19,7 @@ class Win32UserServices final : public UserServices {
 
   void ShowMessage(const std::string& text) override;
   // The verdict's icon (information or warning), the report's name and the details.
-  void ShowVerdict(const std::string& text, bool valid, const std::string& path,
+  void ShowVerdict(const std::string& text, VerdictMark mark, const std::string& path,
                    const std::string& details) override;
   // The proposed name in the user's Documents folder (a path stays where it
   // is), the dialog's default extension and filter; asks before replacing a file.

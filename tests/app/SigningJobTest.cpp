@@ -29,14 +29,14 @@ class VerdictRecorder final : public UserServices {
  public:
   struct Verdict {
     std::string text;
-    bool valid;
+    VerdictMark mark;
     std::string details;
   };
   std::vector<Verdict> verdicts;
   void ShowMessage(const std::string& text) override { scripted.ShowMessage(text); }
-  void ShowVerdict(const std::string& text, bool valid, const std::string&,
+  void ShowVerdict(const std::string& text, VerdictMark mark, const std::string&,
                    const std::string& details) override {
-    verdicts.push_back({text, valid, details});
+    verdicts.push_back({text, mark, details});
   }
   bool ExecuteSaveDialog(TSaveDialog& dialog) override {
     return scripted.ExecuteSaveDialog(dialog);
@@ -86,7 +86,8 @@ TEST(SigningJob, TheJobSignsWithTheStoredIdentityOrMakesNoReport) {
     EXPECT_FALSE(outcome.failure) << outcome.failure.message;
     ASSERT_EQ(outcome.report.status, SaveOutcome::Status::kSaved) << outcome.report.error;
     EXPECT_EQ(CheckReportFile(path), ValidationReason::kValid);
-    EXPECT_EQ(CheckSignatureFile(path, {{}, {}, false}).status, c.signature);
+    const TrustStore no_trust({}, 1797100000);
+    EXPECT_EQ(CheckSignatureFile(path, no_trust).status, c.signature);
   }
 }
 
@@ -99,41 +100,61 @@ TEST(SigningJob, TheVerdictBoxNamesTheSigner) {
   const std::string signed_path = scratch.Write("signed.pdf", signed_bytes);
   const std::string forged_path = scratch.Write("forged.pdf", forged);
 
-  // The signature's lines in the language of the messages.
+  const std::string pem = CertificatePem(test::TestSigner().certificate.get());
+  const std::string cert = scratch.Write("signer.pem", {pem.begin(), pem.end()});
+
+  // Trusted, not trusted and broken each look different, in the language of
+  // the messages: the verdict, the signature's state beneath it, the icon.
   const struct {
     int language;
     const char* valid;
     const char* invalid;
+    const char* trusted;
+    const char* not_trusted;
+    const char* broken;
     const char* signer;
-    const char* mismatch;
   } cases[] = {
-      {kEnglish, "Validation successfull!", "The report is invalid!",
-       "\nsigned by CN=Cold room 3, O=Frostmark Test (SHA-256 ",
-       "signature does not match: the document was changed after it was signed"},
-      {kRussian, "Валидация пройдена успешно!", "Ошибка валидации отчета!",
-       "\nподписан: CN=Cold room 3, O=Frostmark Test (SHA-256 ",
-       "подпись не соответствует файлу: the document was changed after it was signed"},
+      {kEnglish, "Validation successfull!", "The report is invalid!", "\nSignature trusted",
+       "\nSignature NOT trusted: ",
+       "\nSignature BROKEN: the document was changed after it was signed",
+       "Signer: \"CN=Cold room 3, O=Frostmark Test\"\nCertificate SHA-256 "},
+      {kRussian, "Валидация пройдена успешно!", "Ошибка валидации отчета!", "\nПодпись доверенная",
+       "\nПодпись НЕ доверенная: ",
+       "\nПодпись НАРУШЕНА: the document was changed after it was signed",
+       "Подписавший: \"CN=Cold room 3, O=Frostmark Test\"\nСертификат SHA-256 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
     VerdictRecorder user;
-    const test::FixedLocaleClock clock;
+    test::FixedLocaleClock clock;
+    clock.now = 1797100000;  // after the signing time
     const JobOutcome outcome =
         HeadlessJob(user, clock, nullptr,
                     ValidateRequest({{unsigned_path}, {signed_path}, {forged_path}}, c.language))
             .Run();
     EXPECT_EQ(outcome.result_code, kResultInvalid);
-    ASSERT_EQ(user.verdicts.size(), 3u);
+    JobRequest trusting = ValidateRequest({{signed_path}}, c.language);
+    trusting.check.trust.files = {cert};
+    EXPECT_EQ(HeadlessJob(user, clock, nullptr, trusting).Run().result_code, kResultValid);
+    ASSERT_EQ(user.verdicts.size(), 4u);
     EXPECT_EQ(user.verdicts[0].text, c.valid);
+    EXPECT_EQ(user.verdicts[0].mark, VerdictMark::kValid);
     EXPECT_EQ(user.verdicts[0].details.find("SHA-256"), std::string::npos)
         << user.verdicts[0].details;
-    EXPECT_EQ(user.verdicts[1].text, c.valid);
+    EXPECT_EQ(user.verdicts[1].text.find(std::string(c.valid) + c.not_trusted), 0u)
+        << user.verdicts[1].text;
+    EXPECT_EQ(user.verdicts[1].mark, VerdictMark::kCaution);
     EXPECT_NE(user.verdicts[1].details.find(c.signer), std::string::npos)
         << user.verdicts[1].details;
-    EXPECT_EQ(user.verdicts[2].text, c.invalid);
-    EXPECT_FALSE(user.verdicts[2].valid);
-    EXPECT_NE(user.verdicts[2].details.find(c.mismatch), std::string::npos)
-        << user.verdicts[2].details;
+    EXPECT_EQ(user.verdicts[2].text, std::string(c.invalid) + c.broken);
+    EXPECT_EQ(user.verdicts[2].mark, VerdictMark::kInvalid);
+    EXPECT_EQ(user.verdicts[3].text, std::string(c.valid) + c.trusted);
+    EXPECT_EQ(user.verdicts[3].mark, VerdictMark::kValid);
+    EXPECT_NE(user.verdicts[3].details.find(c.signer), std::string::npos)
+        << user.verdicts[3].details;
+    EXPECT_NE(user.verdicts[3].details.find("\"CN=Cold room 3, O=Frostmark Test\" (" + cert + ")"),
+              std::string::npos)
+        << user.verdicts[3].details;
   }
 }
 

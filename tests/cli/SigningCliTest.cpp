@@ -47,32 +47,37 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
   EXPECT_NE(pdfsig.find("Signature is Valid"), std::string::npos) << pdfsig;
   EXPECT_NE(pdfsig.find("Total document signed"), std::string::npos) << pdfsig;
 
-  // validate: the signer's line beside the seal's verdict; an unsigned report's
-  // output as it always was.
+  // validate: the signature's state beneath the seal's verdict, then the
+  // signer; an unsigned report's output as it always was.
   const CommandResult checked = Cli("validate plain.pdf signed.pdf");
   EXPECT_EQ(checked.status, 0);
+  // (Why not trusted depends on the machine's trust folder.)
   EXPECT_EQ(checked.out.find("plain.pdf: Validation successfull!\nsigned.pdf: Validation "
-                             "successfull!\nsigned.pdf: signed by CN=Cold room 3, O=Example "
-                             "(SHA-256 "),
+                             "successfull!\nsigned.pdf: Signature NOT trusted: "),
             0u)
       << checked.out;
-  EXPECT_NE(checked.out.find("), not trusted: self-signed certificate\n"), std::string::npos);
+  EXPECT_NE(checked.out.find("\nsigned.pdf: Signer: \"CN=Cold room 3, O=Example\"\nsigned.pdf: "
+                             "Certificate SHA-256 "),
+            std::string::npos)
+      << checked.out;
 
-  // The signature's line follows --language like the verdict beside it.
+  // The signature's lines follow --language like the verdict above them.
   const CommandResult russian = Cli("validate --language ru signed.pdf");
   EXPECT_EQ(russian.status, 0);
-  EXPECT_EQ(russian.out.find("signed.pdf: Валидация пройдена успешно!\nsigned.pdf: подписан: "
-                             "CN=Cold room 3, O=Example (SHA-256 "),
+  EXPECT_EQ(russian.out.find("signed.pdf: Валидация пройдена успешно!\nsigned.pdf: Подпись НЕ "
+                             "доверенная: "),
             0u)
       << russian.out;
-  EXPECT_NE(russian.out.find("), сертификат не является доверенным: self-signed certificate\n"),
+  EXPECT_NE(russian.out.find("\nsigned.pdf: Подписавший: \"CN=Cold room 3, O=Example\"\n"
+                             "signed.pdf: Сертификат SHA-256 "),
             std::string::npos)
       << russian.out;
 
   ASSERT_EQ(Cli("signing export-certificate > cert.pem").status, 0);
   const CommandResult required = Cli("validate --require-signature --trust cert.pem signed.pdf");
   EXPECT_EQ(required.status, 0) << required.out << required.err;
-  EXPECT_NE(required.out.find("), trusted\n"), std::string::npos) << required.out;
+  EXPECT_NE(required.out.find("signed.pdf: Signature trusted\n"), std::string::npos)
+      << required.out;
   EXPECT_EQ(Cli("validate --require-signature signed.pdf").status, 5);
   const CommandResult unsigned_required = Cli("validate --require-signature plain.pdf");
   EXPECT_EQ(unsigned_required.status, 5);
@@ -83,7 +88,8 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
   const auto json =
       nlohmann::json::parse(Cli("validate --json --trust cert.pem plain.pdf - < signed.pdf").out);
   EXPECT_TRUE(json["files"][0]["signature"].is_null());
-  EXPECT_EQ(json["files"][1]["signature"]["state"], "signed");
+  EXPECT_EQ(json["files"][1]["signature"]["state"], "trusted");
+  EXPECT_EQ(json["files"][1]["signature"]["anchor"]["source"], "cert.pem");
   EXPECT_EQ(json["files"][1]["signature"]["trusted"], true);
   EXPECT_EQ(json["files"][1]["signature"]["subject"], "CN=Cold room 3, O=Example");
 
@@ -102,7 +108,7 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
   const CommandResult forged_check = Cli("validate --json forged.pdf");
   EXPECT_EQ(forged_check.status, 5);
   const auto forged_json = nlohmann::json::parse(forged_check.out);
-  EXPECT_EQ(forged_json["files"][0]["signature"]["state"], "mismatch");
+  EXPECT_EQ(forged_json["files"][0]["signature"]["state"], "broken");
   EXPECT_EQ(forged_json["files"][0]["reason"],
             "signature does not match: the document was changed after it was signed");
 }

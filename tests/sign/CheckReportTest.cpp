@@ -49,9 +49,10 @@ TEST(CheckReport, TheVerdictForEachKindOfReport) {
     const std::string path = scratch.Write("report.pdf", c.bytes);
     const int fd = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    const ReportCheck streamed = CheckReportStream(fd, c.options);
+    const TrustStore trust(c.options.trust, 1797100000);
+    const ReportCheck streamed = CheckReportStream(fd, c.options, trust);
     ::close(fd);
-    for (const ReportCheck& check : {CheckReport(path, c.options), streamed}) {
+    for (const ReportCheck& check : {CheckReport(path, c.options, trust), streamed}) {
       EXPECT_EQ(check.seal, ValidationReason::kValid);
       EXPECT_EQ(check.valid, c.valid);
       EXPECT_EQ(check.reason.substr(0, std::string(c.reason).size()), c.reason) << check.reason;
@@ -63,10 +64,11 @@ TEST(CheckReport, TheVerdictForEachKindOfReport) {
   // A broken seal is invalid for the seal's own reason, whatever the signature.
   auto broken = signed_bytes;
   broken[100] ^= 0x01;
-  const ReportCheck check = CheckReport(scratch.Write("broken.pdf", broken), plain);
+  const TrustStore no_trust(plain.trust, 1797100000);
+  const ReportCheck check = CheckReport(scratch.Write("broken.pdf", broken), plain, no_trust);
   EXPECT_FALSE(check.valid);
   EXPECT_EQ(check.reason, "seal does not match");
-  const ReportCheck missing = CheckReport((scratch / "missing.pdf").string(), plain);
+  const ReportCheck missing = CheckReport((scratch / "missing.pdf").string(), plain, no_trust);
   EXPECT_EQ(missing.reason, "not found");
   EXPECT_FALSE(missing.signature);
 }

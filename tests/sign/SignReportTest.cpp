@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "CertificateMint.h"
 #include "SignTestSupport.h"
 #include "seal/Validate.h"
 #include "sign/SignReport.h"
@@ -24,17 +25,26 @@ class SignReportTest : public test::SignedReportSuite {
  protected:
   // pdfsig's account of the file, with the test certificate trusted or not.
   std::string PdfSig(const std::string& path, bool trusted) {
-    const std::string db = (scratch / (trusted ? "nss-trusted" : "nss-empty")).string();
+    return PdfSigTrusting(path, trusted ? Pem() : std::vector<unsigned char>{},
+                          trusted ? "nss-trusted" : "nss-empty");
+  }
+  // The same with cert (PEM; none if empty) trusted as README tells auditors,
+  // in the NSS database named db. pdfsig must have run and read a signature.
+  std::string PdfSigTrusting(const std::string& path, const std::vector<unsigned char>& cert,
+                             const std::string& name) {
+    const std::string db = (scratch / name).string();
     if (!std::filesystem::exists(db)) {
       std::filesystem::create_directory(db);
-      const std::string cert = scratch.Write("signer.pem", Pem());
       EXPECT_EQ(RunCommand("certutil -N -d sql:" + db + " --empty-password").status, 0);
-      if (trusted) {
-        EXPECT_EQ(RunCommand("certutil -A -d sql:" + db + " -n signer -t CT,C,C -i " + cert).status,
+      if (!cert.empty()) {
+        const std::string file = scratch.Write(name + ".pem", cert);
+        EXPECT_EQ(RunCommand("certutil -A -d sql:" + db + " -n signer -t CT,C,C -i " + file).status,
                   0);
       }
     }
-    return RunCommand("pdfsig -nssdir sql:" + db + " " + path).out;
+    const auto result = RunCommand("pdfsig -nssdir sql:" + db + " " + path);
+    EXPECT_NE(result.out.find("Signature #1:"), std::string::npos) << result.out << result.err;
+    return result.out;
   }
 
   static std::vector<unsigned char> Pem() {
@@ -92,6 +102,43 @@ TEST_F(SignReportTest, AChangeResealedByAForgerKeepsTheSealButBreaksTheSignature
   const std::string path = scratch.Write("forged.pdf", forged);
   const std::string pdfsig = PdfSig(path, true);
   EXPECT_FALSE(Contains(pdfsig, "Signature is Valid")) << pdfsig;
+  EXPECT_TRUE(Contains(pdfsig, "Signature Validation: Digest Mismatch")) << pdfsig;
+}
+
+// Who pdfsig trusts, once the certificate README names is added: the one-time
+// issuer bound to its signer's name, and an old self-signed identity; and the
+// certificates it refuses, as this program does.
+TEST_F(SignReportTest, PdfSigTrustsWhatAuditorsAreToldToTrust) {
+  constexpr std::time_t kNow = 1797000000;
+  constexpr std::time_t kYear = 365 * 86400;
+  const char* name = "CN=Cold room 4,O=Example Logistics";
+  const SigningKey issuer = test::MintCertificate(
+      {"CN=Cold room 4 issuer,O=Example Logistics", kNow - kYear, kNow + 20 * kYear, true, name});
+  const SigningKey bound =
+      test::MintCertificate({name, kNow - kYear, kNow + 20 * kYear, false, "", &issuer});
+  const SigningKey expired = CreateSelfSignedKey("CN=Old,O=Example Logistics", 30,
+                                                 SigningKeyKind::kEcdsaP256, kNow - 2 * kYear);
+  const struct {
+    const char* name;
+    const SigningKey& signer;
+    const SigningKey& trusted;
+    const char* certificate;
+  } cases[] = {
+      {"bound", bound, issuer, "Certificate is Trusted"},
+      {"legacy", test::TestSigner(), test::TestSigner(), "Certificate is Trusted"},
+      {"expired", expired, expired, "Certificate has Expired"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = scratch.Write(std::string(c.name) + ".pdf",
+                                           SignSealedReport(*sealed_, c.signer, kNow + 60));
+    const std::string pem = CertificatePem(c.trusted.certificate.get());
+    const std::string pdfsig =
+        PdfSigTrusting(path, {pem.begin(), pem.end()}, std::string("nss-") + c.name);
+    EXPECT_TRUE(Contains(pdfsig, "Signature Validation: Signature is Valid")) << pdfsig;
+    EXPECT_TRUE(Contains(pdfsig, std::string("Certificate Validation: ") + c.certificate))
+        << pdfsig;
+  }
 }
 
 TEST_F(SignReportTest, RsaSignaturesAndRepeatedSigningTimesWork) {

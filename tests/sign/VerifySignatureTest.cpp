@@ -13,9 +13,13 @@
 namespace fm {
 namespace {
 
+// The time of validation: after the test report's signing time.
+constexpr std::time_t kNow = 1797100000;
+
 SignatureCheck Check(const std::vector<unsigned char>& bytes, TrustSettings trust = {{}, {}, false},
                      std::size_t piece = 0) {
-  SignatureReader reader(std::move(trust));
+  const TrustStore store(std::move(trust), kNow);
+  SignatureReader reader(store);
   if (piece == 0) piece = bytes.size() + 1;
   for (std::size_t at = 0; at < bytes.size(); at += piece)
     reader.Feed(bytes.data() + at, std::min(piece, bytes.size() - at));
@@ -64,10 +68,11 @@ TEST_F(VerifySignatureTest, UnsignedSignedAndTrusted) {
   EXPECT_NE(SignatureStateText(untrusted).find("not trusted: "), std::string::npos);
 
   // The file reader gives the same, and reads only the tail of an unsigned file.
-  EXPECT_TRUE(CheckSignatureFile(scratch.Write("s.pdf", *signed_), {{file}, {}, false}).trusted);
-  EXPECT_EQ(CheckSignatureFile(scratch.Write("u.pdf", *sealed_), {}).status,
+  const TrustStore store({{file}, {}, false}, kNow);
+  EXPECT_TRUE(CheckSignatureFile(scratch.Write("s.pdf", *signed_), store).trusted);
+  EXPECT_EQ(CheckSignatureFile(scratch.Write("u.pdf", *sealed_), store).status,
             SignatureStatus::kNotSigned);
-  EXPECT_EQ(CheckSignatureFile(scratch / "missing.pdf", {}).status, SignatureStatus::kMismatch);
+  EXPECT_EQ(CheckSignatureFile(scratch / "missing.pdf", store).status, SignatureStatus::kMismatch);
 }
 
 TEST_F(VerifySignatureTest, AChangeResealedOrNotDoesNotMatch) {

@@ -1,0 +1,91 @@
+// A batch of signed reports against the same batch unsigned, each batch through
+// the whole check of seal and signature with one trust store for the batch, as
+// a validate run has: the store (the auditor's certificate and the system's CA
+// bundle) is built once, so a signature costs its hash and its check, not a
+// parse of the bundle. Goal: the signed batch within 2x the unsigned one.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "sign/CheckReport.h"
+#include "sign/SignReport.h"
+#include "sign/SigningIdentity.h"
+
+namespace fm::bench {
+namespace {
+
+constexpr int kBatch = 300;
+constexpr std::time_t kNow = 1797100000;
+
+struct Batches {
+  test::ScratchDir scratch;
+  std::vector<std::string> unsigned_files;
+  std::vector<std::string> signed_files;
+  std::string cert;
+
+  Batches() {
+    const std::vector<unsigned char> sealed = SealedSampleReport();
+    const SigningKey key = CreateSelfSignedKey("CN=Cold room 3,O=Example Logistics", 3650,
+                                               SigningKeyKind::kEcdsaP256, kNow - 86400);
+    const std::string pem = CertificatePem(key.certificate.get());
+    cert = scratch.Write("cert.pem", {pem.begin(), pem.end()});
+    for (int i = 0; i < kBatch; ++i) {
+      // Each signed differently, as a folder of reports would be.
+      const auto bytes = SignSealedReport(sealed, key, kNow - 3600 + i);
+      unsigned_files.push_back(scratch.Write("u" + std::to_string(i) + ".pdf", sealed));
+      signed_files.push_back(scratch.Write("s" + std::to_string(i) + ".pdf", bytes));
+    }
+  }
+};
+
+// The batch checked as validate checks it; false if a report is not as expected.
+bool CheckBatch(const std::vector<std::string>& files, const ReportCheckOptions& options,
+                bool trusted) {
+  const TrustStore trust(options.trust, kNow);
+  bool ok = true;
+  for (const std::string& file : files) {
+    const ReportCheck check = CheckReport(file, options, trust);
+    ok = ok && check.valid && check.signature && check.signature->trusted == trusted;
+  }
+  return ok;
+}
+
+void BM_SignedBatchAgainstUnsigned(benchmark::State& state) {
+  static const Batches batches;
+  ReportCheckOptions options;
+  options.trust.files = {batches.cert};
+  options.trust.system_store = state.range(0) != 0;
+  CheckBatch(batches.unsigned_files, options, false);  // into the page cache
+  CheckBatch(batches.signed_files, options, true);
+  double plain = 0;
+  double signed_time = 0;
+  for (auto _ : state) {
+    const double t0 = Now();
+    const bool unsigned_ok = CheckBatch(batches.unsigned_files, options, false);
+    const double t1 = Now();
+    const bool signed_ok = CheckBatch(batches.signed_files, options, true);
+    const double t2 = Now();
+    if (!unsigned_ok || !signed_ok) state.SkipWithError("a report did not check as expected");
+    plain += t1 - t0;
+    signed_time += t2 - t1;
+    state.SetIterationTime(t2 - t1);
+  }
+  const auto n = static_cast<double>(state.iterations()) * kBatch;
+  state.counters["unsigned_ms_per_file"] = plain * 1000 / n;
+  state.counters["signed_ms_per_file"] = signed_time * 1000 / n;
+  state.counters["ratio"] = signed_time / plain;  // goal <= 2
+}
+// Argument: 0 the auditor's certificate alone, 1 also the system's store.
+BENCHMARK(BM_SignedBatchAgainstUnsigned)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+
+}  // namespace
+}  // namespace fm::bench
+
+BENCHMARK_MAIN();
