@@ -238,7 +238,7 @@ class Desktop : public ::testing::Test {
 TEST_F(Desktop, TheVerdictIsAnsweredWithTheMouseAndTheProgramEnds) {
   EXPECT_EQ(RunProgram("/nonexistent/report.pdf"), 0);
   EXPECT_EQ(seen_.text, "The report is invalid!");
-  EXPECT_EQ(seen_.icon, QMessageBox::Warning);
+  EXPECT_EQ(seen_.icon, QMessageBox::Critical);
   EXPECT_EQ(seen_.informative, "report.pdf\nThe file was not found.");
   EXPECT_EQ(seen_.title, "Frostmark-MU");
   EXPECT_TRUE(seen_.clicked);
@@ -271,7 +271,7 @@ TEST_F(Desktop, TheRingTurnsWhileAFileIsRead) {
 
   EXPECT_EQ(RunProgram(report.string()), 0);
   EXPECT_EQ(seen_.text, "The report is invalid!");
-  EXPECT_EQ(seen_.icon, QMessageBox::Warning);
+  EXPECT_EQ(seen_.icon, QMessageBox::Critical);
   EXPECT_TRUE(seen_.informative.startsWith("large.pdf\n")) << seen_.informative.toStdString();
   EXPECT_FALSE(seen_.closed_otherwise);
   // A white disc on the desktop, not a square.
