@@ -9,7 +9,7 @@ the texts their --help prints (run under wine).
     make-manual.py SOURCE BUILD STAGE
 
 The Markdown is the small part of it README uses: headings, paragraphs, lists
-(- and 1.), fenced code, `code`, **strong** and [links](target).
+(- and 1.), tables, fenced code, `code`, **strong** and [links](target).
 """
 import html
 import os
@@ -21,7 +21,8 @@ PROGRAMS = ("frostmark", "frostmark-cli", "frostmark-demo")
 STYLE = """body{font-family:Segoe UI,Arial,sans-serif;max-width:52em;margin:2em auto;padding:0 1em;
 line-height:1.45;color:#1b1b1b}h1,h2{color:#14468c}h2{border-bottom:1px solid #d6eafa}
 pre{background:#f4f8fc;padding:.6em;overflow-x:auto}code{font-family:Consolas,monospace}
-dt{margin-top:.5em}nav{float:right}.version{color:#666}"""
+dt{margin-top:.5em}nav{float:right}.version{color:#666}
+table{border-collapse:collapse}td,th{border:1px solid #d6eafa;padding:.3em .5em;text-align:left}"""
 TEXTS = {
     "en": ("Frostmark-MU manual", "Reference", "Русский", "manual-ru.html",
            "The command-line reference, as --help prints it."),
@@ -66,6 +67,22 @@ def markdown(text: str) -> str:
                     break
                 code.append(code_line)
             out.append("<pre><code>" + html.escape("\n".join(code)) + "</code></pre>")
+        elif line.startswith("|"):
+            flush()
+            rows, after = [line], ""
+            for table_line in lines:
+                if not table_line.startswith("|"):
+                    after = table_line
+                    break
+                rows.append(table_line)
+            cells = [[c.strip() for c in row.strip().strip("|").split("|")] for row in rows
+                     if not re.fullmatch(r"[|\-: ]+", row)]
+            out.append("<table>" + "".join(
+                "<tr>" + "".join(f"<{tag}>{inline(c)}</{tag}>" for c in row) + "</tr>"
+                for tag, row in (("th" if i == 0 else "td", r) for i, r in enumerate(cells)))
+                + "</table>")
+            if after.strip():
+                paragraph.append(after.strip())
         elif re.match(r"#{1,3} ", line):
             flush()
             level = len(line) - len(line.lstrip("#"))
