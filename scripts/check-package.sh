@@ -216,15 +216,18 @@ try_programs() {
   local as=()
   if [ "$(id -u)" -eq 0 ]; then as=(runuser -u nobody --); fi
   "${as[@]}" "$cli" --version >/dev/null || fail "frostmark-cli --version failed"
-  "${as[@]}" "$cli" --help | grep -q '^Usage:' || fail "frostmark-cli --help shows no usage"
-  "${as[@]}" "$cli" dump --simulate builtin | grep -q . || fail "frostmark-cli dump failed"
+  "${as[@]}" "$cli" --help >"$work/out" && grep -q '^Usage:' "$work/out" ||
+    fail "frostmark-cli --help shows no usage"
+  "${as[@]}" "$cli" dump --simulate builtin >"$work/out" && [ -s "$work/out" ] ||
+    fail "frostmark-cli dump failed"
   local report
   report="$(cd "$work/reports" && "${as[@]}" "$cli" report --simulate builtin)" || fail "frostmark-cli report failed"
   (cd "$work/reports" && "${as[@]}" "$cli" validate "$report" >/dev/null) || fail "frostmark-cli rejects its own report"
   for gui in frostmark frostmark-demo; do
     [ -x "$prefix/bin/$gui" ] || continue
     "${as[@]}" "$prefix/bin/$gui" --version >/dev/null || fail "$gui --version failed"
-    "${as[@]}" "$prefix/bin/$gui" --help | grep -q . || fail "$gui --help shows nothing"
+    "${as[@]}" "$prefix/bin/$gui" --help >"$work/out" && [ -s "$work/out" ] ||
+      fail "$gui --help shows nothing"
     # Without a display: one line and status 69, no abort.
     local status=0
     env -u DISPLAY -u WAYLAND_DISPLAY "${as[@]}" "$prefix/bin/$gui" "$work/reports/$report" 2>/dev/null || status=$?
