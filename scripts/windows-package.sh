@@ -20,12 +20,16 @@ sign() { "$root/scripts/authenticode-sign.sh" "$@"; }
 # Environment row ("*": the machine's variable, "=-": set on install, removed
 # on uninstall; "[~];": appended to the present value) of the component that
 # ADDTOPATH switches; the help link is formatted at install time, so that it
-# names the folder chosen.
+# names the folder chosen; a package of the same version replaces the one
+# installed too (the upgrade's highest version inclusive, 512), as each build
+# has a product code of its own.
 make_msi() {
   local stage="$1" version="$2" output="$3"
   (cd "$stage" && wixl -a x64 -D Version="$version" -o "$output" "$root/packaging/windows/frostmark.wxs")
   printf '%s\n' $'Environment\tName\tValue\tComponent_' $'s72\tl255\tL255\ts72' \
     $'Environment\tEnvironment' $'PathEntry\t*=-PATH\t[~];[INSTALLDIR]\tOnPath' >"$stage/Environment.idt"
+  local code
+  code="$(msiinfo export "$output" Property | tr -d '\r' | sed -n 's/^UpgradeCode\t//p')"
   msibuild "$output" -i "$stage/Environment.idt" \
     -q "UPDATE Component SET Condition = 'ADDTOPATH = \"1\"' WHERE Component = 'OnPath'" \
     -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('RemoveEnvironmentStrings', 3300)" \
@@ -34,6 +38,8 @@ make_msi() {
     -q "INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('SetAboutLink', 51, 'ARPURLINFOABOUT', '[INSTALLDIR]manual.html')" \
     -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('SetHelpLink', 1010)" \
     -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('SetAboutLink', 1011)" \
+    -q "DELETE FROM Upgrade WHERE ActionProperty = 'WIX_UPGRADE_DETECTED'" \
+    -q "INSERT INTO Upgrade (UpgradeCode, VersionMax, Attributes, ActionProperty) VALUES ('$code', '$version', 513, 'WIX_UPGRADE_DETECTED')" \
     -q "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;ADDTOPATH;INSTALLDIR' WHERE Property = 'SecureCustomProperties'"
   rm -f "$stage/Environment.idt"
 }

@@ -6,7 +6,8 @@
 # folder chosen before, that uninstall.exe /S returns only when everything is
 # gone (a reinstall into another folder follows at once), that /PATH=0 leaves
 # PATH alone. The MSI: its tables read back, an install of an older version
-# with properties, the upgrade over it, and msiexec /x. After each uninstaller
+# with properties, the upgrade over it, a rebuilt package of the same version
+# over that, and msiexec /x. After each uninstaller
 # the files and the registry are as they were before.
 #
 #   installer-test.sh SETUP.exe PACKAGE.msi BUILD
@@ -168,10 +169,17 @@ run msiexec /i "$msi" /qn || fail "msiexec /i (upgrade) ended with status $?"
 installed "$tools" "MSI upgrade" \
   "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Frostmark-MU"
 on_path "$tools" 1 "MSI upgrade"
-run msiexec /x "$msi" /qn || fail "msiexec /x ended with status $?"
-# Wine's RemoveEnvironmentStrings takes the folder off PATH but leaves its ";".
+# A package of the same version built again (a product code of its own)
+# replaces the installed one too.
+again="$scratch/frostmark-$version-again-x64.msi"
+"$root/scripts/windows-package.sh" --msi "$build" "$version" "$again" || fail "no second MSI"
+run msiexec /i "$again" /qn || fail "msiexec /i (same version) ended with status $?"
+[ "$(entries | grep -c '^HKEY')" = 1 ] || fail "a package of the same version left two entries: $(entries)"
+run msiexec /x "$again" /qn || fail "msiexec /x ended with status $?"
+# Wine's RemoveEnvironmentStrings takes the folder off PATH but leaves its ";"
+# (one for each removal: the upgrades removed it too).
 path_after="$(machine_path)"
-[ "${path_after%;}" = "$path_before" ] || fail "msiexec /x left PATH as $path_after"
+[ "$(sed 's/;*$//' <<<"$path_after")" = "$path_before" ] || fail "msiexec /x left PATH as $path_after"
 run reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$path_before" /f >/dev/null 2>&1
 compare msi "MSI uninstall"
 
