@@ -30,6 +30,7 @@
 #include "platform/Passphrase.h"
 #include "platform/ProgramStart.h"
 #include "sign/SigningIdentity.h"
+#include "sign/TrustStore.h"
 #include "sim/Scenario.h"
 
 namespace {
@@ -103,6 +104,9 @@ int Run(const CommandLine& line, std::ostream& err) {
   if (line.command == Command::kValidate) {
     for (const std::string& cert : line.trust) {
       if (!std::ifstream(cert)) return UsageError(err, "validate: --trust: cannot read " + cert);
+      // A folder or a file that is no certificate would silently trust nothing.
+      if (fm::LoadTrustAnchors({{cert}, {}, false}).empty())
+        return UsageError(err, "validate: --trust: no certificate in " + cert);
     }
     return RunValidate(request, {line.json, line.quiet}, std::cout, err);
   }

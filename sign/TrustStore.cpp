@@ -172,6 +172,8 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
     X509_STORE_CTX_set_flags(ctx.get(), X509_V_FLAG_PARTIAL_CHAIN);
     X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_SMIME_SIGN);
     X509_STORE_CTX_set_time(ctx.get(), 0, now_);
+    // Issuers' keys of at least 112 bits of strength (RSA 2048, P-224 and up).
+    X509_VERIFY_PARAM_set_auth_level(X509_STORE_CTX_get0_param(ctx.get()), 2);
     const bool ok = X509_verify_cert(ctx.get()) == 1;
     if (ok) {
       STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx.get());

@@ -152,9 +152,11 @@ TEST(SigningJob, TheVerdictBoxNamesTheSigner) {
     EXPECT_EQ(user.verdicts[3].mark, VerdictMark::kValid);
     EXPECT_NE(user.verdicts[3].details.find(c.signer), std::string::npos)
         << user.verdicts[3].details;
-    EXPECT_NE(user.verdicts[3].details.find("\"CN=Cold room 3, O=Frostmark Test\" (" + cert + ")"),
-              std::string::npos)
-        << user.verdicts[3].details;
+    // The certificate that made it trusted, and where it was found.
+    const std::string& details = user.verdicts[3].details;
+    EXPECT_NE(details.find(" \"CN=Cold room 3, O=Frostmark Test\" ("), std::string::npos)
+        << details;
+    EXPECT_EQ(details.substr(details.size() - 11), "signer.pem)") << details;
   }
 }
 

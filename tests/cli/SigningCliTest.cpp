@@ -84,6 +84,13 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
   EXPECT_EQ(unsigned_required.out, "plain.pdf: The report is invalid!\nplain.pdf: not signed\n");
   EXPECT_EQ(unsigned_required.err, "frostmark-cli: plain.pdf: not signed\n");
   EXPECT_EQ(Cli("validate --trust missing.pem signed.pdf").status, 64);
+  for (const char* no_certificate : {".", "plain.pdf"}) {
+    const CommandResult refused =
+        Cli("validate --trust " + std::string(no_certificate) + " signed.pdf");
+    EXPECT_EQ(refused.status, 64);
+    EXPECT_EQ(refused.err.find("frostmark-cli: validate: --trust: no certificate in "), 0u)
+        << refused.err;
+  }
 
   const auto json =
       nlohmann::json::parse(Cli("validate --json --trust cert.pem plain.pdf - < signed.pdf").out);
