@@ -62,14 +62,14 @@ python3 "$root/scripts/make-bitmap.py" "$root/packaging/frostmark.svg" 164 314 1
 python3 "$root/scripts/make-manual.py" "$root" "$build" "$stage"
 sign "$stage/frostmark.exe" "$stage/frostmark-demo.exe" "$stage/frostmark-cli.exe"
 
-makensis -V2 -DVERSION="$version" -DSTAGE="$stage" "$root/packaging/windows/uninstall.nsi"
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" "$root/packaging/windows/uninstall.nsi"
 sign "$stage/uninstall.exe"
 setup="$build/frostmark-setup-$version.exe"
 signing=()
 # The uninstaller proper is written by the setup program when it installs: NSIS
 # signs it as it builds the setup program.
 [ -n "${FROSTMARK_SIGN_PKCS12:-}" ] && signing=(-DSIGN="$root/scripts/authenticode-sign.sh")
-makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DSOURCE="$root" -DOUTFILE="$setup" "${signing[@]}" \
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$stage" -DSOURCE="$root" -DOUTFILE="$setup" "${signing[@]}" \
   "$root/packaging/windows/frostmark.nsi"
 sign "$setup"
 
