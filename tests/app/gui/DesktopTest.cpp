@@ -21,8 +21,10 @@
 #include <fstream>
 #include <mutex>
 
+#include "../../sign/SignTestSupport.h"
 #include "app/gui/GuiStartup.h"
 #include "app/gui/Main.h"
+#include "sign/SignReport.h"
 #include "support/QStringPrinter.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDesktop.h"
@@ -258,6 +260,23 @@ TEST_F(Desktop, AReportWithANameInALegacyEncodingIsValid) {
   EXPECT_EQ(seen_.text, "Validation successfull!");
   EXPECT_EQ(seen_.icon, QMessageBox::Information);
   EXPECT_TRUE(seen_.informative.endsWith(".pdf")) << seen_.informative.toStdString();
+  EXPECT_FALSE(seen_.closed_otherwise);
+}
+
+// A sound seal with a signature nobody here trusts: the verdict stands, the
+// signature's state beneath it, a warning icon, the signer quoted below.
+TEST_F(Desktop, AnUntrustedSignatureIsACautionBeneathTheVerdict) {
+  const test::ScratchDir scratch;
+  const std::string report = scratch.Write(
+      "signed.pdf", SignSealedReport(test::MakeSealedReport(), test::TestSigner(), 1797000000));
+
+  EXPECT_EQ(RunProgram(report), 0);
+  EXPECT_TRUE(seen_.text.startsWith("Validation successfull!\nSignature NOT trusted: "))
+      << seen_.text.toStdString();
+  EXPECT_EQ(seen_.icon, QMessageBox::Warning);
+  EXPECT_TRUE(seen_.informative.startsWith("signed.pdf\n")) << seen_.informative.toStdString();
+  EXPECT_TRUE(seen_.informative.contains("\nSigner: \"CN=Cold room 3, O=Frostmark Test\"\n"))
+      << seen_.informative.toStdString();
   EXPECT_FALSE(seen_.closed_otherwise);
 }
 
