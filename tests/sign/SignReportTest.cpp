@@ -42,7 +42,10 @@ class SignReportTest : public test::SignedReportSuite {
                   0);
       }
     }
+    // pdfsig ends with 0 once it has read the signatures, whatever it thinks of
+    // them; its verdict is in the text.
     const auto result = RunCommand("pdfsig -nssdir sql:" + db + " " + path);
+    EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("Signature #1:"), std::string::npos) << result.out << result.err;
     return result.out;
   }
