@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/Exception.h"
@@ -26,6 +27,13 @@ class TFileStream {
   TFileStream(int fd, std::string name);
   ~TFileStream();
 
+  // Everything left in the stream fd (standard input) copied into an anonymous
+  // file of its own, gone when the result closes, so that it can be read at any
+  // place like a file: memory stays the same whatever the input's size. Size() is
+  // what was copied. Raises EReadError when reading fd fails, EFCreateError or
+  // EWriteError when no such file can be made or written (a full temporary folder).
+  static std::unique_ptr<TFileStream> Spool(int fd, const std::string& name);
+
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
@@ -36,7 +44,14 @@ class TFileStream {
   // Raises EReadError on an I/O error.
   std::size_t Read(void* buffer, std::size_t count);
 
+  // Reads up to count bytes at offset; 0 at or after the end. A file is read
+  // either this way or by Read: ReadAt leaves Read's position undefined.
+  // Raises EReadError on an I/O error, and for a stream that cannot seek.
+  std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count);
+
  private:
+  TFileStream() = default;
+
   std::string path_;
   int fd_ = -1;
   bool owned_ = true;

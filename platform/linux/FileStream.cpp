@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/RaiseFileError.h"
@@ -55,6 +56,54 @@ TFileStream::TFileStream(int fd, std::string name)
 
 TFileStream::~TFileStream() {
   if (owned_ && fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+// An unnamed file in the temporary folder, readable and writable by us alone.
+int OpenAnonymousFile(std::string* folder_out) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
+  *folder_out = folder;
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  // A file system without unnamed files: a named one, unlinked at once.
+  std::string name = folder + "/frostmark-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<TFileStream> TFileStream::Spool(int fd, const std::string& name) {
+  std::unique_ptr<TFileStream> spool(new TFileStream());
+  spool->path_ = name;
+  std::string folder;
+  spool->fd_ = OpenAnonymousFile(&folder);
+  if (spool->fd_ < 0) RaiseErrno<EFCreateError>("Cannot create file", folder, errno);
+  TFileStream source(fd, name);
+  std::unique_ptr<char[]> chunk(new char[64 * 1024]);
+  for (;;) {
+    const std::size_t got = source.Read(chunk.get(), 64 * 1024);
+    if (got == 0) break;
+    for (std::size_t done = 0; done < got;) {
+      const ssize_t n = ::write(spool->fd_, chunk.get() + done, got - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) RaiseErrno<EWriteError>("Cannot write file", folder, n < 0 ? errno : ENOSPC);
+      done += static_cast<std::size_t>(n);
+    }
+    spool->size_ += got;
+  }
+  return spool;
+}
+
+std::size_t TFileStream::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t n = ::pread(fd_, buffer, count, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) RaiseErrno<EReadError>("Cannot read file", path_, errno);
+  }
 }
 
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {

@@ -42,6 +42,63 @@ TFileStream::~TFileStream() {
   if (owned_ && fd_ >= 0) ::_close(fd_);
 }
 
+namespace {
+
+// A file of our own in the temporary folder, removed by the system once closed.
+HANDLE CreateAnonymousFile(std::wstring* folder_out) {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+  *folder_out = length > 0 && length <= MAX_PATH ? std::wstring(folder, length) : L".\\";
+  for (int attempt = 0;; ++attempt) {
+    const std::wstring name = *folder_out + L"frostmark-" +
+                              std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(::GetTickCount64() + attempt) + L".tmp";
+    HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS || attempt == 100)
+      return h;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TFileStream> TFileStream::Spool(int fd, const std::string& name) {
+  std::unique_ptr<TFileStream> spool(new TFileStream());
+  spool->path_ = name;
+  std::wstring wide_folder;
+  Handle file(CreateAnonymousFile(&wide_folder));
+  const std::string folder = WideToUtf8(wide_folder);
+  if (!file.Valid()) RaiseLastError<EFCreateError>("Cannot create file", folder);
+  spool->fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(file.Get()), _O_RDWR | _O_BINARY);
+  if (spool->fd_ < 0) RaiseErrno<EFCreateError>("Cannot create file", folder, EMFILE);
+  file.Release();
+  TFileStream source(fd, name);
+  std::unique_ptr<char[]> chunk(new char[64 * 1024]);
+  for (;;) {
+    const std::size_t got = source.Read(chunk.get(), 64 * 1024);
+    if (got == 0) break;
+    for (std::size_t done = 0; done < got;) {
+      const int n = ::_write(spool->fd_, chunk.get() + done, static_cast<unsigned>(got - done));
+      if (n <= 0) RaiseErrno<EWriteError>("Cannot write file", folder, n < 0 ? errno : ENOSPC);
+      done += static_cast<std::size_t>(n);
+    }
+    spool->size_ += got;
+  }
+  return spool;
+}
+
+std::size_t TFileStream::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+  const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  const DWORD chunk = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+  if (::ReadFile(h, buffer, chunk, &got, &at)) return got;
+  if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+  RaiseLastError<EReadError>("Cannot read file", path_);
+}
+
 std::size_t TFileStream::Read(void* buffer, std::size_t count) {
   const unsigned chunk = count > INT_MAX ? INT_MAX : static_cast<unsigned>(count);
   const int n = ::_read(fd_, buffer, chunk);
