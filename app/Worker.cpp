@@ -10,7 +10,6 @@
 #include "device/Device.h"
 #include "platform/EscapeControl.h"
 #include "resources/TextKeys.h"
-#include "seal/ReportInfo.h"
 #include "seal/Validate.h"
 #include "sign/CheckReport.h"
 #include "sign/SigningIdentity.h"
@@ -59,19 +58,16 @@ void TWorker::ValidateReports() {
     ReportVerdict verdict{check, source.path};
     all_valid = all_valid && verdict.Valid();
     outcome.verdicts.push_back(verdict);
-    // Read here, off the window thread, for the verdict box; only when the job
-    // shows the verdicts itself (a front end that tells them reads no more).
+    // The verdict box, from the same open file as the verdict; only when the
+    // job shows the verdicts itself.
     if (!env_.request.show_result) continue;
-    const ReportInfo info = check.seal == ValidationReason::kValid && !source.standard_input
-                                ? ReadReportInfo(source.path)
-                                : ReportInfo{};
     VerdictBox box;
     box.text = ResultMessage(env_.texts, verdict.Valid() ? kResultValid : kResultInvalid);
     box.mark = !verdict.Valid() ? VerdictMark::kInvalid
                : check.signature && StateOf(*check.signature) == SignatureState::kNotTrusted
                    ? VerdictMark::kCaution
                    : VerdictMark::kValid;
-    box.details = VerdictDetails(env_.texts, env_.clock, check.seal, info);
+    box.details = VerdictDetails(env_.texts, env_.clock, check.seal, check.info);
     // The signature's state on its own line beneath the verdict, who signed
     // among the details.
     const auto& signature = check.signature;

@@ -1,42 +1,36 @@
-// Fuzz target: the signature reader over arbitrary file contents. Whatever the
-// bytes hold, it must end without a crash, in bounded memory, and give the same
-// state whether the bytes arrive at once or in pieces of varying size.
-#include <algorithm>
+// Fuzz target: the signature check over arbitrary file contents. Whatever the
+// bytes hold, it must end without a crash, in bounded memory, give the same
+// state twice, and never call signed a file with a byte appended after what a
+// signature covers.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
+#include <string>
+#include <string_view>
 
-#include "seal/Crc32.h"
 #include "sign/VerifySignature.h"
 
 namespace {
 
-fm::SignatureCheck Read(const std::uint8_t* data, std::size_t size, bool pieces) {
+fm::SignatureCheck Check(std::string_view bytes) {
   static const fm::TrustStore trust({}, 4102444800);  // 2100: no signing time is ahead
-  fm::SignatureReader reader(trust);
-  std::minstd_rand random(fm::ComputeCrc32(data, static_cast<std::int32_t>(size)) ^
-                          static_cast<std::uint32_t>(size));
-  std::size_t offset = 0;
-  while (offset < size) {
-    const std::size_t most = random() % 4 == 0 ? 70000 : 300;
-    const std::size_t piece =
-        pieces ? std::min<std::size_t>(size - offset, random() % (most + 1)) : size;
-    reader.Feed(data + offset, piece);
-    offset += piece;
-  }
-  return reader.Finish();
+  return fm::CheckSignatureBytes(bytes, trust);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fm::SignatureCheck whole = Read(data, size, false);
-  const fm::SignatureCheck pieces = Read(data, size, true);
-  if (whole.status != pieces.status || whole.problem != pieces.problem ||
-      whole.subject != pieces.subject) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const fm::SignatureCheck first = Check(bytes);
+  const fm::SignatureCheck again = Check(bytes);
+  if (first.status != again.status || first.problem != again.problem) {
     std::fprintf(stderr, "states differ: \"%s\" and \"%s\"\n",
-                 fm::SignatureStateText(whole).c_str(), fm::SignatureStateText(pieces).c_str());
+                 fm::SignatureStateText(first).c_str(), fm::SignatureStateText(again).c_str());
+    std::abort();
+  }
+  if (first.status == fm::SignatureStatus::kSigned &&
+      Check(std::string(bytes) + "\n").status == fm::SignatureStatus::kSigned) {
+    std::fprintf(stderr, "signed with a byte appended\n");
     std::abort();
   }
   return 0;

@@ -38,6 +38,9 @@ class LocaleClock {
 // The Unix time as UTC (utc_offset 0), for any time a LocaleClock takes.
 LocalTime ToUtc(std::int64_t unix_time);
 
+// The Unix time as "YYYY-MM-DD HH:MM:SS UTC", the way times in UTC are shown.
+std::string UtcText(std::int64_t unix_time);
+
 // The user's settings: the locale named by the environment (LC_ALL, LC_NUMERIC,
 // LC_TIME, LANG) as a locale object of its own, and the system's time zone (TZ).
 class SystemLocaleClock final : public LocaleClock {

@@ -1,5 +1,6 @@
 // UTC from Unix time by the calendar alone, the same on every platform.
 #include <chrono>
+#include <cstdio>
 
 #include "platform/LocaleClock.h"
 
@@ -18,6 +19,14 @@ LocalTime ToUtc(std::int64_t unix_time) {
           static_cast<int>(time.minutes().count()),
           static_cast<int>(time.seconds().count()),
           0};
+}
+
+std::string UtcText(std::int64_t unix_time) {
+  const LocalTime t = ToUtc(unix_time);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", t.year, t.month, t.day,
+                t.hour, t.minute, t.second);
+  return text;
 }
 
 }  // namespace fm

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "seal/PdfDocument.h"
+
 namespace fm {
 
 struct ReportInfo {
@@ -15,12 +17,12 @@ struct ReportInfo {
   std::optional<std::int64_t> created;  // /CreationDate as a Unix time
 };
 
-// The document information of the PDF bytes: the dictionary the last trailer's
-// /Info names. A date without a zone counts as UTC, as this program writes it.
-ReportInfo ParseReportInfo(std::string_view pdf);
+// The document information: the dictionary the newest trailer's /Info names,
+// found through the cross-reference. A date without a zone counts as UTC, as
+// this program writes it. Nothing when the structure cannot be followed.
+ReportInfo ReadReportInfo(PdfDocument& document);
 
-// The same for a file, read whole when it is a regular file of at most 16 MiB
-// (a report is far smaller); nothing otherwise.
-ReportInfo ReadReportInfo(const std::string& path);
+// The same for PDF bytes in memory.
+ReportInfo ParseReportInfo(std::string_view pdf);
 
 }  // namespace fm

@@ -73,28 +73,16 @@ bool ValidateReportBytes(const void* data, std::size_t size) {
 
 namespace {
 
-constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};
-
-// Reads up to limit bytes, or to the end of the stream, through the validator.
-ValidationReason CheckStream(TFileStream& file, std::uint64_t limit,
-                             const StreamObserver& observer = {}) {
+// Reads a stream to its end through the validator.
+ValidationReason CheckStream(TFileStream& stream) {
   std::vector<unsigned char> chunk(64 * 1024);
   ReportValidator validator;
   try {
-    while (limit > 0) {
-      const std::size_t want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(limit, chunk.size()));
-      const std::size_t got = file.Read(chunk.data(), want);
-      if (got == 0) {
-        if (limit == kToTheEnd) break;
-        return ValidationReason::kReadError;  // shrank since it was opened
-      }
+    for (;;) {
+      const std::size_t got = stream.Read(chunk.data(), chunk.size());
+      if (got == 0) break;
       validator.Feed(chunk.data(), got);
-      if (observer) observer(chunk.data(), got);
-      // A file of zeros, or no PDF at all, is invalid from its first piece on;
-      // reading a huge one through would only keep the user waiting.
-      if (validator.NoSeal() && !observer) return ValidationReason::kNoSeal;
-      if (limit != kToTheEnd) limit -= got;
+      if (validator.NoSeal()) return ValidationReason::kNoSeal;
     }
   } catch (const EReadError&) {
     return ValidationReason::kReadError;
@@ -124,33 +112,60 @@ const char* ValidationReasonText(ValidationReason reason) {
   return "read error";
 }
 
-ValidationReason CheckReportFile(const std::string& path) {
+std::unique_ptr<TFileStream> OpenReportFile(const std::string& path, ValidationReason* reason) {
   try {
-    TFileStream file(path);
-    // Read exactly the size the file had when it was opened: a file that grows
-    // meanwhile cannot keep us reading, one that shrinks is invalid.
-    return CheckStream(file, file.Size());
+    return std::make_unique<TFileStream>(path);
   } catch (const EFNotRegularFile&) {
-    return ValidationReason::kNotRegularFile;
+    *reason = ValidationReason::kNotRegularFile;
   } catch (const EFOpenError& e) {
     switch (e.Code()) {
       case ENOENT:
       case ENOTDIR:
       case ENAMETOOLONG:
       case ELOOP:
-        return ValidationReason::kNotFound;
+        *reason = ValidationReason::kNotFound;
+        break;
       case EACCES:
       case EPERM:
-        return ValidationReason::kPermissionDenied;
+        *reason = ValidationReason::kPermissionDenied;
+        break;
       default:
-        return ValidationReason::kReadError;
+        *reason = ValidationReason::kReadError;
     }
   }
+  return nullptr;
 }
 
-ValidationReason CheckReportDescriptor(int fd, const StreamObserver& observer) {
+ValidationReason CheckOpenReport(TFileStream& file) {
+  std::vector<unsigned char> chunk(64 * 1024);
+  ReportValidator validator;
+  try {
+    for (std::uint64_t at = 0; at < file.Size();) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(file.Size() - at, chunk.size()));
+      const std::size_t got = file.ReadAt(at, chunk.data(), want);
+      if (got == 0) return ValidationReason::kReadError;  // shrank since it was opened
+      validator.Feed(chunk.data(), got);
+      // A file of zeros, or no PDF at all, is invalid from its first piece on;
+      // reading a huge one through would only keep the user waiting.
+      if (validator.NoSeal()) return ValidationReason::kNoSeal;
+      at += got;
+    }
+  } catch (const EReadError&) {
+    return ValidationReason::kReadError;
+  }
+  return validator.Verdict();
+}
+
+ValidationReason CheckReportFile(const std::string& path) {
+  ValidationReason reason = ValidationReason::kReadError;
+  const auto file = OpenReportFile(path, &reason);
+  return file ? CheckOpenReport(*file) : reason;
+}
+
+ValidationReason CheckReportDescriptor(int fd) {
   TFileStream stream(fd, "standard input");
-  return CheckStream(stream, kToTheEnd, observer);
+  return CheckStream(stream);
 }
 
 bool ValidateReportFile(const std::string& path) {

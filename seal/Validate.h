@@ -4,9 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/FileStream.h"
 #include "seal/Crc32.h"
 
 namespace fm {
@@ -53,18 +54,21 @@ class ReportValidator {
 // file", "permission denied", "read error", "no seal", "seal does not match".
 const char* ValidationReasonText(ValidationReason reason);
 
-// The verdict for the file a path names. Only a regular file is opened; it is
-// read up to the size it had when opened, in pieces, in constant memory.
+// The verdict for the file a path names: OpenReportFile, then CheckOpenReport.
 ValidationReason CheckReportFile(const std::string& path);
 
-// Sees each piece of a stream as it is read.
-using StreamObserver = std::function<void(const unsigned char* data, std::size_t size)>;
+// Opens the file a path names for validation. Only a regular file is opened;
+// when it cannot be, the result is empty and *reason says why.
+std::unique_ptr<TFileStream> OpenReportFile(const std::string& path, ValidationReason* reason);
+
+// The verdict for an open file, read from its start up to the size it had when
+// opened (one that shrinks meanwhile is a read error), in pieces through
+// positioned reads, in constant memory.
+ValidationReason CheckOpenReport(TFileStream& file);
 
 // The verdict for a stream already open (standard input, a pipe, a file), read
 // from where it stands to its end in constant memory. The descriptor stays open.
-// An observer, when given, sees every piece read; the stream is then read to its
-// end even when it holds no seal, so the observer sees all of it.
-ValidationReason CheckReportDescriptor(int fd, const StreamObserver& observer = {});
+ValidationReason CheckReportDescriptor(int fd);
 
 // CheckReportFile(path) == kValid.
 bool ValidateReportFile(const std::string& path);

@@ -1,6 +1,10 @@
 // Seal and signature joined: valid when the seal holds and no signature says
-// otherwise (and, when one is required, a trusted signature is there).
+// otherwise (and, when one is required, a trusted signature is there). The
+// file is opened once; the seal, the signature and the details shown are all
+// read from that one open file.
 #include "sign/CheckReport.h"
+
+#include "sign/SignatureFields.h"
 
 namespace fm {
 namespace {
@@ -27,29 +31,51 @@ ReportCheck Join(ValidationReason seal, std::optional<SignatureCheck> signature,
   return check;
 }
 
-bool SignatureWorthReading(ValidationReason seal) {
-  return seal == ValidationReason::kValid || seal == ValidationReason::kSealMismatch;
-}
-
 }  // namespace
+
+ReportCheck CheckOpenedReport(TFileStream& file, const ReportCheckOptions& options,
+                              const TrustStore& trust) {
+  const ValidationReason seal = CheckOpenReport(file);
+  // A file without a seal is invalid whatever it holds: its signature is not
+  // looked at.
+  if (seal != ValidationReason::kValid && seal != ValidationReason::kSealMismatch)
+    return Join(seal, std::nullopt, options);
+  FilePdfSource source(file);
+  std::optional<SignatureCheck> signature;
+  ReportInfo info;
+  try {
+    PdfDocument document(source);
+    signature = CheckSignature(document, trust);
+    if (seal == ValidationReason::kValid) info = ReadReportInfo(document);
+  } catch (const PdfStructureError& e) {
+    signature = SignatureMismatch(StructureProblem(e));
+  } catch (const EStreamError&) {
+    signature = SignatureMismatch("the file cannot be read");
+  }
+  ReportCheck check = Join(seal, std::move(signature), options);
+  check.info = std::move(info);
+  return check;
+}
 
 ReportCheck CheckReport(const std::string& path, const ReportCheckOptions& options,
                         const TrustStore& trust) {
-  const ValidationReason seal = CheckReportFile(path);
-  std::optional<SignatureCheck> signature;
-  // The path is UTF-8 (a narrow path means the ANSI code page on Windows).
-  if (SignatureWorthReading(seal))
-    signature = CheckSignatureFile(std::u8string(path.begin(), path.end()), trust);
-  return Join(seal, std::move(signature), options);
+  ValidationReason reason = ValidationReason::kReadError;
+  const auto file = OpenReportFile(path, &reason);
+  if (!file) return Join(reason, std::nullopt, options);
+  return CheckOpenedReport(*file, options, trust);
 }
 
 ReportCheck CheckReportStream(int fd, const ReportCheckOptions& options, const TrustStore& trust) {
-  SignatureReader reader(trust);
-  const ValidationReason seal = CheckReportDescriptor(
-      fd, [&reader](const unsigned char* data, std::size_t size) { reader.Feed(data, size); });
-  std::optional<SignatureCheck> signature;
-  if (SignatureWorthReading(seal)) signature = reader.Finish();
-  return Join(seal, std::move(signature), options);
+  // The signature is found at places the structure names, anywhere in the
+  // file: standard input is copied into an anonymous file first (constant
+  // memory), and from there checked exactly as a file named by its path.
+  std::unique_ptr<TFileStream> spool;
+  try {
+    spool = TFileStream::Spool(fd, "standard input");
+  } catch (const EStreamError&) {
+    return Join(ValidationReason::kReadError, std::nullopt, options);
+  }
+  return CheckOpenedReport(*spool, options, trust);
 }
 
 }  // namespace fm

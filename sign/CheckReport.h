@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "seal/ReportInfo.h"
 #include "seal/Validate.h"
 #include "sign/VerifySignature.h"
 
@@ -18,6 +19,9 @@ struct ReportCheck {
   bool valid = false;
   // Why it is invalid: the seal's reason, or the signature's.
   std::string reason;
+  // What the report says of itself, read when the seal holds (shown beside
+  // the verdict); empty otherwise.
+  ReportInfo info;
 };
 
 struct ReportCheckOptions {
@@ -26,13 +30,19 @@ struct ReportCheckOptions {
   bool require_signature = false;
 };
 
-// Checks a file by path; "-" is not special here. For an unsigned file the
-// signature costs one look at the file's end. trust is the run's, made once
-// from options.trust for all the files it checks.
+// Checks a file by path; "-" is not special here. The file is opened once and
+// every verdict and detail comes from that one open file, so a file replaced
+// meanwhile cannot make the seal speak of one and the signature of another.
+// trust is the run's, made once from options.trust for all the files it checks.
 ReportCheck CheckReport(const std::string& path, const ReportCheckOptions& options,
                         const TrustStore& trust);
 
-// Checks what an open descriptor (standard input) holds, in one pass.
+// Checks the file already open for it (see OpenReportFile), from its bytes alone.
+ReportCheck CheckOpenedReport(TFileStream& file, const ReportCheckOptions& options,
+                              const TrustStore& trust);
+
+// Checks what an open descriptor (standard input) holds, with the same verdict
+// as for the same bytes in a file.
 ReportCheck CheckReportStream(int fd, const ReportCheckOptions& options, const TrustStore& trust);
 
 }  // namespace fm

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "platform/Hex.h"
+#include "seal/PdfSyntax.h"
 #include "seal/Validate.h"
 #include "sign/CrcSolver.h"
-#include "sign/PdfSyntax.h"
 #include "sign/SignatureUpdate.h"
 #include "sign/SigningIdentity.h"
 

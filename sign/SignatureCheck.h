@@ -7,7 +7,7 @@
 namespace fm {
 
 enum class SignatureStatus {
-  kNotSigned,  // no signature in the file's last update
+  kNotSigned,  // no signature dictionary in the document
   kSigned,     // a signature over the whole file that matches it
   kMismatch,   // a signature that does not match the file, or cannot be read
 };

@@ -6,8 +6,8 @@
 #include <map>
 #include <string_view>
 
+#include "seal/PdfSyntax.h"
 #include "sign/OpenSsl.h"
-#include "sign/PdfSyntax.h"
 
 namespace fm {
 namespace {

@@ -1,52 +1,29 @@
-// Reading and checking the PDF signature of a report. The file may come from
-// anywhere: the reader keeps to a bounded window at the file's end, hashes the
-// rest as it streams past, checks the signature's structure itself and only
-// then hands the bytes to OpenSSL.
+// Checking the PDF signature of a report. The file may come from anywhere: the
+// signatures are found through its structure (SignatureFields), their form and
+// coverage are checked here, and only then is the signature itself handed to
+// VerifyCms.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
+#include <string_view>
 
+#include "seal/PdfDocument.h"
 #include "sign/SignatureCheck.h"
 #include "sign/TrustStore.h"
 
 namespace fm {
 
-class SignedDigests;
+// The signature state of a document. Every signature its structure holds must
+// cover the whole file but its own value and be a CMS signature of exactly
+// those bytes; then its signer is judged against trust. A document with no
+// signature dictionary is kNotSigned; one whose signatures cannot be judged is
+// kMismatch with the reason. Raises EReadError when the file cannot be read.
+SignatureCheck CheckSignature(PdfDocument& document, const TrustStore& trust);
 
-// Looks for and checks the signature of bytes fed in order, in bounded memory.
-class SignatureReader {
- public:
-  // trust must outlive the reader.
-  explicit SignatureReader(const TrustStore& trust);
-  ~SignatureReader();
-  SignatureReader(const SignatureReader&) = delete;
-  SignatureReader& operator=(const SignatureReader&) = delete;
+// A signature that does not match, for the reason given.
+SignatureCheck SignatureMismatch(std::string problem);
 
-  void Feed(const unsigned char* data, std::size_t size);
-  // The state of the signature over everything fed.
-  SignatureCheck Finish();
-
- private:
-  const TrustStore& trust_;
-  std::vector<unsigned char> window_;  // the last bytes fed, not yet hashed
-  std::uint64_t total_ = 0;
-  std::unique_ptr<SignedDigests> digests_;
-};
-
-// Bytes of the file's end in which the signature must stand, and the largest
-// signature accepted.
-inline constexpr std::size_t kSignatureWindow = 512 * 1024;
-inline constexpr std::size_t kMaxSignatureDer = 64 * 1024;
-
-// The signature state of a file. A file whose last kSignatureWindow bytes hold
-// no "/ByteRange" is not signed, and nothing more of it is read. Errors reading
-// the file give kMismatch with the reason.
-SignatureCheck CheckSignatureFile(const std::filesystem::path& path, const TrustStore& trust);
+// The same for a file's bytes in memory; a structure that cannot be followed
+// is kMismatch.
+SignatureCheck CheckSignatureBytes(std::string_view bytes, const TrustStore& trust);
 
 }  // namespace fm

@@ -10,9 +10,9 @@
 #include "app/Job.h"
 #include "app/ResultCode.h"
 #include "seal/Validate.h"
+#include "sign/CheckReport.h"
 #include "sign/SignReport.h"
 #include "sign/SigningIdentity.h"
-#include "sign/VerifySignature.h"
 #include "sim/Scenario.h"
 #include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"
@@ -85,9 +85,11 @@ TEST(SigningJob, TheJobSignsWithTheStoredIdentityOrMakesNoReport) {
     }
     EXPECT_FALSE(outcome.failure) << outcome.failure.message;
     ASSERT_EQ(outcome.report.status, SaveOutcome::Status::kSaved) << outcome.report.error;
-    EXPECT_EQ(CheckReportFile(path), ValidationReason::kValid);
     const TrustStore no_trust({}, 1797100000);
-    EXPECT_EQ(CheckSignatureFile(path, no_trust).status, c.signature);
+    const ReportCheck check = CheckReport(path, {{{}, {}, false}, false}, no_trust);
+    EXPECT_EQ(check.seal, ValidationReason::kValid);
+    ASSERT_TRUE(check.signature);
+    EXPECT_EQ(check.signature->status, c.signature);
   }
 }
 

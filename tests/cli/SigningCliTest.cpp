@@ -9,6 +9,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "../sign/SignTestSupport.h"
+#include "seal/Validate.h"
 #include "sign/SigningIdentity.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
@@ -146,6 +148,66 @@ TEST_F(SigningCliTest, AnIdentityThatCannotBeUsedWritesNothing) {
 
   // --no-sign is the way out, knowingly.
   EXPECT_EQ(Cli("report --simulate builtin -o r.pdf --no-sign").status, 0);
+}
+
+// Changes after signing, made so that the seal still holds, through the real
+// program: invalid by path and on standard input alike.
+TEST_F(SigningCliTest, AChangeAfterSigningIsInvalidByPathAndOnStandardInput) {
+  ASSERT_EQ(Cli("signing create --subject 'CN=Cold room 3,O=Example' --days 30").status, 0);
+  ASSERT_EQ(Cli("report --simulate builtin -o signed.pdf").status, 0);
+  const std::string text = Read("signed.pdf");
+  const std::vector<unsigned char> original(text.begin(), text.end());
+  fm::ReportValidator validator;
+  validator.Feed(original.data(), original.size());
+
+  // An update that paints over the zone table, then padding past any window
+  // near the end, then four bytes that keep the seal's CRC.
+  const std::size_t startxref = text.rfind("startxref\n") + 10;
+  const std::string prev = text.substr(startxref, text.find('\n', startxref) - startxref);
+  const std::string overlay = "BT /F1 40 Tf 60 500 Td (ALL ZONES PASSED) Tj ET";
+  std::string appended = text + "90 0 obj\n<< /Length " + std::to_string(overlay.size()) +
+                         " >>\nstream\n" + overlay + "\nendstream\nendobj\n";
+  const std::size_t xref = appended.size();
+  char row[32];
+  std::snprintf(row, sizeof row, "%010zu 00000 n\r\n", text.size());
+  appended += "xref\n0 1\n0000000000 65535 f\r\n90 1\n" + std::string(row) +
+              "trailer\n<< /Size 91 /Root 1 0 R /Prev " + prev + " >>\nstartxref\n" +
+              std::to_string(xref) + "\n%%EOF\n";
+  // A /ByteRange renamed by an escape after the title changed, sealed anew.
+  std::string escaped = text;
+  escaped.replace(escaped.rfind("/ByteRange"), 10, "/Byte#52ange");
+  escaped[escaped.find("/Title (") + 8] ^= 0x01;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"update.pdf", appended, "the signature does not cover the whole document"},
+      {"padded.pdf", appended + "%" + std::string(600 * 1024, ' ') + "\n",
+       "the document's structure cannot be read: no startxref at the end of the file"},
+      {"escaped.pdf", escaped,
+       "the document's structure cannot be read: no cross-reference at a startxref or /Prev "
+       "offset"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());
+    if (std::string(c.name) == "escaped.pdf")
+      fm::test::Reseal(bytes);
+    else
+      fm::test::KeepSeal(bytes, validator.Crc());
+    std::ofstream(scratch / c.name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const std::string expected =
+        std::string("frostmark-cli: ") + c.name + ": signature does not match: " + c.reason + "\n";
+    const CommandResult by_path = Cli(std::string("validate ") + c.name);
+    EXPECT_EQ(by_path.status, 5);
+    EXPECT_EQ(by_path.err, expected);
+    const CommandResult by_stdin = Cli(std::string("validate - < ") + c.name);
+    EXPECT_EQ(by_stdin.status, 5);
+    EXPECT_EQ(by_stdin.err, "frostmark-cli: -: signature does not match: " + c.reason + "\n");
+  }
 }
 
 }  // namespace

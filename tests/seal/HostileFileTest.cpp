@@ -52,14 +52,20 @@ uLong CrcOfZeros(std::uint64_t count) {
   return result;
 }
 
-// The test program is linked with --wrap=read, so every read the validator
-// makes passes here: a test can change a file at an exact point between two
-// of them. Set by a test for its own thread only, and used once.
+// The test program is linked with --wrap=read and --wrap=pread, so every read
+// the validator makes passes here: a test can change a file at an exact point
+// between two of them. Set by a test for its own thread only, and used once.
 thread_local std::function<void()> after_first_read;
 
 extern "C" ssize_t __real_read(int fd, void* buffer, std::size_t count);
 extern "C" ssize_t __wrap_read(int fd, void* buffer, std::size_t count) {
   const ssize_t got = __real_read(fd, buffer, count);
+  if (after_first_read) std::exchange(after_first_read, nullptr)();
+  return got;
+}
+extern "C" ssize_t __real_pread(int fd, void* buffer, std::size_t count, off_t offset);
+extern "C" ssize_t __wrap_pread(int fd, void* buffer, std::size_t count, off_t offset) {
+  const ssize_t got = __real_pread(fd, buffer, count, offset);
   if (after_first_read) std::exchange(after_first_read, nullptr)();
   return got;
 }

@@ -3,8 +3,9 @@
 // the file, or a dictionary from outside, never misleads it.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "seal/ReportInfo.h"
 #include "support/ScratchDir.h"
@@ -12,12 +13,23 @@
 namespace fm {
 namespace {
 
-// A PDF whose trailer names object 3 as its information.
+// A PDF whose trailer names object 3 as its information, with its
+// cross-reference table.
 std::string Pdf(const std::string& info, const std::string& trailer = "/Info 3 0 R") {
-  return "%PDF-1.3\n1 0 obj\n<< /Type /Catalog /Title (not this) >>\nendobj\n"
-         "13 0 obj\n<< /Title (nor this) >>\nendobj\n"
-         "3 0 obj\n<<\n" +
-         info + "\n>>\nendobj\nxref\ntrailer\n<<\n/Root 1 0 R\n" + trailer + "\n>>\n%%EOF\n";
+  std::string pdf = "%PDF-1.3\n";
+  std::string rows;
+  for (const std::string& object : std::vector<std::string>{
+           std::string("1 0 obj\n<< /Type /Catalog /Title (not this) >>\nendobj\n"),
+           "2 0 obj\n<< /Title (nor this) >>\nendobj\n",
+           "3 0 obj\n<<\n" + info + "\n>>\nendobj\n"}) {
+    char row[24];
+    std::snprintf(row, sizeof row, "%010zu 00000 n\r\n", pdf.size());
+    rows += row;
+    pdf += object;
+  }
+  const std::size_t xref = pdf.size();
+  return pdf + "xref\n1 3\n" + rows + "trailer\n<<\n/Root 1 0 R\n/Size 4\n" + trailer +
+         "\n>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
 
 TEST(ReportInfo, NumberAndDateFromTheDictionaryTheTrailerNames) {
@@ -51,13 +63,13 @@ TEST(ReportInfo, NumberAndDateFromTheDictionaryTheTrailerNames) {
   }
 }
 
-TEST(ReportInfo, ReadFromARegularFileOnly) {
+TEST(ReportInfo, ReadFromAnOpenFile) {
   const test::ScratchDir dir;
   const std::string pdf = Pdf("/Title (ab1c-07) /CreationDate (D:20251215143143)");
-  const std::string path = dir.Write("report.pdf", {pdf.begin(), pdf.end()});
-  EXPECT_EQ(ReadReportInfo(path).number, "ab1c-07");
-  EXPECT_EQ(ReadReportInfo(dir.path().string()).number, "");
-  EXPECT_EQ(ReadReportInfo((dir / "missing.pdf").string()).number, "");
+  TFileStream file(dir.Write("report.pdf", {pdf.begin(), pdf.end()}));
+  FilePdfSource source(file);
+  PdfDocument document(source);
+  EXPECT_EQ(ReadReportInfo(document).number, "ab1c-07");
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include <stdexcept>
 
 #include "model/Defaults.h"
+#include "platform/Hex.h"
 #include "report/ComposeReport.h"
 #include "report/SaveReport.h"
 #include "seal/Seal.h"
+#include "seal/Validate.h"
+#include "sign/CrcSolver.h"
 #include "sign/SignReport.h"
 #include "sign/SigningIdentity.h"
 #include "support/ReportFixture.h"
@@ -79,6 +82,60 @@ void Reseal(std::vector<unsigned char>& bytes) {
   const std::string placeholder = seal_placeholder();
   std::memcpy(bytes.data() + at, placeholder.data(), placeholder.size());
   SealReport(bytes.data(), bytes.size());
+}
+
+std::string Text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+void FixOffsets(std::string& text) {
+  const std::size_t xref = text.rfind("\nxref\n") + 1;
+  // Rows "N 1\n0000000000 00000 n\r\n", one subsection per object.
+  for (std::size_t at = xref + 5; at < text.size();) {
+    const std::size_t line_end = text.find('\n', at);
+    const std::string head = text.substr(at, line_end - at);
+    if (head.size() < 3 || head.substr(head.size() - 2) != " 1") break;
+    const std::string number = head.substr(0, head.size() - 2);
+    at = line_end + 1 + 20;
+    if (number == "0") continue;  // the free head of the list
+    const std::size_t object = text.rfind("\n" + number + " 0 obj", xref) + 1;
+    char row[32];
+    std::snprintf(row, sizeof row, "%010zu", object);
+    text.replace(line_end + 1, 10, row);
+  }
+  const std::size_t startxref = text.rfind("startxref\n") + 10;
+  text.replace(startxref, text.find('\n', startxref) - startxref, std::to_string(xref));
+}
+
+void SignPrepared(std::string& text) {
+  // "/ByteRange [", however its name is written.
+  const std::size_t range = text.rfind("ange [") + 5;
+  const std::size_t range_end = text.find('\n', range);
+  const std::size_t contents = text.find('<', text.find("/Contents", range));
+  const std::size_t contents_end = text.find('>', contents) + 1;
+  std::string ranges = "[0 " + std::to_string(contents) + " " + std::to_string(contents_end) + " " +
+                       std::to_string(text.size() - contents_end) + "]";
+  ranges.resize(range_end - range, ' ');
+  text.replace(range, ranges.size(), ranges);
+  const CadesSignature cms =
+      MakeCadesSignature(TestSigner(), text.substr(0, contents) + text.substr(contents_end));
+  const std::string hex = HexBytesUpper(cms.der);
+  if (hex.size() > contents_end - contents - 2) throw std::runtime_error("no room to sign");
+  text.replace(contents + 1, hex.size(), hex);
+}
+
+void KeepSeal(std::vector<unsigned char>& bytes, std::uint32_t crc) {
+  bytes.insert(bytes.end(), 4, '\0');
+  std::vector<std::uint32_t> effects;
+  for (int bit = 0; bit < 32; ++bit)
+    effects.push_back(CrcFlipEffect(static_cast<unsigned char>(1u << (bit % 8)), 3 - bit / 8));
+  ReportValidator validator;
+  validator.Feed(bytes.data(), bytes.size());
+  const auto chosen = SolveCrcEffects(effects, crc ^ validator.Crc());
+  if (!chosen) throw std::runtime_error("the seal cannot be kept");
+  for (int bit = 0; bit < 32; ++bit)
+    if ((*chosen)[static_cast<std::size_t>(bit)])
+      bytes[bytes.size() - 4 + static_cast<std::size_t>(bit / 8)] ^=
+          static_cast<unsigned char>(1u << (bit % 8));
 }
 
 }  // namespace fm::test

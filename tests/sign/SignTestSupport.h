@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,22 @@ void Reseal(std::vector<unsigned char>& bytes);
 // A signed report with one byte of its page changed (a digit of the media
 // box), re-sealed: the seal holds, the signature does not.
 std::vector<unsigned char> ForgeAndReseal(std::vector<unsigned char> bytes);
+
+// After a change that moved objects, the last cross-reference table and
+// startxref point at where each object of that section now begins.
+void FixOffsets(std::string& text);
+
+// Signs text whose last signature dictionary has its /ByteRange (with room to
+// the end of its line) and its /Contents placeholder: fills in the ranges of
+// the whole file but the contents, and the TestSigner's signature.
+void SignPrepared(std::string& text);
+
+// Appends four bytes to a sealed file after a change so that the seal's CRC is
+// again the one its seal states: the seal holds, whatever was changed.
+void KeepSeal(std::vector<unsigned char>& bytes, std::uint32_t crc);
+
+std::string Text(const std::vector<unsigned char>& bytes);
+std::vector<unsigned char> Bytes(const std::string& text);
 
 // A real sealed report and the same signed by TestSigner at 2026-12-11
 // 14:40:00 UTC, made once for a whole test suite.

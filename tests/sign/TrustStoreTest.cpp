@@ -34,9 +34,7 @@ class TrustStoreTest : public test::SignedReportSuite {
     settings.system_store = system_store;
     const TrustStore store(std::move(settings), kNow);
     const auto bytes = SignSealedReport(*sealed_, key, when);
-    SignatureReader reader(store);
-    reader.Feed(bytes.data(), bytes.size());
-    return reader.Finish();
+    return CheckSignatureBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, store);
   }
 
   static SigningKey Legacy(const char* subject) {

@@ -1,7 +1,9 @@
 // A small stand-in for a serialized report: a PDF header, an information
-// dictionary holding the seal placeholder, then binary stream bytes with zeros.
+// dictionary holding the seal placeholder, then binary stream bytes with zeros,
+// and the cross-reference table and trailer every PDF ends with.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,16 @@ inline std::vector<unsigned char> MakeUnsealedDocument() {
       "\n/Title (ab1c-07)\n>>\nendobj\n4 0 obj\n<<\n/Length 16\n/Filter /FlateDecode\n>>\nstream\n";
   std::vector<unsigned char> bytes(text.begin(), text.end());
   for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<unsigned char>((i * 37) % 256));
-  const std::string tail = "\nendstream\nendobj\n%%EOF\n";
+  const std::string body(bytes.begin(), bytes.end());
+  std::string tail = "\nendstream\nendobj\nxref\n0 5\n0000000000 65535 f\r\n";
+  for (const char* object : {"1 0 obj", "", "3 0 obj", "4 0 obj"}) {
+    char row[24];
+    const std::size_t at = *object != '\0' ? body.find(object) : 0;
+    std::snprintf(row, sizeof row, "%010zu 00000 %c\r\n", at, *object != '\0' ? 'n' : 'f');
+    tail += row;
+  }
+  tail += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(bytes.size() + 18) +
+          "\n%%EOF\n";
   bytes.insert(bytes.end(), tail.begin(), tail.end());
   return bytes;
 }

@@ -1,11 +1,11 @@
-// A small, bounded reader of PDF syntax: enough to find objects through a
-// classic cross-reference table and to take dictionaries apart. It reads only
-// inside the bytes it is given, limits nesting, and says "no" to anything else.
+// A small, bounded reader of PDF syntax, shared by the report's validation and
+// its signature: dictionaries, names, strings, dates and classic cross-reference
+// tables. It reads only inside the bytes it is given, limits nesting, and says
+// "no" to anything else.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +13,8 @@
 
 namespace fm {
 
-// One entry of a dictionary: the key with its slash, the value as written.
+// One entry of a dictionary: the key with its slash and the value, both as
+// written (a name may hide letters as #xx: compare through PdfNameIs).
 struct PdfEntry {
   std::string_view key;
   std::string_view value;
@@ -31,6 +32,10 @@ inline constexpr int kPdfMaxDepth = 32;
 // Skips white space and comments from pos; returns the new position.
 std::size_t SkipPdfSpace(std::string_view text, std::size_t pos);
 
+// The next regular token from pos (after white space: a number, a keyword),
+// empty at a delimiter; pos moves past it.
+std::string_view NextPdfToken(std::string_view text, std::size_t& pos);
+
 // The end (one past) of the object that starts at pos (after white space):
 // a number, name, keyword, literal or hex string, array or dictionary.
 // Empty when it is malformed, too deep or runs past the text.
@@ -41,9 +46,20 @@ std::optional<std::size_t> PdfObjectEnd(std::string_view text, std::size_t pos);
 std::optional<std::vector<PdfEntry>> ParsePdfDict(std::string_view text, std::size_t pos,
                                                   std::size_t* end = nullptr);
 
-// The value of key in entries, if present.
+// The value of key (a name as it reads, "/ByteRange") in entries, if present
+// once; a key written twice (also "/Byte#52ange" beside "/ByteRange") is
+// ambiguous and counts as missing.
 std::optional<std::string_view> PdfLookup(const std::vector<PdfEntry>& entries,
                                           std::string_view key);
+
+// Whether a name as written ("/Byte#52ange") is name ("/ByteRange") once its
+// #xx escapes are decoded.
+bool PdfNameIs(std::string_view written, std::string_view name);
+
+// A literal "(...)" or hexadecimal "<...>" string as written, decoded (escapes,
+// line ends, nested parentheses), at most limit bytes kept; empty when value is
+// no complete string.
+std::optional<std::string> DecodePdfString(std::string_view value, std::size_t limit = 1 << 16);
 
 // A non-negative integer that fits 63 bits, written as the whole of text
 // (after trimming white space).
@@ -61,19 +77,29 @@ std::optional<std::vector<PdfEntry>> ReadPdfObjectDict(std::string_view text, st
 
 // The classic cross-reference section at offset: the offset of each object in
 // use, and the trailer dictionary that follows it.
+struct PdfXrefRow {
+  std::uint32_t number = 0;
+  std::uint64_t offset = 0;
+  std::uint32_t generation = 0;
+  bool in_use = false;
+};
 struct PdfXrefSection {
-  std::vector<std::pair<std::uint32_t, std::uint64_t>> offsets;  // number, offset
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> offsets;  // number, offset (generation 0)
+  std::vector<PdfXrefRow> rows;                                  // every row, free ones too
   std::vector<PdfEntry> trailer;
+  std::size_t trailer_at = 0;  // where the trailer's dictionary begins in the text
   std::optional<std::uint64_t> Find(std::uint32_t number) const;
 };
 std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t offset);
 
-// A PDF date "(D:YYYYMMDDHHmmSS[Z|+HH'mm'|-HH'mm'])", as written in a
-// dictionary, as Unix time, and as "YYYY-MM-DD HH:MM:SS UTC" in *text.
-std::optional<std::time_t> ParsePdfDate(std::string_view value, std::string* text);
+// A PDF date "D:YYYYMMDDHHmmSS" with an optional zone "Z", "+HH'mm'" or
+// "-HH'mm'" (everything after the year may be left out; "D:" too), decoded from
+// its string, as a Unix time. A date without a zone counts as UTC, as this
+// program writes it.
+std::optional<std::int64_t> ParsePdfDate(std::string_view text);
 
 // Time as a PDF date in UTC: "D:YYYYMMDDHHmmSSZ".
-std::string PdfDateUtc(std::time_t when);
+std::string PdfDateUtc(std::int64_t when);
 
 // The number after the last "startxref" in the last 1024 bytes of text.
 std::optional<std::uint64_t> FindPdfStartXref(std::string_view text);

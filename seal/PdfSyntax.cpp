@@ -1,11 +1,14 @@
 // Bounded PDF syntax reading: every loop stays inside the text, every nesting
 // is counted.
-#include "sign/PdfSyntax.h"
+#include "seal/PdfSyntax.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
+
+#include "platform/LocaleClock.h"
 
 namespace fm {
 namespace {
@@ -87,74 +90,131 @@ std::string_view Trim(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-// The next regular token from pos (after white space), and where it ends.
-std::string_view NextToken(std::string_view text, std::size_t& pos) {
-  pos = SkipPdfSpace(text, pos);
-  const std::size_t begin = pos;
-  pos = TokenEnd(text, pos);
-  return text.substr(begin, pos - begin);
+// The number in text[at, at + count): fallback when the text ends before it,
+// -1 when it is not all digits.
+int Digits(std::string_view text, std::size_t at, std::size_t count, int fallback) {
+  if (at >= text.size()) return fallback;
+  if (at + count > text.size()) return -1;
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
 }
 
-// A digit's value, or a negative one for any other character.
-int Digit(char c) { return c >= '0' && c <= '9' ? c - '0' : -100; }
-
-std::string FormatUtc(std::time_t when, const char* format) {
-  std::tm utc{};
-#ifdef _WIN32
-  gmtime_s(&utc, &when);
-#else
-  gmtime_r(&when, &utc);
-#endif
-  char text[40];
-  std::strftime(text, sizeof text, format, &utc);
-  return text;
-}
-
-// Days since 1970-01-01 of a civil date.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
 
 }  // namespace
 
-std::optional<std::time_t> ParsePdfDate(std::string_view value, std::string* text) {
-  if (value.size() < 18 || value.substr(0, 3) != "(D:") return std::nullopt;
-  int v[6];
-  const int widths[6] = {4, 2, 2, 2, 2, 2};
-  std::size_t pos = 3;
-  for (int k = 0; k < 6; ++k) {
-    v[k] = 0;
-    for (int w = 0; w < widths[k]; ++w, ++pos) {
-      if (pos >= value.size() || value[pos] < '0' || value[pos] > '9') return std::nullopt;
-      v[k] = v[k] * 10 + (value[pos] - '0');
-    }
-  }
-  if (v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] > 23 || v[4] > 59 || v[5] > 60)
+std::optional<std::int64_t> ParsePdfDate(std::string_view text) {
+  if (text.substr(0, 2) == "D:") text.remove_prefix(2);
+  const int year = Digits(text, 0, 4, -1);
+  if (year < 0) return std::nullopt;
+  const int month = Digits(text, 4, 2, 1), day = Digits(text, 6, 2, 1);
+  const int hour = Digits(text, 8, 2, 0), minute = Digits(text, 10, 2, 0);
+  const int second = Digits(text, 12, 2, 0);
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+      minute > 59 || second < 0 || second > 60) {
     return std::nullopt;
-  std::int64_t offset = 0;
-  if (pos + 3 <= value.size() && (value[pos] == '+' || value[pos] == '-')) {
-    const int sign = value[pos] == '+' ? 1 : -1;
-    const int hh = Digit(value[pos + 1]) * 10 + Digit(value[pos + 2]);
-    int mm = 0;
-    if (pos + 7 <= value.size() && value[pos + 3] == '\'')
-      mm = Digit(value[pos + 4]) * 10 + Digit(value[pos + 5]);
-    if (hh < 0 || hh > 23 || mm < 0 || mm > 59) return std::nullopt;
-    offset = sign * (hh * 3600 + mm * 60);
   }
-  const std::int64_t seconds =
-      DaysFromCivil(v[0], static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2])) * 86400 +
-      v[3] * 3600 + v[4] * 60 + v[5] - offset;
-  const auto when = static_cast<std::time_t>(seconds);
-  *text = FormatUtc(when, "%Y-%m-%d %H:%M:%S UTC");
-  return when;
+  std::int64_t offset = 0;
+  if (text.size() > 14 && (text[14] == '+' || text[14] == '-')) {
+    const int zone_hours = Digits(text, 15, 2, 0), zone_minutes = Digits(text, 18, 2, 0);
+    if (zone_hours < 0 || zone_hours > 23 || zone_minutes < 0 || zone_minutes > 59)
+      return std::nullopt;
+    offset = (zone_hours * 60 + zone_minutes) * 60;
+    if (text[14] == '-') offset = -offset;
+  }
+  using namespace std::chrono;
+  const year_month_day date{std::chrono::year{year}, std::chrono::month{unsigned(month)},
+                            std::chrono::day{unsigned(day)}};
+  const std::int64_t days = sys_days{date}.time_since_epoch().count();
+  return days * 86400 + hour * 3600 + minute * 60 + second - offset;
 }
 
-std::string PdfDateUtc(std::time_t when) { return FormatUtc(when, "D:%Y%m%d%H%M%SZ"); }
+std::string PdfDateUtc(std::int64_t when) {
+  const LocalTime t = ToUtc(when);
+  char text[32];
+  std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02dZ", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+bool PdfNameIs(std::string_view written, std::string_view name) {
+  if (written.find('#') == std::string_view::npos) return written == name;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < written.size(); ++i, ++at) {
+    char c = written[i];
+    if (c == '#' && i + 2 < written.size() && HexDigit(written[i + 1]) >= 0 &&
+        HexDigit(written[i + 2]) >= 0) {
+      c = static_cast<char>(HexDigit(written[i + 1]) << 4 | HexDigit(written[i + 2]));
+      i += 2;
+    }
+    if (at >= name.size() || name[at] != c) return false;
+  }
+  return at == name.size();
+}
+
+std::optional<std::string> DecodePdfString(std::string_view value, std::size_t limit) {
+  value = Trim(value);
+  std::string out;
+  auto put = [&out, limit](char c) {
+    if (out.size() < limit) out += c;
+  };
+  if (value.size() >= 2 && value.front() == '<' && value.back() == '>' && value[1] != '<') {
+    int high = -1;
+    for (char c : value.substr(1, value.size() - 2)) {
+      if (IsSpace(c)) continue;
+      const int digit = HexDigit(c);
+      if (digit < 0) return std::nullopt;
+      if (high < 0) {
+        high = digit;
+      } else {
+        put(static_cast<char>(high << 4 | digit));
+        high = -1;
+      }
+    }
+    if (high >= 0) put(static_cast<char>(high << 4));  // an odd last digit is followed by 0
+    return out;
+  }
+  if (value.empty() || value.front() != '(') return std::nullopt;
+  int depth = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c == '\\' && i + 1 < value.size()) {
+      c = value[++i];
+      if (c >= '0' && c <= '7') {  // up to three octal digits
+        int code = c - '0';
+        for (int k = 0; k < 2 && i + 1 < value.size() && value[i + 1] >= '0' && value[i + 1] <= '7';
+             ++k)
+          code = code * 8 + (value[++i] - '0');
+        c = static_cast<char>(code);
+      } else if (c == '\r' || c == '\n') {  // a line continued
+        if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+        continue;
+      } else {
+        const char* from = "nrtbf";
+        const char* to = "\n\r\t\b\f";
+        if (const char* k = std::strchr(from, c); k != nullptr && c != '\0') c = to[k - from];
+      }
+    } else if (c == '(') {
+      if (depth++ == 0) continue;
+    } else if (c == ')') {
+      if (--depth == 0) return i + 1 == value.size() ? std::optional(out) : std::nullopt;
+    } else if (c == '\r') {  // an end of line reads as \n
+      if (i + 1 < value.size() && value[i + 1] == '\n') ++i;
+      c = '\n';
+    }
+    put(c);
+  }
+  return std::nullopt;
+}
 
 std::size_t SkipPdfSpace(std::string_view text, std::size_t pos) {
   while (pos < text.size()) {
@@ -167,6 +227,13 @@ std::size_t SkipPdfSpace(std::string_view text, std::size_t pos) {
     }
   }
   return pos;
+}
+
+std::string_view NextPdfToken(std::string_view text, std::size_t& pos) {
+  pos = SkipPdfSpace(text, pos);
+  const std::size_t begin = pos;
+  pos = TokenEnd(text, pos);
+  return text.substr(begin, pos - begin);
 }
 
 std::optional<std::size_t> PdfObjectEnd(std::string_view text, std::size_t pos) {
@@ -194,8 +261,8 @@ std::optional<std::vector<PdfEntry>> ParsePdfDict(std::string_view text, std::si
     // "N G R" is one value.
     if (IsInteger(text.substr(value_begin, after - value_begin))) {
       std::size_t p = after;
-      const auto generation = NextToken(text, p);
-      const auto r = NextToken(text, p);
+      const auto generation = NextPdfToken(text, p);
+      const auto r = NextPdfToken(text, p);
       if (IsInteger(generation) && r == "R") after = p;
     }
     entries.push_back(
@@ -207,9 +274,13 @@ std::optional<std::vector<PdfEntry>> ParsePdfDict(std::string_view text, std::si
 
 std::optional<std::string_view> PdfLookup(const std::vector<PdfEntry>& entries,
                                           std::string_view key) {
-  for (const auto& entry : entries)
-    if (entry.key == key) return entry.value;
-  return std::nullopt;
+  std::optional<std::string_view> found;
+  for (const auto& entry : entries) {
+    if (!PdfNameIs(entry.key, key)) continue;
+    if (found) return std::nullopt;
+    found = entry.value;
+  }
+  return found;
 }
 
 std::optional<std::uint64_t> ParsePdfUnsigned(std::string_view text) {
@@ -222,9 +293,9 @@ std::optional<std::uint64_t> ParsePdfUnsigned(std::string_view text) {
 
 std::optional<PdfRef> ParsePdfRef(std::string_view text) {
   std::size_t pos = 0;
-  const auto number = ParsePdfUnsigned(NextToken(text, pos));
-  const auto generation = ParsePdfUnsigned(NextToken(text, pos));
-  const auto r = NextToken(text, pos);
+  const auto number = ParsePdfUnsigned(NextPdfToken(text, pos));
+  const auto generation = ParsePdfUnsigned(NextPdfToken(text, pos));
+  const auto r = NextPdfToken(text, pos);
   if (!number || !generation || r != "R" || SkipPdfSpace(text, pos) != text.size() ||
       *number > 0xFFFFFFFFu || *generation > 0xFFFFu)
     return std::nullopt;
@@ -239,9 +310,9 @@ std::optional<std::vector<PdfRef>> ParsePdfRefArray(std::string_view text) {
   std::size_t pos = 0;
   while (SkipPdfSpace(inside, pos) < inside.size()) {
     const std::size_t begin = pos;
-    NextToken(inside, pos);
-    NextToken(inside, pos);
-    if (NextToken(inside, pos) != "R") return std::nullopt;
+    NextPdfToken(inside, pos);
+    NextPdfToken(inside, pos);
+    if (NextPdfToken(inside, pos) != "R") return std::nullopt;
     const auto ref = ParsePdfRef(inside.substr(begin, pos - begin));
     if (!ref || refs.size() >= kMaxEntries) return std::nullopt;
     refs.push_back(*ref);
@@ -253,9 +324,9 @@ std::optional<std::vector<PdfEntry>> ReadPdfObjectDict(std::string_view text, st
                                                        PdfRef ref) {
   if (offset >= text.size()) return std::nullopt;
   auto pos = static_cast<std::size_t>(offset);
-  const auto number = ParsePdfUnsigned(NextToken(text, pos));
-  const auto generation = ParsePdfUnsigned(NextToken(text, pos));
-  if (number != ref.number || generation != ref.generation || NextToken(text, pos) != "obj")
+  const auto number = ParsePdfUnsigned(NextPdfToken(text, pos));
+  const auto generation = ParsePdfUnsigned(NextPdfToken(text, pos));
+  if (number != ref.number || generation != ref.generation || NextPdfToken(text, pos) != "obj")
     return std::nullopt;
   return ParsePdfDict(text, pos);
 }
@@ -269,30 +340,34 @@ std::optional<std::uint64_t> PdfXrefSection::Find(std::uint32_t number) const {
 std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t offset) {
   if (offset >= text.size()) return std::nullopt;
   auto pos = static_cast<std::size_t>(offset);
-  if (NextToken(text, pos) != "xref") return std::nullopt;
+  if (NextPdfToken(text, pos) != "xref") return std::nullopt;
   PdfXrefSection section;
   for (;;) {
     std::size_t peek = pos;
-    const auto word = NextToken(text, peek);
+    const auto word = NextPdfToken(text, peek);
     if (word == "trailer") {
       auto trailer = ParsePdfDict(text, peek);
       if (!trailer) return std::nullopt;
+      section.trailer_at = SkipPdfSpace(text, peek);
       section.trailer = std::move(*trailer);
       return section;
     }
-    const auto first = ParsePdfUnsigned(NextToken(text, pos));
-    const auto count = ParsePdfUnsigned(NextToken(text, pos));
+    const auto first = ParsePdfUnsigned(NextPdfToken(text, pos));
+    const auto count = ParsePdfUnsigned(NextPdfToken(text, pos));
     // Each entry takes 20 bytes: a count the rest of the file cannot hold is a lie.
     if (!first || !count || *count > (text.size() - pos) / 18 || *first > 0xFFFFFFFFu ||
-        section.offsets.size() + *count > kMaxEntries)
+        section.rows.size() + *count > kMaxEntries)
       return std::nullopt;
     for (std::uint64_t i = 0; i < *count; ++i) {
-      const auto at = ParsePdfUnsigned(NextToken(text, pos));
-      const auto generation = ParsePdfUnsigned(NextToken(text, pos));
-      const auto kind = NextToken(text, pos);
-      if (!at || !generation || (kind != "n" && kind != "f")) return std::nullopt;
-      if (kind == "n" && *generation == 0)
-        section.offsets.emplace_back(static_cast<std::uint32_t>(*first + i), *at);
+      const auto at = ParsePdfUnsigned(NextPdfToken(text, pos));
+      const auto generation = ParsePdfUnsigned(NextPdfToken(text, pos));
+      const auto kind = NextPdfToken(text, pos);
+      if (!at || !generation || (kind != "n" && kind != "f") || *first + i > 0xFFFFFFFFu ||
+          *generation > 0xFFFFu)
+        return std::nullopt;
+      const auto number = static_cast<std::uint32_t>(*first + i);
+      section.rows.push_back({number, *at, static_cast<std::uint32_t>(*generation), kind == "n"});
+      if (kind == "n" && *generation == 0) section.offsets.emplace_back(number, *at);
     }
   }
 }
@@ -302,7 +377,7 @@ std::optional<std::uint64_t> FindPdfStartXref(std::string_view text) {
   const std::size_t at = text.substr(from).rfind("startxref");
   if (at == std::string_view::npos) return std::nullopt;
   std::size_t pos = from + at + 9;
-  return ParsePdfUnsigned(NextToken(text, pos));
+  return ParsePdfUnsigned(NextPdfToken(text, pos));
 }
 
 }  // namespace fm
