@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/LocaleClock.h"
+
 namespace fm {
 namespace {
 
@@ -72,12 +74,14 @@ void AddExtension(X509* cert, X509V3_CTX* ctx, int nid, const char* value) {
   Check(ext && X509_add_ext(cert, ext.get(), -1) == 1, "cannot make the certificate");
 }
 
+// As UTC is shown everywhere (UtcText): the seconds from 1970 to time.
 std::string TimeText(const ASN1_TIME* time) {
-  std::tm tm{};
-  if (time == nullptr || ASN1_TIME_to_tm(time, &tm) != 1) return "unknown";
-  char text[40];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &tm);
-  return text;
+  OpenSslPtr<ASN1_TIME, ASN1_TIME_free> epoch(ASN1_TIME_set(nullptr, 0));
+  int days = 0;
+  int seconds = 0;
+  if (time == nullptr || !epoch || ASN1_TIME_diff(&days, &seconds, epoch.get(), time) != 1)
+    return "unknown";
+  return UtcText(std::int64_t{days} * 86400 + seconds);
 }
 
 std::string Pem(int (*write)(BIO*, const void*), const void* object) {
