@@ -233,6 +233,15 @@ try_programs() {
     env -u DISPLAY -u WAYLAND_DISPLAY "${as[@]}" "$prefix/bin/$gui" "$work/reports/$report" 2>/dev/null || status=$?
     [ "$status" = 69 ] || fail "$gui without a display ends with status $status, not 69"
   done
+  # The demo on a virtual display reads its simulated indicator and waits at
+  # the save dialog: still running when it is ended after a while.
+  if [ -x "$prefix/bin/frostmark-demo" ] && command -v xvfb-run >/dev/null; then
+    local status=0
+    (cd "$work/reports" && "${as[@]}" xvfb-run -a timeout 15 "$prefix/bin/frostmark-demo" \
+      >/dev/null 2>"$work/demo.err") || status=$?
+    [ "$status" = 124 ] ||
+      fail "frostmark-demo on a virtual display ended with status $status: $(tail -n 3 "$work/demo.err")"
+  fi
 }
 
 if [ "$mode" = extract ]; then
