@@ -147,6 +147,7 @@ int Main(int argc, char** argv, std::ostream& err) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fm::LoadLibrariesFromSystemFolderOnly();
   fm::UseBinaryStandardStreams();
   // Every line on standard error starts with the program's name.
   LinePrefixBuffer prefixed(*std::cerr.rdbuf(), "frostmark-cli: ");

@@ -1,6 +1,7 @@
-// What a program's entry point takes from the system: its arguments as UTF-8,
-// its operands with wildcards expanded where the shell leaves that to it,
-// and standard streams that carry bytes unchanged.
+// What a program's entry point takes from the system: where it may load system
+// libraries from, its arguments as UTF-8, its operands with wildcards expanded
+// where the shell leaves that to it, and standard streams that carry bytes
+// unchanged.
 // Seam: backends in platform/linux/, platform/win32/.
 #pragma once
 
@@ -8,6 +9,13 @@
 #include <vector>
 
 namespace fm {
+
+// The first call of every main: system libraries loaded later (hidapi loads
+// hid.dll and cfgmgr32.dll when it starts) come from the system folder only,
+// never from the program's own folder or the current one, where someone may
+// have put a library of the same name beside a downloaded program. Nothing to
+// do on Linux, which never looks beside the program.
+void LoadLibrariesFromSystemFolderOnly();
 
 // The arguments after the program's name, as UTF-8. POSIX systems pass them as
 // they are; Windows reads its own wide-character command line, so that a name

@@ -3,6 +3,8 @@
 
 namespace fm {
 
+void LoadLibrariesFromSystemFolderOnly() {}
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }

@@ -1,6 +1,7 @@
-// Program start on Windows: the wide-character command line as UTF-8, operands'
-// wildcards expanded as the command line wrote them, and the C runtime's
-// standard streams without newline translation.
+// Program start on Windows: library search limited to System32, the
+// wide-character command line as UTF-8, operands' wildcards expanded as the
+// command line wrote them, and the C runtime's standard streams without
+// newline translation.
 #include "platform/ProgramStart.h"
 
 // clang-format off
@@ -17,6 +18,13 @@
 #include "platform/TextConversion.h"
 
 namespace fm {
+
+void LoadLibrariesFromSystemFolderOnly() {
+  // For every library loaded from here on. Those the program imports were
+  // found by the loader before main ran (mingw's ld 2.40 cannot set the
+  // dependent-load flag that would cover them too).
+  ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
 
 std::vector<std::string> ProgramArguments(int /*argc*/, char** /*argv*/) {
   int count = 0;
