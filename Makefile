@@ -94,7 +94,8 @@ windows: windows-deps
 # Linux programs of build/$(PRESET), which are built first.
 windows-test: windows deps
 	cmake --preset $(PRESET)
-	cmake --build --preset $(PRESET) -j $(JOBS) --target frostmark-cli frostmark-report-sample
+	cmake --build --preset $(PRESET) -j $(JOBS) --target frostmark-cli frostmark-report-sample \
+	  frostmark-virtual-indicator frostmark_hidraw_shim
 	cmake --preset windows -DFROSTMARK_LINUX_BUILD=$(CURDIR)/$(BUILD_DIR)
 	cmake --build --preset windows -j $(JOBS)
 	scripts/wine-run cmd /c exit  # sets a new wine prefix up once, before CTest lists the tests

@@ -1,6 +1,7 @@
-// The virtual indicator's server. One thread per open node answers the shim's
-// requests; a second one moves the device's input reports to the node's socket
-// as they fall due, so the program's poll and read see them as on a real node.
+// The virtual indicator's server on Linux. One thread per open node answers the
+// shim's requests; a second one moves the device's input reports to the node's
+// socket as they fall due, so the program's poll and read see them as on a
+// real node.
 #include "sim/virtual/NodeServer.h"
 
 #include <linux/hidraw.h>
@@ -14,7 +15,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/Hex.h"
 #include "sim/virtual/NodeProtocol.h"
 
 namespace fm {
@@ -24,8 +24,6 @@ namespace {
 constexpr std::size_t kReport = 64;
 // The largest report hidraw takes in one write.
 constexpr std::size_t kMaxWrite = 16384;
-// How often the reader looks whether its node was closed.
-constexpr int kReaderPollMs = 50;
 
 void Answer(int socket, const void* data, std::size_t length) {
   ::send(socket, data, length, MSG_NOSIGNAL);
@@ -74,11 +72,11 @@ bool NodeNumber(const std::string& name, std::size_t count, std::size_t& n) {
 }  // namespace
 
 NodeServer::NodeServer(Scenario scenario, VirtualSysfs& sysfs, std::ostream* traffic)
-    : sysfs_(sysfs), traffic_(traffic) {
-  for (std::size_t n = 0; n < scenario.devices.size(); ++n) {
-    sysfs_.Plug(static_cast<unsigned>(n), scenario.devices[n].serial_number);
-    Node& node = nodes_.emplace_back();
-    node.bus = std::make_unique<SimulatedBus>(Scenario{{std::move(scenario.devices[n])}});
+    : sysfs_(sysfs), indicators_(std::move(scenario), traffic, [&sysfs](std::size_t n) {
+        sysfs.Unplug(static_cast<unsigned>(n));
+      }) {
+  for (std::size_t n = 0; n < indicators_.Count(); ++n) {
+    sysfs_.Plug(static_cast<unsigned>(n), indicators_.SerialNumber(n));
   }
 }
 
@@ -103,43 +101,29 @@ void NodeServer::Connection(int control) {
   std::size_t n = 0;
   std::int32_t status = 0;
   HidDevice* device = nullptr;
-  if (!NodeNumber(name, nodes_.size(), n)) {
+  if (!NodeNumber(name, indicators_.Count(), n)) {
     status = ENOENT;
-  } else {
-    std::lock_guard lock(mutex_);
-    if (!nodes_[n].plugged) {
-      status = ENOENT;
-    } else if (device =
-                   nodes_[n].bus->Open(kIndicatorVendorId, kIndicatorProductId, nullptr, nullptr);
-               device == nullptr) {
-      status = EACCES;  // the scenario's open_fails: a node this user may not open
-    }
+  } else if (device = indicators_.Open(n); device == nullptr) {
+    // The scenario's open_fails: a node this user may not open.
+    status = indicators_.Plugged(n) && indicators_.RefusesOpen(n) ? EACCES : ENOENT;
   }
   AnswerStatus(control, status);
   if (device != nullptr) {
     Play(n, *device, control, data);
-    nodes_[n].bus->Close(device);
+    indicators_.Close(n, device);
   }
   ::close(data);
   ::close(control);
 }
 
 void NodeServer::Play(std::size_t n, HidDevice& device, int control, int data) {
-  SimulatedBus& bus = *nodes_[n].bus;
   std::atomic<bool> closed{false};
   std::thread reader([&] {
-    std::array<std::uint8_t, kReport> report{};
-    while (!closed) {
-      const int got = bus.ReadTimeout(device, report.data(), report.size(), kReaderPollMs);
-      if (got < 0) {
-        Unplug(n);
-        ::shutdown(data, SHUT_RDWR);  // the program's poll sees POLLHUP, its read EIO
-        return;
-      }
-      if (got > 0) {
-        Log(n, "in", report.data(), static_cast<std::size_t>(got));
-        Answer(data, report.data(), static_cast<std::size_t>(got));
-      }
+    const auto deliver = [data](const std::uint8_t* report, std::size_t length) {
+      Answer(data, report, length);
+    };
+    if (!indicators_.PlayReplies(n, device, closed, deliver)) {
+      ::shutdown(data, SHUT_RDWR);  // the program's poll sees POLLHUP, its read EIO
     }
   });
 
@@ -151,13 +135,7 @@ void NodeServer::Play(std::size_t n, HidDevice& device, int control, int data) {
     const auto length = static_cast<std::size_t>(got - 1);
     switch (request[0]) {
       case kNodeWrite: {
-        int written = 0;
-        {
-          // Logged before the reader can log the reply this write queues.
-          std::lock_guard lock(mutex_);
-          written = bus.Write(device, payload, length);
-          if (written > 0) LogLocked(n, "out", payload, length);
-        }
+        const int written = indicators_.Write(n, device, payload, length);
         // hidraw refuses a write to a device that is gone with ENODEV.
         AnswerStatus(control, written >= 0 ? written : (length == kReport ? -ENODEV : -EINVAL));
         break;
@@ -181,25 +159,6 @@ void NodeServer::Play(std::size_t n, HidDevice& device, int control, int data) {
   }
   closed = true;
   reader.join();
-}
-
-void NodeServer::Log(std::size_t n, const char* direction, const std::uint8_t* report,
-                     std::size_t length) {
-  std::lock_guard lock(mutex_);
-  LogLocked(n, direction, report, length);
-}
-
-void NodeServer::LogLocked(std::size_t n, const char* direction, const std::uint8_t* report,
-                           std::size_t length) {
-  if (traffic_ == nullptr) return;
-  *traffic_ << n << ' ' << direction << ' ' << HexBytes({report, length}) << std::endl;
-}
-
-void NodeServer::Unplug(std::size_t n) {
-  std::lock_guard lock(mutex_);
-  if (!nodes_[n].plugged) return;
-  nodes_[n].plugged = false;
-  sysfs_.Unplug(static_cast<unsigned>(n));
 }
 
 }  // namespace fm

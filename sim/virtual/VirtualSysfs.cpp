@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "device/HidBus.h"
+#include "sim/virtual/VirtualIndicators.h"
 
 namespace fm {
 
@@ -21,9 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr unsigned kPortsPerBus = 9;  // keeps the buses' paths in plug order
-
-const char* const kManufacturer = "Frostmark";
-const char* const kProduct = "Frostmark-MU";
 
 std::string Format(const char* format, unsigned a, unsigned b = 0, unsigned c = 0) {
   char text[64];
@@ -135,8 +133,8 @@ void VirtualSysfs::Plug(unsigned n, const std::optional<std::wstring>& serial) {
   WriteFile(usb / "idVendor", Format("%04x\n", kIndicatorVendorId));
   WriteFile(usb / "idProduct", Format("%04x\n", kIndicatorProductId));
   WriteFile(usb / "bcdDevice", "0100\n");
-  WriteFile(usb / "manufacturer", std::string(kManufacturer) + "\n");
-  WriteFile(usb / "product", std::string(kProduct) + "\n");
+  WriteFile(usb / "manufacturer", std::string(kVirtualManufacturer) + "\n");
+  WriteFile(usb / "product", std::string(kVirtualProduct) + "\n");
   if (serial) WriteFile(usb / "serial", Utf8(*serial) + "\n");
   WriteFile(usb / "busnum", Format("%u\n", bus));
   WriteFile(usb / "devnum", Format("%u\n", devnum));
@@ -165,7 +163,7 @@ void VirtualSysfs::Plug(unsigned n, const std::optional<std::wstring>& serial) {
       hid / "uevent",
       "DRIVER=hid-generic\n" +
           Format("HID_ID=0003:%08X:%08X\n", kIndicatorVendorId, kIndicatorProductId) +
-          "HID_NAME=" + kManufacturer + " " + kProduct + "\n" +
+          "HID_NAME=" + kVirtualManufacturer + " " + kVirtualProduct + "\n" +
           Format("HID_PHYS=usb-dummy_hcd.%u-%u/input0\n", bus - 1, port) +
           "HID_UNIQ=" + (serial ? Utf8(*serial) : "") + "\n" +
           Format("MODALIAS=hid:b0003g0001v%08Xp%08X\n", kIndicatorVendorId, kIndicatorProductId));

@@ -1,9 +1,11 @@
-// The real HID backend (hidapi on hidraw, with libudev) against the virtual
-// indicator: each test reads one device of tests/data/hidraw/indicators.json
-// through HidapiBus and through the simulated indicator, and expects the same
-// outcome, blocks, timing and traffic. Run by ctest under
-// scripts/with-virtual-indicator, one test per run (tests/device/CMakeLists.txt
-// lists them); without it they are skipped.
+// The real HID backend (hidapi on hidraw with libudev, or hidapi's Windows
+// backend under wine) against the virtual indicator: each test reads one
+// device of tests/data/hidraw/indicators.json through HidapiBus and through the
+// simulated indicator, and expects the same outcome, blocks, timing (the
+// transport's time limits) and traffic. Run by ctest under
+// scripts/with-virtual-indicator or scripts/wine-with-virtual-indicator, one
+// test per run (tests/device/CMakeLists.txt lists them); without it they are
+// skipped.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -150,9 +152,12 @@ TEST_F(HidapiBusTest, ListsTheIndicatorsInOrderWithTheirSerialNumbers) {
   ASSERT_EQ(real_entries.size(), scenario.devices.size());
   for (std::size_t i = 0; i < real_entries.size(); ++i) {
     EXPECT_EQ(real_entries[i].serial_number, simulated_entries[i].serial_number) << i;
-    EXPECT_EQ(real_entries[i].path, "/dev/hidraw" + std::to_string(i));
+    // /dev/hidrawN, or the virtual indicator's pipe \\.\pipe\frostmark-virtual-PID-N.
+    const std::string& path = real_entries[i].path;
+    EXPECT_EQ(path.back(), static_cast<char>('0' + i)) << path;
+    EXPECT_TRUE(path.starts_with("/dev/hidraw") || path.starts_with(R"(\\.\pipe\)")) << path;
   }
-  EXPECT_FALSE(real_entries[0].serial_number);  // hidraw's empty string means none
+  EXPECT_FALSE(real_entries[0].serial_number);  // the backends' empty string means none
   EXPECT_TRUE(real.Enumerate(kIndicatorVendorId, 0x0305).empty());
 }
 
@@ -183,6 +188,17 @@ TEST_F(HidapiBusTest, SilentDeviceFailsAfterAboutTwoSeconds) {
 }
 
 TEST_F(HidapiBusTest, DeviceThatCannotBeOpenedIsAPermissionError) {
+  HidapiBus bus;
+  const std::vector<HidDeviceEntry> entries =
+      bus.Enumerate(kIndicatorVendorId, kIndicatorProductId);
+  if (!entries.empty() && !entries[0].path.starts_with("/dev/hidraw")) {
+    // hidapi's Windows backend opens such a device for looking only, and then
+    // every write fails: a communication error at the first command.
+    const Reading reading = ThroughHidapi(L"FM0004");
+    EXPECT_EQ(reading.outcome, ReadOutcome::kCommunicateError);
+    EXPECT_TRUE(reading.exchanges.empty());
+    return;
+  }
   const Reading reading = ReadBothWays(L"FM0004");
   EXPECT_EQ(reading.outcome, ReadOutcome::kCommunicateError);
   EXPECT_EQ(reading.open_error, HidOpenError::kPermissionDenied);

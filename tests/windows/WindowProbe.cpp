@@ -3,13 +3,19 @@
 //   texts     prints the texts of the program's dialog (message box or save
 //             dialog), one a line; exit 1 while there is none
 //   press ok|cancel  presses that button of the dialog
+//   record FILE ARG  appends ARG and a newline to FILE (UTF-8): registered as
+//                 the PDF viewer, it records what the shell handed it
+//   library NAME  loads the library NAME the way Windows looks by default and
+//                 prints the path it came from (no program window needed)
 // clang-format off
 #include <windows.h>  // first: the other Windows headers build on it
 // clang-format on
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "platform/ProgramStart.h"
 #include "platform/TextConversion.h"
 
 namespace {
@@ -38,6 +44,22 @@ HWND FindDialog() {
 
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "record" && argc > 3) {
+    // The arguments as the shell passed them, whatever the ANSI code page.
+    const std::vector<std::string> arguments = fm::ProgramArguments(argc, argv);
+    std::FILE* log = ::_wfopen(fm::Utf8ToWide(arguments[1]).c_str(), L"ab");
+    if (log == nullptr) return 1;
+    std::fprintf(log, "%s\n", arguments[2].c_str());
+    return std::fclose(log) == 0 ? 0 : 1;
+  }
+  if (command == "library" && argc > 2) {
+    const HMODULE library = ::LoadLibraryW(fm::Utf8ToWide(argv[2]).c_str());
+    if (library == nullptr) return 1;
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(library, path, MAX_PATH);
+    std::printf("%s\n", fm::WideToUtf8(path).c_str());
+    return 0;
+  }
   const HWND dialog = FindDialog();
   if (dialog == nullptr) return 1;
   if (command == "texts") {
