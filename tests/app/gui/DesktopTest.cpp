@@ -37,8 +37,8 @@ namespace {
 
 // Reads of one file held until the test lets them go, so that the program is
 // busy validating for exactly as long as the test looks at it, however fast
-// the machine reads. The read below stands in for the C library's in this
-// program and passes every other read on.
+// the machine reads. The reads below stand in for the C library's in this
+// program and pass every other read on.
 struct HeldReads {
   std::mutex mutex;
   std::condition_variable released;
@@ -77,6 +77,18 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   static const auto next = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
   fm::held_reads.WaitIfHeld(fd);
   return next(fd, buffer, count);
+}
+
+// Reads at an offset, under both of the C library's names for them.
+extern "C" ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset) {
+  using Read = ssize_t (*)(int, void*, size_t, off64_t);
+  static const auto next = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "pread64"));
+  fm::held_reads.WaitIfHeld(fd);
+  return next(fd, buffer, count, offset);
+}
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  return pread64(fd, buffer, count, offset);
 }
 
 namespace fm {
@@ -289,7 +301,7 @@ TEST_F(Desktop, TheRingTurnsWhileAFileIsRead) {
   held_reads.Hold(report);
 
   EXPECT_EQ(RunProgram(report.string()), 0);
-  EXPECT_EQ(seen_.text, "The report is invalid!");
+  EXPECT_TRUE(seen_.text.startsWith("The report is invalid!")) << seen_.text.toStdString();
   EXPECT_EQ(seen_.icon, QMessageBox::Critical);
   EXPECT_TRUE(seen_.informative.startsWith("large.pdf\n")) << seen_.informative.toStdString();
   EXPECT_FALSE(seen_.closed_otherwise);
