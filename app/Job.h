@@ -29,6 +29,8 @@ class Job {
   // Waits for the worker's end.
   JobOutcome Wait();
 
+  const JobRequest& Request() const { return request_; }
+
  private:
   const JobRequest request_;
   const TsiLang texts_;

@@ -2,7 +2,6 @@
 #include "app/ResultCode.h"
 
 #include "device/Device.h"
-#include "platform/UdevRule.h"
 #include "resources/TextKeys.h"
 
 namespace fm {
@@ -32,14 +31,22 @@ std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool o
                           bool hid_unavailable) {
   std::string message = ResultMessage(texts, result_code);
   if (open_denied && result_code == kResultCommunicate)
-    message += "\n" + PermissionAdvice(texts, UdevRuleInstalled());
+    message += "\n" + PermissionAdvice(texts, AdviceWhenOpenDenied());
   if (hid_unavailable && result_code == kResultNoDevice)
     message += "\n" + texts.GetTextOrDefault(kIdsHidUnavailable);
   return message;
 }
 
-std::string PermissionAdvice(const TsiLang& texts, bool rule_installed) {
-  return texts.GetTextOrDefault(rule_installed ? kIdsPermissionRulePresent : kIdsPermissionDenied);
+std::string PermissionAdvice(const TsiLang& texts, OpenDeniedAdvice advice) {
+  switch (advice) {
+    case OpenDeniedAdvice::kInstallUdevRule:
+      return texts.GetTextOrDefault(kIdsPermissionDenied);
+    case OpenDeniedAdvice::kUdevRulePresent:
+      return texts.GetTextOrDefault(kIdsPermissionRulePresent);
+    case OpenDeniedAdvice::kOtherProgram:
+      break;
+  }
+  return texts.GetTextOrDefault(kIdsPermissionOtherProgram);
 }
 
 }  // namespace fm

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/DeviceAccess.h"
 #include "platform/siLang.h"
 
 namespace fm {
@@ -32,9 +33,10 @@ std::string ResultMessage(const TsiLang& texts, std::int32_t result_code);
 // system's HID service could not be started.
 std::string ResultMessage(const TsiLang& texts, std::int32_t result_code, bool open_denied,
                           bool hid_unavailable = false);
-// What to do when the indicator may not be opened: install the udev rule when
-// it is missing; else plug the indicator in again at the seat, or join the
-// plugdev group for other sessions.
-std::string PermissionAdvice(const TsiLang& texts, bool rule_installed);
+// What to do when the indicator may not be opened, as advice fits the machine
+// (platform/DeviceAccess.h): install the udev rule when it is missing; with it,
+// plug the indicator in again at the seat, or join the plugdev group for other
+// sessions; on Windows, close the other program that holds it, or plug it in again.
+std::string PermissionAdvice(const TsiLang& texts, OpenDeniedAdvice advice);
 
 }  // namespace fm

@@ -23,6 +23,14 @@ constexpr std::array kOptions = {
            "gives ru, any other language en).",
            {false, "en ru"},
            kGuiLanguage},
+    Option{"pick",
+           0,
+           {},
+           kBeforeCommand,
+           "Ask for the reports to validate with the open-file\n"
+           "dialog (the menu's \"Validate a report...\").",
+           {},
+           kGuiPick},
     Option{"help", 'h', {}, kBeforeCommand, "Print this text and exit.", {}, kGuiHelp},
     Option{"version", 'V', {}, kBeforeCommand, "Print the version and exit.", {}, kGuiVersion},
 };
@@ -30,7 +38,7 @@ constexpr std::array kOptions = {
 constexpr std::string_view kExitStatus = R"(
 Exit status:
   0   the program ran; its result was shown in a message
-  64  the command line is wrong
+  64  the command line is wrong (without a terminal, said in a message box)
   69  no display to show the window on (over SSH, from a service): one line
       on stderr says so; frostmark-cli validate FILE checks a report there
   74  --help or --version could not be written (standard output closed or full)
@@ -48,26 +56,29 @@ cmdline::ProgramTable GuiTable(std::string_view program) { return {program, {}, 
 
 cmdline::HelpText GuiHelp() {
   return Help(R"(Usage:
-  frostmark [--language en|ru] [-h | --help] [-V | --version] [REPORT]
+  frostmark [--language en|ru] [-h | --help] [-V | --version] [REPORT...]
+  frostmark [--language en|ru] --pick
 
 Without REPORT: finds the Frostmark-MU temperature indicator that is plugged
 in, reads it, composes its sealed one-page PDF report and saves it under the
-name chosen in the save dialog. With REPORT: checks the PDF file's seal and
-says whether it is valid. The seal is a CRC-32 checksum: it detects accidental
+name chosen in the save dialog. With REPORT (dropped on the program, or
+chosen with --pick): checks each PDF file's seal and says whether it is
+valid. The seal is a CRC-32 checksum: it detects accidental
 change, not a deliberate forgery.
 )");
 }
 
 cmdline::HelpText DemoHelp() {
   return Help(R"(Usage:
-  frostmark-demo [--language en|ru] [-h | --help] [-V | --version] [REPORT]
+  frostmark-demo [--language en|ru] [-h | --help] [-V | --version] [REPORT...]
+  frostmark-demo [--language en|ru] --pick
 
 The desktop program frostmark on a simulated indicator built into it, to see
 the whole job work without hardware: reads the simulated indicator, composes
 its sealed one-page PDF report and saves it under the name chosen in the save
-dialog. With REPORT: checks the PDF file's seal and says whether it is valid.
-The seal is a CRC-32 checksum: it detects accidental change, not a deliberate
-forgery.
+dialog. With REPORT (or the reports chosen with --pick): checks each PDF
+file's seal and says whether it is valid. The seal is a CRC-32 checksum: it
+detects accidental change, not a deliberate forgery.
 )");
 }
 

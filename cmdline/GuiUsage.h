@@ -10,15 +10,17 @@
 
 namespace fm {
 
-// The desktop programs' exit status when no display can be reached (the
-// command line's statuses are those of app/ResultCode.h).
-inline constexpr int kExitNoDisplay = 69;
-// Their status when --help or --version could not be written to standard
-// output (closed, or a full disk), as frostmark-cli's.
-inline constexpr int kExitOutputNotWritten = 74;
+// The desktop programs' exit statuses, as frostmark-cli's where they mean the same.
+enum GuiExitStatus : int {
+  kGuiExitOk = 0,       // the job ran; its result was shown in a message
+  kGuiExitUsage = 64,   // the command line is wrong
+  kExitNoDisplay = 69,  // no display can be reached
+  // --help or --version could not be written to standard output (closed, or a full disk)
+  kExitOutputNotWritten = 74,
+};
 
 // The ids of the table's options.
-enum GuiOptionId : int { kGuiLanguage, kGuiHelp, kGuiVersion };
+enum GuiOptionId : int { kGuiLanguage, kGuiPick, kGuiHelp, kGuiVersion };
 
 // The options table, with program as the name getopt reports errors under.
 cmdline::ProgramTable GuiTable(std::string_view program);

@@ -51,9 +51,9 @@ if [ "$gui" = 1 ]; then
     [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "$entry: icon \"$icon\" is not installed"
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $entry.desktop"
   done
-  grep -qx 'Exec=frostmark %f' "$applications/frostmark.desktop" ||
+  grep -qx 'Exec=frostmark %F' "$applications/frostmark.desktop" ||
     fail "the menu entry does not pass a file to frostmark"
-  grep -qx 'Exec=frostmark %f' "$prefix/share/kio/servicemenus/frostmark-validate.desktop" ||
+  grep -qx 'Exec=frostmark %F' "$prefix/share/kio/servicemenus/frostmark-validate.desktop" ||
     fail "the KDE service menu does not pass the file to frostmark"
   grep -qx 'Exec=frostmark %F' "$prefix/share/nemo/actions/frostmark-validate.nemo_action" ||
     fail "the Nemo action does not pass the file to frostmark"

@@ -36,4 +36,7 @@ std::vector<std::string> ExpandOperands(const std::vector<std::string>& operands
 // "\n" as everywhere. Nothing to do on POSIX systems.
 void UseBinaryStandardStreams();
 
+// Whether standard error is a terminal (a console), where a person reads it.
+bool StandardErrorIsTerminal();
+
 }  // namespace fm

@@ -1,10 +1,11 @@
 // What the program asks of the user and the desktop: a message box, the save
-// dialog, and opening a document in the user's viewer. GUI: Qt dialogs
+// and open dialogs, and opening a document in the user's viewer. GUI: Qt dialogs
 // (platform/qt). Command line: HeadlessUserServices. Tests: their own scripted ones.
 // Seam: HeadlessUserServices here, backends in platform/qt/, platform/win32/.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace fm {
 
@@ -22,6 +23,12 @@ struct TSaveDialog {
 // How a verdict box is marked: good news, a valid report with a caution (its
 // signature is not trusted), or an invalid report.
 enum class VerdictMark { kValid, kCaution, kInvalid };
+
+// The settings of a dialog that asks for existing files to open, several at once.
+struct TOpenDialog {
+  std::string Title;   // UTF-8
+  std::string Filter;  // "Description (*.EXT)|*.EXT"
+};
 
 class UserServices {
  public:
@@ -47,6 +54,14 @@ class UserServices {
   // Shows the save dialog. Returns true with dialog.FileName set to the chosen
   // path, or false when the user cancelled (dialog left as it was).
   virtual bool ExecuteSaveDialog(TSaveDialog& dialog) = 0;
+
+  // Shows the open dialog. Returns the chosen files' paths (UTF-8), in the
+  // order the dialog gives them; none when the user cancelled. Without a
+  // dialog (the command line): none.
+  virtual std::vector<std::string> ExecuteOpenDialog(const TOpenDialog& dialog) {
+    (void)dialog;
+    return {};
+  }
 
   // Starts the user's PDF viewer with the file, waiting for that at most
   // kPdfViewerTimeLimit (platform/PdfViewer.h), never for the viewer to end:

@@ -25,6 +25,8 @@ inline constexpr const char* kIdsReasonReadError = "IDS_97";
 inline constexpr const char* kIdsReasonNoSeal = "IDS_98";
 inline constexpr const char* kIdsReasonSealMismatch = "IDS_99";
 inline constexpr const char* kIdsPermissionRulePresent = "IDS_90";  // the udev rule is in force
+// The same where no udev rule is involved (Windows): another program may hold it.
+inline constexpr const char* kIdsPermissionOtherProgram = "IDS_131";
 // The signature's lines beneath the verdict (validate and the verdict box):
 // its state, then who signed, the certificate and what made it trusted.
 inline constexpr const char* kIdsSignatureTrusted = "IDS_102";
@@ -37,6 +39,8 @@ inline constexpr const char* kIdsSignerCertificate = "IDS_106";    // %1 fingerp
 inline constexpr const char* kIdsTrustedThrough = "IDS_120";       // %1 subject, %2 where
 // The GUI: the stored signing identity cannot be used (%1 why).
 inline constexpr const char* kIdsCannotBeSigned = "IDS_107";
+// The title of the dialog that picks reports to validate.
+inline constexpr const char* kIdsValidateReport = "IDS_130";
 // Saving the report.
 inline constexpr const char* kIdsSaveFailed = "IDS_71";  // %1 the file, %2 the reason
 // The C library's locales (';' between them) whose texts of system errors are in

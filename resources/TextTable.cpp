@@ -104,6 +104,15 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_120", "Доверие через %1 (%2)", "Trusted through %1 (%2)"},
     // The stored signing identity cannot be used: no report is made (%1 why).
     {"IDS_107", "Отчет невозможно подписать: %1", "The report cannot be signed: %1"},
+    // Where the system gives access to the indicator without a rule of ours
+    // (Windows), a refused open means another program holds it.
+    {"IDS_131",
+     "Индикатор занят другой программой. Закройте программу, которая работает с индикатором, "
+     "или отключите индикатор и подключите его заново.",
+     "The indicator is in use by another program. Close the program that works with the "
+     "indicator, or unplug the indicator and plug it in again."},
+    // The title of the dialog that picks reports to validate.
+    {"IDS_130", "Проверить отчет", "Validate a report"},
     // The PDF library could not write the composed document.
     {"IDS_73", "Не удалось сформировать отчет.", "The report could not be composed."},
     // The report was saved but no program other than this one shows PDF files:

@@ -15,14 +15,13 @@ struct GuiProgram {
   std::string usage;
 };
 
-// Creates the application, the two forms (the main window starts the worker),
-// runs the window loop until the worker's end closes the main window, and
-// returns 0; or returns 64 at once, with a message on stderr, for a command line
-// it cannot use. Where no display can be reached it ends the process with
-// kExitNoDisplay and one line on stderr (app/gui/NoDisplay.h). -h/--help and -V/--version print the
-// usage or the version on stdout and return 0 without a display (kExitOutputNotWritten and a line
-// on stderr when it cannot be written). The language is --language's or the environment's. Without
-// a bus (hid null) no indicator is ever found.
+// The desktop session (app/DesktopSession.h) on Qt: creates the application,
+// the two forms (the main window starts the worker), runs the window loop until
+// the worker's end closes the main window, and returns the session's status.
+// Qt's own options come before any "--". Where no display can be reached it ends
+// the process with kExitNoDisplay and one line on stderr (app/gui/NoDisplay.h);
+// -h/--help and -V/--version need none. Without a bus (hid null) no indicator
+// is ever found.
 int RunGui(int argc, char** argv, HidBus* hid, const GuiProgram& program);
 
 }  // namespace fm

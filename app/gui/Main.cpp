@@ -12,15 +12,9 @@
 namespace fm {
 namespace {
 
-// The ring's colours: active (159, 159, 255), inactive silver, transition
-// (0, 0, 160); the progress colour (128, 0, 64) is that of a determinate ring,
-// which this window never shows.
-const QColor kActiveSegment(159, 159, 255);
-const QColor kInactiveSegment(192, 192, 192);
-const QColor kTransitionSegment(0, 0, 160);
+QColor Colour(RingColour colour) { return {colour.red, colour.green, colour.blue}; }
 
-// Image1's opaque white disc, about 62 pixels across; the window's shape.
-const QRect kDisc(7, 7, 62, 62);
+QRect Box(RingBox box) { return {box.left, box.top, box.width, box.height}; }
 
 }  // namespace
 
@@ -29,12 +23,12 @@ TWorkerFrm::TWorkerFrm(Job& job, QWidget* owner)
     // above it.
     : QWidget(owner, Qt::FramelessWindowHint), job_(job) {
   setWindowTitle(QStringLiteral("Frostmark-MU"));
-  setFixedSize(76, 76);
+  setFixedSize(BusyRing::kWindowSize, BusyRing::kWindowSize);
   // The cream ground of the window is see-through: only the disc shows. The
   // mask makes it so without a compositing window manager too, where a
   // translucent ground would show black.
   setAttribute(Qt::WA_TranslucentBackground);
-  setMask(QRegion(kDisc, QRegion::Ellipse));
+  setMask(QRegion(Box(BusyRing::kDisc), QRegion::Ellipse));
   // The program's taskbar entry is that of its dialogs, not the busy disc's.
   KeepOffTaskbar(*this);
   QFont tahoma(QStringLiteral("Tahoma"));
@@ -43,9 +37,9 @@ TWorkerFrm::TWorkerFrm(Job& job, QWidget* owner)
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
-  ring_timer_.setInterval(100);
+  ring_timer_.setInterval(BusyRing::kStepInterval);
   connect(&ring_timer_, &QTimer::timeout, this, [this] {
-    step_ = (step_ + 1) % kSegments;
+    ring_.Advance();
     update();
   });
 
@@ -89,20 +83,16 @@ void TWorkerFrm::paintEvent(QPaintEvent*) {
   // Image1, drawn a pixel wider than the mask so that every pixel inside the
   // window's shape is opaque white, with or without compositing.
   painter.setPen(Qt::NoPen);
-  painter.setBrush(Qt::white);
-  painter.drawEllipse(QRectF(kDisc).adjusted(-1, -1, 1, 1));
-  // CommProgressBar at 8,8, 60 x 60: segments around the disc's middle, the
-  // active one running round with a transition segment behind it.
-  const QPointF centre(38, 38);
-  for (int i = 0; i < kSegments; ++i) {
-    QColor colour = kInactiveSegment;
-    if (i == step_) colour = kActiveSegment;
-    if (i == (step_ + kSegments - 1) % kSegments) colour = kTransitionSegment;
+  painter.setBrush(Colour(BusyRing::kDiscColour));
+  painter.drawEllipse(QRectF(Box(BusyRing::kDisc)).adjusted(-1, -1, 1, 1));
+  // CommProgressBar at 8,8, 60 x 60: segments around the disc's middle.
+  for (int i = 0; i < BusyRing::kSegments; ++i) {
     painter.save();
-    painter.translate(centre);
-    painter.rotate(360.0 * i / kSegments);
-    painter.setBrush(colour);
-    painter.drawRoundedRect(QRectF(-3, -27, 6, 12), 2.5, 2.5);
+    painter.translate(BusyRing::kCentreX, BusyRing::kCentreY);
+    painter.rotate(BusyRing::SegmentAngle(i));
+    painter.setBrush(Colour(ring_.SegmentColour(i)));
+    painter.drawRoundedRect(QRectF(Box(BusyRing::kSegmentBox)), BusyRing::kSegmentCornerRadius,
+                            BusyRing::kSegmentCornerRadius);
     painter.restore();
   }
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/BusyRing.h"
 #include "app/Job.h"
 
 namespace fm {
@@ -15,9 +16,8 @@ class TWorkerFrm final : public QWidget {
   explicit TWorkerFrm(Job& job, QWidget* owner = nullptr);
   ~TWorkerFrm() override;
 
-  // The busy ring's current step (0..kSegments-1), for tests.
-  int RingStep() const { return step_; }
-  static constexpr int kSegments = 12;
+  // The busy ring's current step (0..BusyRing::kSegments-1), for tests.
+  int RingStep() const { return ring_.Step(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -28,8 +28,8 @@ class TWorkerFrm final : public QWidget {
  private:
   void CloseOnTerminate();
 
-  QTimer ring_timer_;  // CommProgressBar's animation, every 100 ms while shown
-  int step_ = 0;
+  QTimer ring_timer_;  // CommProgressBar's animation, a step each interval while shown
+  BusyRing ring_;
   bool worker_done_ = false;  // only the job's end may close the window
   Job& job_;
 };

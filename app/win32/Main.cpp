@@ -11,20 +11,9 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"TWorkerFrm";
 constexpr UINT_PTR kRingTimer = 1;
-constexpr UINT kRingInterval = 100;  // ms, CommProgressBar's Interval
-constexpr int kClientSize = 76;
+constexpr int kClientSize = BusyRing::kWindowSize;
 
-// clCream: the window's colour, made see-through by the colour key.
-constexpr COLORREF kCream = RGB(255, 251, 240);
-// The ring's colours: active (159, 159, 255), inactive silver, transition
-// (0, 0, 160); the progress colour (128, 0, 64) is that of a determinate ring,
-// which this window never shows.
-constexpr COLORREF kActiveSegment = RGB(159, 159, 255);
-constexpr COLORREF kInactiveSegment = RGB(192, 192, 192);
-constexpr COLORREF kTransitionSegment = RGB(0, 0, 160);
-
-// Image1's opaque white disc, about 62 pixels across.
-constexpr RECT kDisc{7, 7, 69, 69};
+COLORREF Colour(RingColour colour) { return RGB(colour.red, colour.green, colour.blue); }
 
 }  // namespace
 
@@ -51,7 +40,7 @@ TWorkerFrm::TWorkerFrm(Job& job) : job_(job) {
                         kClientSize, nullptr, nullptr, window_class.hInstance, this);
   if (window_ == nullptr) throw std::runtime_error("cannot create the main window");
   // TransparentColor: every cream pixel is see-through.
-  ::SetLayeredWindowAttributes(window_, kCream, 255, LWA_COLORKEY);
+  ::SetLayeredWindowAttributes(window_, Colour(BusyRing::kCream), 255, LWA_COLORKEY);
   job_.Start([this] { CloseOnTerminate(); });
 }
 
@@ -86,14 +75,14 @@ LRESULT TWorkerFrm::OnMessage(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_SHOWWINDOW:
       if (w) {
-        ::SetTimer(window_, kRingTimer, kRingInterval, nullptr);
+        ::SetTimer(window_, kRingTimer, BusyRing::kStepInterval, nullptr);
       } else {
         ::KillTimer(window_, kRingTimer);
       }
       break;
     case WM_TIMER:
       if (w == kRingTimer) {
-        step_ = (step_ + 1) % kSegments;
+        ring_.Advance();
         ::InvalidateRect(window_, nullptr, FALSE);
         return 0;
       }
@@ -136,38 +125,40 @@ LRESULT TWorkerFrm::OnMessage(UINT message, WPARAM w, LPARAM l) {
 
 void TWorkerFrm::Paint(HDC dc) const {
   const RECT all{0, 0, kClientSize, kClientSize};
-  const HBRUSH cream = ::CreateSolidBrush(kCream);
+  const HBRUSH cream = ::CreateSolidBrush(Colour(BusyRing::kCream));
   ::FillRect(dc, &all, cream);
   ::DeleteObject(cream);
 
+  // A pen-less shape leaves out its right and bottom edge: each is drawn a
+  // pixel wider and taller.
   const HGDIOBJ old_pen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
-  const HGDIOBJ old_brush = ::SelectObject(dc, ::GetStockObject(WHITE_BRUSH));
-  // Image1: the white disc (the pen-less ellipse leaves out its right and
-  // bottom edge, hence the pixel more).
-  ::Ellipse(dc, kDisc.left, kDisc.top, kDisc.right + 1, kDisc.bottom + 1);
+  const HBRUSH white = ::CreateSolidBrush(Colour(BusyRing::kDiscColour));
+  const HGDIOBJ old_brush = ::SelectObject(dc, white);
+  constexpr RingBox kDisc = BusyRing::kDisc;
+  ::Ellipse(dc, kDisc.left, kDisc.top, kDisc.left + kDisc.width + 1, kDisc.top + kDisc.height + 1);
 
-  // CommProgressBar at 8,8, 60 x 60: segments around the disc's middle, the
-  // active one running round with a transition segment behind it.
+  // CommProgressBar at 8,8, 60 x 60: segments around the disc's middle.
   ::SetGraphicsMode(dc, GM_ADVANCED);
-  for (int i = 0; i < kSegments; ++i) {
-    COLORREF colour = kInactiveSegment;
-    if (i == step_) colour = kActiveSegment;
-    if (i == (step_ + kSegments - 1) % kSegments) colour = kTransitionSegment;
-    const double angle = 2 * std::numbers::pi * i / kSegments;
+  constexpr RingBox kBar = BusyRing::kSegmentBox;
+  constexpr int kCorner = static_cast<int>(2 * BusyRing::kSegmentCornerRadius);
+  for (int i = 0; i < BusyRing::kSegments; ++i) {
+    const double angle = BusyRing::SegmentAngle(i) * std::numbers::pi / 180;
     const auto c = static_cast<FLOAT>(std::cos(angle));
     const auto s = static_cast<FLOAT>(std::sin(angle));
-    const XFORM turn{c, s, -s, c, 38.0F, 38.0F};
+    const XFORM turn{c, s, -s, c, BusyRing::kCentreX, BusyRing::kCentreY};
     ::SetWorldTransform(dc, &turn);
-    const HBRUSH brush = ::CreateSolidBrush(colour);
+    const HBRUSH brush = ::CreateSolidBrush(Colour(ring_.SegmentColour(i)));
     ::SelectObject(dc, brush);
-    ::RoundRect(dc, -3, -27, 4, -14, 5, 5);
-    ::SelectObject(dc, ::GetStockObject(WHITE_BRUSH));
+    ::RoundRect(dc, kBar.left, kBar.top, kBar.left + kBar.width + 1, kBar.top + kBar.height + 1,
+                kCorner, kCorner);
+    ::SelectObject(dc, white);
     ::DeleteObject(brush);
   }
   ::ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
   ::SetGraphicsMode(dc, GM_COMPATIBLE);
   ::SelectObject(dc, old_brush);
   ::SelectObject(dc, old_pen);
+  ::DeleteObject(white);
 }
 
 }  // namespace fm

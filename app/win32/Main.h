@@ -7,6 +7,7 @@
 #include <windows.h>  // first: the other Windows headers build on it
 // clang-format on
 
+#include "app/BusyRing.h"
 #include "app/Job.h"
 
 namespace fm {
@@ -22,9 +23,8 @@ class TWorkerFrm {
   HWND Handle() const { return window_; }
   void Show();
 
-  // The busy ring's segments and its current step (0..kSegments-1).
-  static constexpr int kSegments = 12;
-  int Step() const { return step_; }
+  // The busy ring's current step (0..BusyRing::kSegments-1).
+  int Step() const { return ring_.Step(); }
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -35,7 +35,7 @@ class TWorkerFrm {
 
   Job& job_;
   HWND window_ = nullptr;
-  int step_ = 0;
+  BusyRing ring_;
   bool worker_done_ = false;
 };
 

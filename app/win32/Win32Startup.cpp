@@ -1,5 +1,6 @@
-// GUI start-up on Windows: the command line, WorkerFrm (which starts the job),
-// the message loop. LogoFrm's logo and save dialog are the job's own.
+// GUI start-up on Windows: the toolkit's part of the desktop session
+// (app/DesktopSession.h): WorkerFrm (which starts the job), the message loop.
+// LogoFrm's logo and save dialog are the job's own.
 #include "app/win32/Win32Startup.h"
 
 // clang-format off
@@ -9,16 +10,9 @@
 #include <objbase.h>
 
 #include <cstdio>
-#include <exception>
-#include <optional>
-#include <string_view>
-#include <vector>
 
-#include "app/Job.h"
-#include "app/Language.h"
+#include "app/DesktopSession.h"
 #include "app/win32/Main.h"
-#include "cmdline/GuiUsage.h"
-#include "platform/Exception.h"
 #include "platform/LocaleClock.h"
 #include "platform/ProgramStart.h"
 #include "platform/TextConversion.h"
@@ -28,119 +22,72 @@
 namespace fm {
 namespace {
 
-struct CommandLine {
-  bool help = false;
-  bool version = false;
-  std::optional<std::string> language;
-  std::string report;
-};
-
-// false with a message for an unknown option, a missing value or a second operand.
-bool Parse(const std::vector<std::string>& arguments, CommandLine& line, std::string& error) {
-  bool options = true;
-  bool have_report = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view arg = arguments[i];
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && (arg == "-h" || arg == "--help")) {
-      line.help = true;
-    } else if (options && (arg == "-V" || arg == "--version")) {
-      line.version = true;
-    } else if (options && arg == "--language") {
-      if (i + 1 == arguments.size()) {
-        error = "option '--language' needs a value";
-        return false;
-      }
-      line.language = arguments[++i];
-    } else if (options && arg.starts_with("--language=")) {
-      line.language = std::string(arg.substr(11));
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option '" + std::string(arg) + "'";
-      return false;
-    } else if (have_report) {
-      error = "unexpected argument '" + std::string(arg) + "'";
-      return false;
-    } else {
-      line.report = std::string(arg);
-      have_report = true;
-    }
-  }
-  return true;
-}
-
-// A GUI program has no console of its own: text for --help goes to the
-// console of whoever started it, if there is one.
-void Print(const std::string& text, FILE* stream) {
-  const DWORD which = stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
-  const HANDLE handle = ::GetStdHandle(which);
-  if ((handle == nullptr || handle == INVALID_HANDLE_VALUE) &&
-      ::AttachConsole(ATTACH_PARENT_PROCESS)) {
-    std::freopen("CONOUT$", "w", stream);
-  }
-  std::fputs(text.c_str(), stream);
-  std::fflush(stream);
-}
-
-void ShowException(const std::string& message) {
-  ::MessageBoxW(nullptr, Utf8ToWide(message).c_str(), L"Frostmark-MU", MB_OK | MB_ICONERROR);
-}
-
-}  // namespace
-
-int RunWin32Gui(HidBus* hid, const Win32Program& program) {
-  UseBinaryStandardStreams();
-  CommandLine line;
-  std::string error;
-  if (!Parse(ProgramArguments(0, nullptr), line, error)) {
-    Print(std::string(program.name) + ": " + error + "\n", stderr);
-    return 64;
-  }
-  if (line.help) {
-    Print(program.usage, stdout);
-    return 0;
-  }
-  if (line.version) {
-    Print(GuiVersionText(program.name), stdout);
-    return 0;
-  }
-  const std::optional<int> language = ChooseLanguage(line.language);
-  if (!language) {
-    Print(std::string(program.name) + ": --language is en or ru\n", stderr);
-    return 64;
+class Win32Desktop final : public DesktopToolkit {
+ public:
+  ~Win32Desktop() override {
+    if (com_started_) ::CoUninitialize();
   }
 
-  // The dialogs in the system's current look, and COM for the shell's dialogs.
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-  ::InitCommonControlsEx(&controls);
-  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  try {
-    Win32WindowThread window;
-    Win32UserServices user;
-    SystemLocaleClock clock;
-    JobRequest request = line.report.empty() ? ReportRequest({}, *language)
-                                             : ValidateRequest({{line.report}}, *language);
-    request.sign = true;
-    Job job(window, user, clock, hid, std::move(request));
+  std::vector<std::string> Arguments() override { return ProgramArguments(0, nullptr); }
 
+  std::vector<std::string> StartWindows() override {
+    // The dialogs in the system's current look, and COM for the shell's dialogs.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    com_started_ = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    return Arguments();
+  }
+
+  bool PrintOutput(const std::string& text) override { return Print(text, stdout); }
+  void PrintError(const std::string& text) override { Print(text, stderr); }
+  // A GUI program has no console of its own: started from the desktop, or with
+  // files dropped on it, nobody would read standard error.
+  bool ErrorsReachUser() override { return false; }
+
+  void UseLanguage(int /*language*/) override {}  // the system's dialogs speak its own
+  WindowThread& Window() override { return window_; }
+  UserServices& User() override { return user_; }
+
+  void RunBusyWindow(Job& job) override {
     TWorkerFrm WorkerFrm(job);  // the job runs from here on
-    user.SetOwner(WorkerFrm.Handle());
+    user_.SetOwner(WorkerFrm.Handle());
     WorkerFrm.Show();
     MSG message{};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
     }
-
-    // An error that ended the job would otherwise end the program without a word.
-    const JobOutcome outcome = job.Wait();
-    if (outcome.failure && outcome.failure.kind != JobFailure::Kind::kCannotSign)
-      ShowException(outcome.failure.message);
-  } catch (...) {
-    ShowException(ExceptionMessage(std::current_exception()));
+    user_.SetOwner(nullptr);
   }
-  if (SUCCEEDED(com)) ::CoUninitialize();
-  return 0;
+
+  void ShowError(const std::string& message) override {
+    ::MessageBoxW(nullptr, Utf8ToWide(message).c_str(), L"Frostmark-MU", MB_OK | MB_ICONERROR);
+  }
+
+ private:
+  // Text for the console of whoever started the program, if there is one.
+  static bool Print(const std::string& text, FILE* stream) {
+    const DWORD which = stream == stdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+    const HANDLE handle = ::GetStdHandle(which);
+    if ((handle == nullptr || handle == INVALID_HANDLE_VALUE) &&
+        ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+      std::freopen("CONOUT$", "w", stream);
+    }
+    return std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0;
+  }
+
+  Win32WindowThread window_;
+  Win32UserServices user_;
+  bool com_started_ = false;
+};
+
+}  // namespace
+
+int RunWin32Gui(HidBus* hid, const Win32Program& program) {
+  UseBinaryStandardStreams();
+  Win32Desktop toolkit;
+  const SystemLocaleClock clock;
+  return RunDesktopSession({program.name, program.usage, hid}, toolkit, clock);
 }
 
 }  // namespace fm

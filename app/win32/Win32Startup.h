@@ -15,11 +15,9 @@ struct Win32Program {
   std::string usage;
 };
 
-// Reads the command line ([--language en|ru] [-h | --help] [-V | --version]
-// [REPORT]), makes WorkerFrm (which starts the job), runs the message loop until
-// the job's end closes it, and returns 0; 64 with a message on standard error
-// for a command line it cannot use. Without a bus (hid null) no indicator is
-// ever found.
+// The desktop session (app/DesktopSession.h) on the Windows API: returns its
+// status. A usage error shows in a message box (a GUI program has no console
+// of its own). Without a bus (hid null) no indicator is ever found.
 int RunWin32Gui(HidBus* hid, const Win32Program& program);
 
 }  // namespace fm

@@ -1,6 +1,8 @@
 // Program start on Linux: arguments are bytes already, streams binary.
 #include "platform/ProgramStart.h"
 
+#include <unistd.h>
+
 namespace fm {
 
 void LoadLibrariesFromSystemFolderOnly() {}
@@ -14,5 +16,7 @@ std::vector<std::string> ExpandOperands(const std::vector<std::string>& operands
 }
 
 void UseBinaryStandardStreams() {}
+
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace fm

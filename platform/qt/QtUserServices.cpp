@@ -117,6 +117,26 @@ bool QtUserServices::ExecuteSaveDialog(TSaveDialog& dialog) {
   return true;
 }
 
+std::vector<std::string> QtUserServices::ExecuteOpenDialog(const TOpenDialog& dialog) {
+  // "Adobe PDF (*.PDF)|*.PDF" becomes "Adobe PDF (*.PDF *.pdf)": a file name's
+  // case counts here, and a report saved elsewhere may end in either.
+  const std::size_t bar = dialog.Filter.find('|');
+  const QString pattern = QString::fromStdString(dialog.Filter.substr(bar + 1));
+  QString description = QString::fromStdString(dialog.Filter.substr(0, bar));
+  description.truncate(description.indexOf(QStringLiteral(" (")));
+  const QString filter = description + QStringLiteral(" (") + pattern + QLatin1Char(' ') +
+                         pattern.toLower() + QLatin1Char(')');
+  QFileDialog box(window_, QString::fromStdString(dialog.Title), StartFolder(), filter);
+  box.setAcceptMode(QFileDialog::AcceptOpen);
+  box.setFileMode(QFileDialog::ExistingFiles);
+  CentreOn(box, window_);
+  std::vector<std::string> chosen;
+  if (box.exec() != QDialog::Accepted) return chosen;
+  for (const QString& file : box.selectedFiles())
+    chosen.push_back(QFile::encodeName(file).toStdString());
+  return chosen;
+}
+
 bool QtUserServices::OpenDocument(const std::string& path) {
   // The window keeps drawing and answering while the desktop is asked, and a
   // desktop that never answers is given up on after the time limit.

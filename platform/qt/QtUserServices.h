@@ -19,6 +19,8 @@ class QtUserServices final : public UserServices {
   // Starts in the folder saved to last time (remembered in the user's settings),
   // else in the user's Documents folder, else in the current one.
   bool ExecuteSaveDialog(TSaveDialog& dialog) override;
+  // Several existing files; starts where the save dialog would.
+  std::vector<std::string> ExecuteOpenDialog(const TOpenDialog& dialog) override;
   bool OpenDocument(const std::string& path) override;
 
  private:

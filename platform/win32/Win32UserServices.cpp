@@ -5,6 +5,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <vector>
 
@@ -90,6 +91,38 @@ bool Win32UserServices::ExecuteSaveDialog(TSaveDialog& dialog) {
   if (!::GetSaveFileNameW(&box)) return false;
   dialog.FileName = WideToUtf8(file.data());
   return true;
+}
+
+std::vector<std::string> Win32UserServices::ExecuteOpenDialog(const TOpenDialog& dialog) {
+  // With several files chosen the buffer holds the folder, then each name,
+  // each ending in a null character, and a second null after the last; with
+  // one, its whole path.
+  std::vector<wchar_t> files(65536, L'\0');
+  const std::wstring filter = DialogFilter(dialog.Filter);
+  const std::wstring title = Utf8ToWide(dialog.Title);
+  const std::wstring folder = DocumentsFolder();
+  OPENFILENAMEW box{};
+  box.lStructSize = sizeof box;
+  box.hwndOwner = owner_;
+  box.lpstrFilter = filter.c_str();
+  box.nFilterIndex = 1;
+  box.lpstrFile = files.data();
+  box.nMaxFile = static_cast<DWORD>(files.size());
+  box.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  box.lpstrTitle = title.c_str();
+  box.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+              OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+  std::vector<std::string> chosen;
+  if (!::GetOpenFileNameW(&box)) return chosen;
+  const std::wstring first(files.data());
+  const wchar_t* name = files.data() + first.size() + 1;
+  if (*name == L'\0') {
+    chosen.push_back(WideToUtf8(first));
+    return chosen;
+  }
+  for (; *name != L'\0'; name += std::wcslen(name) + 1)
+    chosen.push_back(WideToUtf8((std::filesystem::path(first) / name).wstring()));
+  return chosen;
 }
 
 bool Win32UserServices::OpenDocument(const std::string& path) {

@@ -7,6 +7,7 @@
 // clang-format on
 
 #include <string>
+#include <vector>
 
 #include "platform/UserServices.h"
 
@@ -24,6 +25,8 @@ class Win32UserServices final : public UserServices {
   // The proposed name in the user's Documents folder (a path stays where it
   // is), the dialog's default extension and filter; asks before replacing a file.
   bool ExecuteSaveDialog(TSaveDialog& dialog) override;
+  // Several existing files (OFN_ALLOWMULTISELECT), starting in Documents.
+  std::vector<std::string> ExecuteOpenDialog(const TOpenDialog& dialog) override;
   bool OpenDocument(const std::string& path) override;
 
  private:

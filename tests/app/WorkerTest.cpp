@@ -9,7 +9,7 @@
 #include "app/ResultCode.h"
 #include "app/Texts.h"
 #include "app/VerdictDetails.h"
-#include "platform/UdevRule.h"
+#include "platform/DeviceAccess.h"
 #include "sim/Scenario.h"
 #include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"
@@ -39,25 +39,45 @@ TEST(ResultMessage, EveryCodeInBothLanguages) {
   // Only a communication error is explained by a missing permission, with the
   // advice that fits this machine.
   EXPECT_EQ(ResultMessage(texts, 2, true),
-            "Communicate error!\n" + PermissionAdvice(texts, UdevRuleInstalled()));
+            "Communicate error!\n" + PermissionAdvice(texts, AdviceWhenOpenDenied()));
   EXPECT_EQ(ResultMessage(texts, 1, true), "Device error!");
   texts.SetActiveLanguage(kRussian);
   EXPECT_EQ(ResultMessage(texts, 1), "Ошибка устройства!");
   EXPECT_EQ(ResultMessage(texts, 6), "Устройство не было запущено.");
 }
 
-TEST(ResultMessage, PermissionAdviceFitsWhetherTheRuleIsInstalled) {
-  TsiLang texts(WorkerFrmTexts(), kEnglish);
-  const std::string missing = PermissionAdvice(texts, false);
-  const std::string present = PermissionAdvice(texts, true);
-  EXPECT_NE(missing.find("Install the program's udev rule"), std::string::npos) << missing;
-  EXPECT_EQ(present.find("Install"), std::string::npos) << present;
-  EXPECT_NE(present.find("plug the indicator in again"), std::string::npos) << present;
-  EXPECT_NE(present.find("plugdev"), std::string::npos) << present;
-  texts.SetActiveLanguage(kRussian);
-  EXPECT_NE(PermissionAdvice(texts, false).find("Установите правило udev"), std::string::npos);
-  EXPECT_NE(PermissionAdvice(texts, true).find("подключите индикатор заново"), std::string::npos);
-  EXPECT_NE(PermissionAdvice(texts, true).find("plugdev"), std::string::npos);
+// Each machine's advice in both languages; only Linux's names udev, plugdev
+// or a Linux path, and Windows itself never gets that advice.
+TEST(ResultMessage, PermissionAdviceFitsTheMachine) {
+  const struct {
+    OpenDeniedAdvice advice;
+    const char* english;
+    const char* russian;
+    bool linux_words;
+  } cases[] = {
+      {OpenDeniedAdvice::kInstallUdevRule, "Install the program's udev rule",
+       "Установите правило udev", true},
+      {OpenDeniedAdvice::kUdevRulePresent, "plug the indicator in again",
+       "подключите индикатор заново", true},
+      {OpenDeniedAdvice::kOtherProgram, "in use by another program", "занят другой программой",
+       false},
+  };
+  for (const auto& c : cases) {
+    for (const int language : {kEnglish, kRussian}) {
+      const std::string advice = PermissionAdvice(TsiLang(WorkerFrmTexts(), language), c.advice);
+      SCOPED_TRACE(advice);
+      EXPECT_NE(advice.find(language == kEnglish ? c.english : c.russian), std::string::npos);
+      const bool names_linux = advice.find("udev") != std::string::npos ||
+                               advice.find("plugdev") != std::string::npos ||
+                               advice.find("/usr/") != std::string::npos;
+      EXPECT_EQ(names_linux, c.linux_words);
+    }
+  }
+#ifdef _WIN32
+  EXPECT_EQ(AdviceWhenOpenDenied(), OpenDeniedAdvice::kOtherProgram);
+#else
+  EXPECT_NE(AdviceWhenOpenDenied(), OpenDeniedAdvice::kOtherProgram);
+#endif
 }
 
 TEST(VerdictDetails, AValidReportsNumberAndDateOrWhyItIsInvalid) {

@@ -17,6 +17,10 @@ class ScriptedUserServices final : public UserServices {
   // Without an answer left the dialog cancels.
   std::vector<std::optional<std::string>> save_answers;
 
+  // What the open dialog answers (none: cancelled), and the title of each shown.
+  std::vector<std::string> open_answer;
+  std::vector<std::string> open_titles;
+
   std::vector<std::string> messages;
   std::vector<std::string> proposed_names;  // FileName at each Execute
   std::vector<std::string> opened;
@@ -37,6 +41,11 @@ class ScriptedUserServices final : public UserServices {
     }
     dialog.FileName = *save_answers[answered_++];
     return true;
+  }
+
+  std::vector<std::string> ExecuteOpenDialog(const TOpenDialog& dialog) override {
+    open_titles.push_back(dialog.Title);
+    return open_answer;
   }
 
   bool OpenDocument(const std::string& path) override {

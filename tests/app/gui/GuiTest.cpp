@@ -360,30 +360,53 @@ TEST(GuiCommandLine, WithoutADisplayOneLineNamesTheCommandLine) {
 // Whether the running application lays out from right to left (Qt's -reverse).
 std::optional<bool> right_to_left_seen;
 
-// The GUI's command line through the real program: one REPORT at most (more is
-// a usage error before any window), and "--" ends Qt's options as well as ours.
-TEST(GuiCommandLine, OneReportAtMostAndDoubleDashEndsQtsOptions) {
+// The GUI's command line through the real program: a usage error goes to
+// standard error and, as nobody reads that here (a pipe), into an error box
+// with the same text; every REPORT is validated, each with its verdict box;
+// "--" ends Qt's options as well as ours.
+TEST(GuiCommandLine, UsageErrorsShowInABoxEachReportIsValidated) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const auto run = [](std::vector<std::string> args) {
+  const auto run = [](std::vector<std::string> args, const char* box_text) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    std::exit(RunGui(static_cast<int>(args.size()), argv.data(), nullptr, {"frostmark", {}}));
+    std::vector<std::pair<QString, QMessageBox::Icon>> boxes;
+    boxes_seen = &boxes;
+    qAddPreRoutine(&AnswerAndNoteBoxes);
+    const int status =
+        RunGui(static_cast<int>(args.size()), argv.data(), nullptr, {"frostmark", {}});
+    const bool box_shown =
+        boxes.size() == 1 && boxes[0].first == box_text && boxes[0].second == QMessageBox::Critical;
+    std::exit(box_shown ? status : 1);
   };
-  EXPECT_EXIT(run({"frostmark", "good.pdf", "bad.pdf"}), ::testing::ExitedWithCode(64),
-              "frostmark: unexpected operand 'bad.pdf': one REPORT at most\n"
-              "frostmark: Try 'frostmark --help' for more information.\n$");
-  EXPECT_EXIT(run({"frostmark", "--", "a.pdf", "--language=ru"}), ::testing::ExitedWithCode(64),
-              "unexpected operand '--language=ru'");
-  EXPECT_EXIT(run({"frostmark", "--bogus", "a.pdf"}), ::testing::ExitedWithCode(64),
+  EXPECT_EXIT(run({"frostmark", "--bogus", "a.pdf"},
+                  "frostmark: unknown option '--bogus'\n"
+                  "frostmark: Try 'frostmark --help' for more information."),
+              ::testing::ExitedWithCode(kGuiExitUsage),
               "frostmark: unknown option '--bogus'\n"
-              "frostmark: Try 'frostmark --help' for more information.\n$");
+              "frostmark: Try 'frostmark --help' for more information.\n");
+  EXPECT_EXIT(run({"frostmark", "--language=de"},
+                  "frostmark: --language is en or ru\n"
+                  "frostmark: Try 'frostmark --help' for more information."),
+              ::testing::ExitedWithCode(kGuiExitUsage), "--language is en or ru");
 
-  // "-reverse" after "--" is the report: validated (no such file), not Qt's
-  // option to lay the window out from right to left, nor the device job.
   std::vector<std::pair<QString, QMessageBox::Icon>> boxes;
   boxes_seen = &boxes;
   qAddPreRoutine(&AnswerAndNoteBoxes);
+  {
+    std::string program = "frostmark", first = "/nonexistent/a.pdf", second = "/nonexistent/b.pdf";
+    char* argv[] = {program.data(), first.data(), second.data(), nullptr};
+    EXPECT_EQ(RunGui(3, argv, nullptr, {"frostmark", {}}), 0);
+  }
+  boxes_seen = nullptr;
+  EXPECT_EQ(boxes, (std::vector<std::pair<QString, QMessageBox::Icon>>{
+                       {"The report is invalid!", QMessageBox::Critical},
+                       {"The report is invalid!", QMessageBox::Critical}}));
+
+  // "-reverse" after "--" is the report: validated (no such file), not Qt's
+  // option to lay the window out from right to left, nor the device job.
+  boxes.clear();
+  boxes_seen = &boxes;
   qAddPreRoutine(
       [] { QTimer::singleShot(0, [] { right_to_left_seen = QApplication::isRightToLeft(); }); });
   std::string program = "frostmark", end = "--", report = "-reverse";

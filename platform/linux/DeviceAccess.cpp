@@ -1,0 +1,13 @@
+// Linux: udev gives access to the indicator through the program's rule.
+#include "platform/DeviceAccess.h"
+
+#include "platform/UdevRule.h"
+
+namespace fm {
+
+OpenDeniedAdvice AdviceWhenOpenDenied() {
+  return UdevRuleInstalled() ? OpenDeniedAdvice::kUdevRulePresent
+                             : OpenDeniedAdvice::kInstallUdevRule;
+}
+
+}  // namespace fm

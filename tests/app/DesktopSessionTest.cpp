@@ -1,0 +1,230 @@
+// The desktop session with a toolkit of the test's own: the same command lines
+// give the same request and status whatever toolkit runs them (the real ones
+// bring only windows and dialogs), on Linux and, in the Windows build, under wine.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../sign/SignTestSupport.h"
+#include "app/DesktopSession.h"
+#include "cmdline/GuiUsage.h"
+#include "platform/HeadlessWindowThread.h"
+#include "resources/Version.h"
+#include "sign/SigningIdentity.h"
+#include "sim/Scenario.h"
+#include "sim/SimulatedBus.h"
+#include "support/FixedLocaleClock.h"
+#include "support/ScratchDir.h"
+#include "support/ScriptedUserServices.h"
+
+namespace fm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A toolkit that keeps what the program printed and showed, answers dialogs as
+// scripted and runs the job on a headless window thread.
+class FakeDesktop final : public DesktopToolkit {
+ public:
+  std::vector<std::string> args;
+  bool terminal = true;      // standard error reaches a person
+  bool output_full = false;  // standard output is on a full disk
+  std::string out, err;
+  std::vector<std::string> error_boxes;
+  std::optional<JobRequest> request;  // what the job was asked
+  test::ScriptedUserServices user;
+
+  std::vector<std::string> Arguments() override { return args; }
+  std::vector<std::string> StartWindows() override { return args; }
+  bool PrintOutput(const std::string& text) override {
+    if (output_full) {
+      errno = ENOSPC;
+      return false;
+    }
+    out += text;
+    return true;
+  }
+  void PrintError(const std::string& text) override { err += text; }
+  bool ErrorsReachUser() override { return terminal; }
+  void UseLanguage(int) override {}
+  WindowThread& Window() override { return loop_; }
+  UserServices& User() override { return user; }
+  void RunBusyWindow(Job& job) override {
+    request = job.Request();
+    job.Start([this] { loop_.Quit(); });
+    loop_.Run();
+  }
+  void ShowError(const std::string& message) override { error_boxes.push_back(message); }
+
+ private:
+  HeadlessWindowThread loop_;
+};
+
+void SetVariable(const char* name, const std::string& value) {
+#ifdef _WIN32
+  ::_putenv_s(name, value.c_str());
+#else
+  ::setenv(name, value.c_str(), 1);
+#endif
+}
+
+// The user's data folders in scratch while it lives: the stored signing
+// identity is the test's.
+class ScratchUserData {
+ public:
+  explicit ScratchUserData(const fs::path& folder) {
+    for (const char* name : {"XDG_DATA_HOME", "APPDATA", "LOCALAPPDATA"}) {
+      const char* value = std::getenv(name);
+      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+      SetVariable(name, folder.string());
+    }
+  }
+  ~ScratchUserData() {
+    for (const auto& [name, value] : saved_) SetVariable(name, value.value_or(""));
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+enum class Identity { kNone, kStored, kBroken };
+
+TEST(DesktopSession, TheSameCommandLineGivesTheSameRequestAndStatus) {
+  const std::string usage_tail = "frostmark: Try 'frostmark --help' for more information.\n";
+  const struct {
+    std::vector<std::string> args;
+    Identity identity;
+    int status;
+    std::string out;  // standard output
+    std::string err;  // standard error (and, without a terminal, the box)
+    std::optional<JobRequest::Kind> kind;
+    std::vector<std::string> reports;  // validated, in order
+    std::size_t messages;              // boxes the job showed
+  } cases[] = {
+      {{"--help"}, Identity::kNone, kGuiExitOk, "the usage\n", "", {}, {}, 0},
+      {{"--he"}, Identity::kNone, kGuiExitOk, "the usage\n", "", {}, {}, 0},
+      {{"-V"},
+       Identity::kNone,
+       kGuiExitOk,
+       std::string("frostmark ") + kVersionText + "\n",
+       "",
+       {},
+       {},
+       0},
+      {{"--language", "de"},
+       Identity::kNone,
+       kGuiExitUsage,
+       "",
+       "frostmark: --language is en or ru\n" + usage_tail,
+       {},
+       {},
+       0},
+      {{"--pick", "a.pdf"},
+       Identity::kNone,
+       kGuiExitUsage,
+       "",
+       "frostmark: --pick asks for the reports: it takes no REPORT\n" + usage_tail,
+       {},
+       {},
+       0},
+      {{"--", "--help"},
+       Identity::kNone,
+       kGuiExitOk,
+       "",
+       "",
+       JobRequest::Kind::kValidate,
+       {"--help"},
+       1},
+      {{"a.pdf", "b.pdf"},
+       Identity::kNone,
+       kGuiExitOk,
+       "",
+       "",
+       JobRequest::Kind::kValidate,
+       {"a.pdf", "b.pdf"},
+       2},
+      {{""}, Identity::kNone, kGuiExitOk, "", "", JobRequest::Kind::kReport, {}, 0},
+      {{}, Identity::kStored, kGuiExitOk, "", "", JobRequest::Kind::kReport, {}, 0},
+      {{"--language=ru"}, Identity::kBroken, kGuiExitOk, "", "", JobRequest::Kind::kReport, {}, 1},
+  };
+  for (const bool terminal : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE((terminal ? "terminal: " : "no terminal: ") +
+                   (c.args.empty() ? std::string("(none)") : c.args[0]));
+      const test::ScratchDir scratch;
+      const ScratchUserData data(scratch / "data");
+      if (c.identity == Identity::kStored) StoreSigningKey(test::TestSigner(), SigningFolder());
+      if (c.identity == Identity::kBroken) {
+        fs::create_directories(SigningFolder());
+        std::ofstream(SigningIdentityFile(SigningFolder())) << "broken";
+      }
+      SimulatedBus sim(BuiltinScenario());
+      FakeDesktop desktop;
+      desktop.args = c.args;
+      desktop.terminal = terminal;
+      desktop.user.save_answers = {(scratch / "report.pdf").string()};
+      const test::FixedLocaleClock clock;
+      EXPECT_EQ(RunDesktopSession({"frostmark", "the usage\n", &sim}, desktop, clock), c.status);
+      EXPECT_EQ(desktop.out, c.out);
+      EXPECT_EQ(desktop.err, c.err);
+      // Where nobody reads standard error, a usage error shows in a box too.
+      if (!terminal && !c.err.empty()) {
+        EXPECT_EQ(desktop.error_boxes, std::vector<std::string>{c.err.substr(0, c.err.size() - 1)});
+      } else {
+        EXPECT_TRUE(desktop.error_boxes.empty());
+      }
+      ASSERT_EQ(desktop.request.has_value(), c.kind.has_value());
+      EXPECT_EQ(desktop.user.messages.size(), c.messages);
+      if (!c.kind) continue;
+      const JobRequest& request = *desktop.request;
+      EXPECT_EQ(request.kind, *c.kind);
+      std::vector<std::string> reports;
+      for (const ReportSource& source : request.reports) reports.push_back(source.path);
+      EXPECT_EQ(reports, c.reports);
+      // A report is signed with the stored identity, if any; one that is broken
+      // makes none, and says so.
+      EXPECT_EQ(request.sign, *c.kind == JobRequest::Kind::kReport);
+      EXPECT_EQ(fs::exists(scratch / "report.pdf"),
+                *c.kind == JobRequest::Kind::kReport && c.identity != Identity::kBroken);
+      if (c.identity == Identity::kBroken) {
+        EXPECT_EQ(desktop.user.messages[0].rfind("Отчет невозможно подписать: ", 0), 0u);
+        EXPECT_TRUE(sim.Traffic().empty());
+      }
+    }
+  }
+}
+
+TEST(DesktopSession, HelpLostToAFullDiskIsNoSuccess) {
+  FakeDesktop desktop;
+  desktop.args = {"--help"};
+  desktop.output_full = true;
+  const test::FixedLocaleClock clock;
+  EXPECT_EQ(RunDesktopSession({"frostmark", "the usage\n"}, desktop, clock), kExitOutputNotWritten);
+  EXPECT_EQ(desktop.err.rfind("frostmark: cannot write to standard output: ", 0), 0u);
+}
+
+// --pick asks for the reports with the open dialog and validates each as
+// dropped ones; cancelling it ends the run without a word.
+TEST(DesktopSession, PickedReportsAreEachValidated) {
+  for (const bool cancelled : {false, true}) {
+    FakeDesktop desktop;
+    desktop.args = {"--pick", "--language=ru"};
+    if (!cancelled) desktop.user.open_answer = {"/nonexistent/a.pdf", "/nonexistent/b.pdf"};
+    const test::FixedLocaleClock clock;
+    EXPECT_EQ(RunDesktopSession({"frostmark", "the usage\n"}, desktop, clock), kGuiExitOk);
+    EXPECT_EQ(desktop.user.open_titles, std::vector<std::string>{"Проверить отчет"});
+    EXPECT_EQ(desktop.request.has_value(), !cancelled);
+    EXPECT_EQ(desktop.user.messages, cancelled
+                                         ? std::vector<std::string>{}
+                                         : std::vector<std::string>(2, "Ошибка валидации отчета!"));
+  }
+}
+
+}  // namespace
+}  // namespace fm
