@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +31,7 @@
 #include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"
 #include "support/QStringPrinter.h"
+#include "support/ScratchDesktop.h"
 #include "support/ScratchDir.h"
 #include "support/WatchedBus.h"
 
@@ -37,6 +39,19 @@ namespace fm {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Every test of this program on one desktop of its own (GLib reads the XDG
+// folders once per process): no setting, viewer or identity of the machine's.
+class OwnDesktop final : public ::testing::Environment {
+ public:
+  void SetUp() override { desktop_ = std::make_unique<test::ScratchDesktop>(); }
+  void TearDown() override { desktop_.reset(); }
+
+ private:
+  std::unique_ptr<test::ScratchDesktop> desktop_;
+};
+[[maybe_unused]] ::testing::Environment* const own_desktop =
+    ::testing::AddGlobalTestEnvironment(new OwnDesktop);
 
 // Once started, watcher answers every message box like a user, keeping its text
 // in shown.
