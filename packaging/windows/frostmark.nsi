@@ -1,7 +1,8 @@
 ; The Windows installer: frostmark-setup-VERSION.exe (make windows-package).
-; Per machine under Program Files, Start menu entries for the program, the
-; demo and the manual, "Open with" for .pdf files that never makes the program
-; the default PDF handler (a report handed to it is validated, not shown), the
+; Per machine under Program Files, Start menu entries for the program, its
+; "Validate a report..." (the open-file dialog), the demo and the manual,
+; "Open with" for .pdf files that never makes the program the default PDF
+; handler (a report handed to it is validated, not shown), the
 ; program folder on the machine's PATH (unless /PATH=0), and an uninstaller
 ; that takes away everything it put there.
 ;
@@ -172,6 +173,7 @@ Section "$(ProgramSection)" SectionProgram
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk" "$INSTDIR\frostmark.exe"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT} demo.lnk" "$INSTDIR\frostmark-demo.exe"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT} manual.lnk" "$INSTDIR\manual.html"
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}\Validate a report....lnk" "$INSTDIR\frostmark.exe" "--pick"
 
   ; "Open with": the program is offered for .pdf files, and a report dropped on
   ; it is validated; .pdf's own default stays as it was.
@@ -276,6 +278,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT} demo.lnk"
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT} manual.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT}\Validate a report....lnk"
   RMDir "$SMPROGRAMS\${PRODUCT}"
   DeleteRegKey HKLM "${APP_KEY}"
   DeleteRegKey HKLM "Software\Classes\.pdf\OpenWithList\frostmark.exe"

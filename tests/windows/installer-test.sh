@@ -82,7 +82,7 @@ installed() {
   for file in frostmark.exe frostmark-demo.exe frostmark-cli.exe manual.html manual-ru.html LICENSE.txt; do
     [ -f "$unix/$file" ] || fail "$what: $file is not installed in $folder"
   done
-  for entry in Frostmark-MU "Frostmark-MU demo" "Frostmark-MU manual"; do
+  for entry in Frostmark-MU "Validate a report..." "Frostmark-MU demo" "Frostmark-MU manual"; do
     [ -f "$menu/$entry.lnk" ] || fail "$what: no Start menu entry $entry in $menu"
   done
   echo "--- $what: the program's keys"
@@ -153,7 +153,9 @@ table Environment | grep -qx $'PathEntry\t\\*=-PATH\t\\[~\\];\\[INSTALLDIR\\]\tO
 table Component | grep -q $'^OnPath\t.*\tADDTOPATH = "1"\t' || fail "PATH does not follow ADDTOPATH"
 table InstallExecuteSequence | grep -q '^WriteEnvironmentStrings' ||
   fail "the MSI does not write the environment"
-table Shortcut | cut -f3 | grep -c '^Frostmark-MU' | grep -qx 3 || fail "the MSI has not three Start menu entries"
+table Shortcut | cut -f3 | grep -c '^Frostmark-MU\|^Validate a report\.\.\.$' | grep -qx 4 ||
+  fail "the MSI has not four Start menu entries"
+table Shortcut | grep -q $'^PickShortcut\t.*frostmark\\.exe\t--pick\t' || fail "\"Validate a report...\" does not pass --pick"
 table Registry | grep -q 'Classes\\\.pdf\\OpenWithList\\frostmark\.exe' || fail "the MSI has no \"Open with\" entry"
 table Registry | grep -qi 'Classes\\\.pdf	' && fail "the MSI takes .pdf's default"
 
