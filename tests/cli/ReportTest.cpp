@@ -1,16 +1,16 @@
-// The report and dump commands when an error inside ends the job: they throw it
-// with its message, which main prints after "frostmark-cli: " before it ends
-// with the internal-error status; nothing else is printed and no file is left.
+// The report and dump commands when an error inside ends the job: its message
+// is the one line they print (after "frostmark-cli: " in the program) and they
+// end with the internal-error status; nothing else is printed, no file is left.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <sstream>
-#include <stdexcept>
 
 #include "app/JobRequest.h"
 #include "cli/CommandDump.h"
 #include "cli/CommandReport.h"
+#include "cli/ExitStatus.h"
 #include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"
 #include "support/ScratchDir.h"
@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(CommandEndedByAnError, ThrowsTheErrorWithItsMessageAndPrintsNothing) {
+TEST(CommandEndedByAnError, SaysItsMessageAndEndsWithTheInternalErrorStatus) {
   const test::ScratchDir dir;
   const test::FixedLocaleClock clock;
   ReportTarget target;
@@ -51,14 +51,9 @@ TEST(CommandEndedByAnError, ThrowsTheErrorWithItsMessageAndPrintsNothing) {
     test::WatchedBus bus(sim);
     bus.enumeration_error = "the indicator's bus broke";
     std::ostringstream out, err;
-    try {
-      const int status = c.run(bus, out, err);
-      ADD_FAILURE() << "ended with status " << status;
-    } catch (const std::exception& e) {
-      EXPECT_STREQ(e.what(), "the indicator's bus broke");
-    }
+    EXPECT_EQ(c.run(bus, out, err), cli::kExitSoftware);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(err.str(), "the indicator's bus broke\n");
     EXPECT_EQ(sim.OpenDevices(), 0);
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));

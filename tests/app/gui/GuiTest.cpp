@@ -33,6 +33,7 @@
 #include "support/QStringPrinter.h"
 #include "support/ScratchDesktop.h"
 #include "support/ScratchDir.h"
+#include "support/SealTestDocument.h"
 #include "support/WatchedBus.h"
 
 namespace fm {
@@ -118,13 +119,8 @@ TEST(Gui, ValidationShowsTheVerdictAndEndsByItself) {
 
 // A sealed report with the document information this program writes.
 std::string WriteSealedReport(const test::ScratchDir& dir, const std::string& name) {
-  std::string text = "%PDF-1.3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n3 0 obj\n<<\n" +
-                     seal_placeholder() +
-                     "\n/Title (b4e1-14)\n/CreationDate (D:20251215143143)\n>>\nendobj\n"
-                     "trailer\n<< /Root 1 0 R /Info 3 0 R >>\n%%EOF\n";
-  std::vector<unsigned char> bytes(text.begin(), text.end());
-  SealReport(bytes.data(), bytes.size());
-  return dir.Write(name, bytes);
+  return dir.Write(
+      name, test::MakeSealedDocument("/Title (b4e1-14)\n/CreationDate (D:20251215143143)", true));
 }
 
 TEST(Gui, TheVerdictBoxSaysWhatWasValidatedAndWhy) {
