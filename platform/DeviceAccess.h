@@ -1,6 +1,6 @@
-// Seam (backends: linux/, win32/). What to advise when the indicator could not
-// be opened for lack of permission, as fits this machine's way of giving
-// access to USB devices.
+// What to advise when the indicator could not be opened for lack of
+// permission, as fits this machine's way of giving access to USB devices.
+// Seam: backends in platform/linux/, platform/win32/.
 #pragma once
 
 namespace fm {

@@ -71,7 +71,7 @@ void AppendOctal(std::string& out, unsigned char byte) {
 
 }  // namespace
 
-std::string EscapeControl(std::string_view text) {
+std::string EscapeControl(std::string_view text, Backslash backslash) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
@@ -91,7 +91,7 @@ std::string EscapeControl(std::string_view text) {
     } else {
       switch (lead) {
         case '\\':
-          out += "\\\\";
+          out += backslash == Backslash::kDoubled ? "\\\\" : "\\";
           break;
         case '\a':
           out += "\\a";

@@ -45,7 +45,16 @@ TEST(EscapeControl, NothingFromOutsideCanAddALineOrReachTheTerminal) {
       {"the neighbours stay", "\u2010\u2030\u2065", "\u2010\u2030\u2065"},
       {"empty", "", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(EscapeControl(c.in), c.out) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(EscapeControl(c.in, Backslash::kDoubled), c.out) << c.what;
+}
+
+// On Windows a backslash separates folders: a path is shown as the system
+// writes it, and what could add a line or reach the terminal is still escaped.
+TEST(EscapeControl, AWindowsPathKeepsItsSeparators) {
+  EXPECT_EQ(EscapeControl("C:\\Reports\\a.pdf", Backslash::kSeparator), "C:\\Reports\\a.pdf");
+  EXPECT_EQ(EscapeControl("C:\\Reports\\a\nb\u202e.pdf", Backslash::kSeparator),
+            "C:\\Reports\\a\\nb\\342\\200\\256.pdf");
+  EXPECT_EQ(EscapeControl("C:\\Reports\\a.pdf", Backslash::kDoubled), "C:\\\\Reports\\\\a.pdf");
 }
 
 }  // namespace
