@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # frostmark.exe and frostmark-demo.exe under wine on a virtual display (Xvfb)
 # with a window manager (icewm), looked at through frostmark-window-probe.exe
-# and screen pictures:
-# the verdict box for a valid report with a Cyrillic name and for a file that is
-# no report, the ring turning on the white disc, the save dialog proposing the
-# report's name.
+# and screen pictures, answered with keys as a person would (xdotool).
 #
-#   wine-gui-test.sh WINDOWS_BUILD_DIR
+#   wine-gui-test.sh WINDOWS_BUILD_DIR [programs | device]
+#
+# programs: the verdict box for a valid report with a Cyrillic name and for a
+# file that is no report, the ring turning on the white disc, the demo's save
+# dialog proposing the report's name.
+# device: frostmark.exe reading virtual indicators through hidapi's Windows
+# backend (scripts/wine-with-virtual-indicator), in a prefix of its own whose
+# Documents is a scratch folder: the ring turns while the indicator is read,
+# the save dialog proposes the report number in Documents, the report saved
+# under the proposed or a typed name validates and goes to the PDF viewer
+# registered for .pdf (a probe that records what it got), without one a box
+# names the saved file, Cancel saves nothing, and each failing indicator gets
+# its message (no Linux advice).
 set -uo pipefail
 # The programs take their language from the environment (wine hands it on):
 # English here, whatever the runner's; a check that wants Russian says so.
@@ -14,6 +23,7 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset LANGUAGE LC_MESSAGES
 
 build="$1"
+check="${2:-programs}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 wine_run="$root/scripts/wine-run"
 probe="$build/tests/windows/frostmark-window-probe.exe"
@@ -88,6 +98,160 @@ ring_turns() {
   python3 "$root/tests/windows/ring-check.py" first.xwd second.xwd $place ||
     fail "the busy window at $place"
 }
+
+if [ "$check" = device ]; then
+  # A prefix of its own: its Documents is the scratch home, its .pdf handler ours.
+  export HOME="$scratch/home" WINEPREFIX="$scratch/prefix"
+  mkdir -p "$HOME"
+  export FROSTMARK_WINDOWS_BUILD_DIR="$build"
+  export TZ=UTC LC_ALL=C LANG=C LANGUAGE=
+  cli() { "$wine_run" "$build/cli/frostmark-cli.exe" "$@"; }
+  # The prefix's own wineserver goes with the test.
+  trap 'WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null; cleanup' EXIT
+  "$wine_run" cmd /c exit >/dev/null 2>&1
+  docs="$WINEPREFIX/drive_c/users/$(id -un)/Documents"
+  [ -d "$docs" ] || { fail "no Documents folder in the prefix"; exit 1; }
+  probe_win="Z:${probe//\//\\}"
+  viewer_log="$scratch/viewer.log"
+  # The prefix is ours alone: the machine's classes are ours to change (wine
+  # takes .pdf there, for its browser).
+  register_viewer() {
+    "$wine_run" reg add 'HKLM\Software\Classes\.pdf' /ve /d FrostmarkTestViewer /f >/dev/null 2>&1
+    "$wine_run" reg add 'HKLM\Software\Classes\FrostmarkTestViewer\shell\open\command' /ve \
+      /d "\"$probe_win\" record \"Z:${viewer_log//\//\\}\" \"%1\"" /f >/dev/null 2>&1
+  }
+  unregister_viewer() {
+    "$wine_run" reg delete 'HKLM\Software\Classes\.pdf' /f >/dev/null 2>&1
+    "$wine_run" reg delete 'HKLM\Software\Classes\FrostmarkTestViewer' /f >/dev/null 2>&1
+  }
+  # start_gui SCENARIO: frostmark.exe with the scenario's indicators plugged in.
+  start_gui() {
+    "$root/scripts/wine-with-virtual-indicator" "$1" -- "$wine_run" "$build/app/win32/frostmark.exe" &
+    gui=$!
+  }
+  # dialog_window: the X window of the program's dialog (not the busy window).
+  dialog_window() {
+    xwininfo -root -tree | grep '"Frostmark-MU"' | grep -v ' 76x76+' | awk '{print $1}' | head -1
+  }
+  # answer KEYS...: keys typed into the program's dialog, as a person does.
+  answer() {
+    local id
+    id="$(dialog_window)"
+    [ -n "$id" ] || { fail "no dialog window to answer"; return 1; }
+    # Raised by the window manager, then given the keyboard: icewm alone
+    # leaves it with the window below.
+    xdotool windowactivate --sync "$id" 2>/dev/null
+    xdotool windowfocus --sync "$id" 2>/dev/null
+    xdotool "$@"
+  }
+  # The name the report gets: the CLI's report of the same scenario tells it.
+  proposed() {
+    mkdir -p "$scratch/names"
+    (cd "$scratch/names" && cli report --no-sign --simulate "$1" 2>/dev/null | tr -d '\r' | sed 's/\.pdf$//')
+  }
+  data="$root/tests/data"
+
+  # A slow indicator: the ring turns while it is read, then the save dialog
+  # proposes the report number in Documents; Enter takes it; the viewer gets it.
+  register_viewer
+  name="$(proposed "$data/windows/slow.json")"
+  [ -n "$name" ] || fail "no proposed name for the slow indicator"
+  start_gui "$data/windows/slow.json"
+  for _ in $(seq 300); do
+    xwininfo -root -tree | grep '"Frostmark-MU"' | grep -q ' 76x76+' && break
+    sleep 0.1
+  done
+  ring_turns
+  "$wine_run" "$probe" texts >/dev/null 2>&1 && fail "the save dialog came before the indicator was read"
+  if until_probe 60 texts; then
+    grep -qx "$name" probe.out || fail "the save dialog proposes: $(cat probe.out)"
+    grep -qx "Documents" probe.out || fail "the save dialog starts elsewhere: $(cat probe.out)"
+    answer key Return
+  else
+    fail "no save dialog for the slow indicator"
+  fi
+  finish "$gui" || fail "frostmark.exe did not end after saving"
+  saved="$docs/$name.pdf"
+  if [ -f "$saved" ]; then
+    (cd "$docs" && cli validate "$name.pdf" >/dev/null 2>&1) || fail "the saved report does not validate"
+  else
+    fail "no $name.pdf in Documents: $(ls "$docs")"
+  fi
+  # The viewer may start after frostmark.exe ended.
+  for _ in $(seq 100); do [ -s "$viewer_log" ] && break; sleep 0.1; done
+  grep -qxF "C:\\users\\$(id -un)\\Documents\\$name.pdf" "$viewer_log" 2>/dev/null ||
+    fail "the viewer got: $(cat "$viewer_log" 2>/dev/null)"
+
+  # A name typed over the proposed one.
+  rm -f "$viewer_log"
+  start_gui "$data/sim/hex_blocks.json"
+  if until_probe 60 texts; then
+    answer key ctrl+a type "typed by hand"
+    answer key Return
+  else
+    fail "no save dialog for the typed name"
+  fi
+  finish "$gui" || fail "frostmark.exe did not end after saving a typed name"
+  [ -f "$docs/typed by hand.pdf" ] || fail "no report under the typed name: $(ls "$docs")"
+  for _ in $(seq 100); do [ -s "$viewer_log" ] && break; sleep 0.1; done
+  grep -q 'typed by hand.pdf' "$viewer_log" 2>/dev/null || fail "the viewer got: $(cat "$viewer_log" 2>/dev/null)"
+
+  # No viewer: a box names the saved file.
+  unregister_viewer
+  rm -f "$docs"/*.pdf
+  start_gui "$data/sim/hex_blocks.json"
+  if until_probe 60 texts; then
+    answer key Return
+    for _ in $(seq 100); do
+      "$wine_run" "$probe" texts 2>/dev/null | tr -d '\r' >probe.out
+      grep -q 'saved as' probe.out && break
+      sleep 0.2
+    done
+    grep -q "The report was saved as .*Documents.*\.pdf\. Open it with a PDF viewer\." probe.out ||
+      fail "without a viewer the box reads: $(cat probe.out)"
+    answer key Return
+  else
+    fail "no save dialog without a viewer"
+  fi
+  finish "$gui" || fail "frostmark.exe did not end after the saved-file box"
+  ls "$docs"/*.pdf >/dev/null 2>&1 || fail "nothing saved without a viewer"
+
+  # Cancel: nothing written, the program ends.
+  rm -f "$docs"/*.pdf
+  start_gui "$data/sim/hex_blocks.json"
+  if until_probe 60 texts; then
+    answer key Escape
+  else
+    fail "no save dialog to cancel"
+  fi
+  finish "$gui" || fail "frostmark.exe did not end after Cancel"
+  ls "$docs"/*.pdf >/dev/null 2>&1 && fail "Cancel saved $(ls "$docs")"
+
+  # The failing indicators: their message, read back from the box, and nothing
+  # about udev (a Linux matter).
+  while IFS='|' read -r scenario message; do
+    start_gui "$data/$scenario"
+    if until_probe 60 texts; then
+      grep -qx "$message" probe.out || fail "$scenario: the box reads: $(cat probe.out)"
+      grep -qi 'udev' probe.out && fail "$scenario: Linux advice in the box: $(cat probe.out)"
+      answer key Return
+    else
+      fail "$scenario: no message box"
+    fi
+    finish "$gui" || fail "$scenario: frostmark.exe did not end after its message"
+  done <<'CASES'
+hidraw/cli/none.json|Plug in the device before run or drag and drop the report for validation.
+hidraw/cli/silent_config.json|Device error!
+hidraw/cli/unplugged.json|Device error!
+hidraw/cli/open_fails.json|Communicate error!
+sim/not_started.json|The device was not started.
+CASES
+  ls "$docs"/*.pdf >/dev/null 2>&1 && fail "a failing indicator saved $(ls "$docs")"
+
+  [ "$failures" = 0 ] && echo "gui device: all checks passed"
+  [ "$failures" = 0 ]
+  exit
+fi
 
 # The verdict box for a report dropped on the program.
 "$wine_run" "$build/app/win32/frostmark.exe" "Отчёт.pdf" &
