@@ -34,10 +34,6 @@ class IconvConverter {
   void* cd_;  // the iconv_t, or the Windows conversion's code pages
 };
 
-// Length of the UTF-8 sequence that starts rest, judged by its lead byte (1 for
-// a stray byte), at most the size of rest.
-std::size_t Utf8SequenceLength(std::string_view rest);
-
 // Wide characters (code points) as UTF-8; a value that is no character becomes
 // U+FFFD.
 std::string WideToUtf8(std::wstring_view wide);

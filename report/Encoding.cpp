@@ -3,6 +3,7 @@
 #include "report/Encoding.h"
 
 #include "platform/TextConversion.h"
+#include "platform/Utf8.h"
 
 namespace fm {
 namespace {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/Utf8.h"
+
 namespace fm {
 namespace {
 

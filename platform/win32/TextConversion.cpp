@@ -13,6 +13,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/Utf8.h"
+
 namespace fm {
 namespace {
 
@@ -62,52 +64,6 @@ const Cp1251Table& Cp1251() {
   return table;
 }
 
-// The code point of the well-formed UTF-8 sequence that starts rest and its
-// length, or nothing for a malformed or cut-short one (overlong forms,
-// surrogates and values past U+10FFFF are malformed, as for iconv).
-std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view rest) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(rest[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return std::pair{char32_t(lead), std::size_t(1)};
-  std::size_t length = 0;
-  char32_t cp = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead < 0xE0) {
-    length = 2, cp = lead & 0x1Fu, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    length = 3, cp = lead & 0x0Fu, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead < 0xF5) {
-    length = 4, cp = lead & 0x07u, minimum = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (rest.size() < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0u) != 0x80u) return std::nullopt;
-    cp = (cp << 6) | (byte(i) & 0x3Fu);
-  }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return std::pair{cp, length};
-}
-
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::size_t Skip(std::size_t replaced, std::size_t left) {
   return replaced < 1 ? 1 : (replaced > left ? left : replaced);
 }
@@ -134,14 +90,13 @@ std::string IconvConverter::Convert(std::string_view in, Replace replace) {
   while (i < in.size()) {
     const std::string_view rest = in.substr(i);
     if (pages.from == kUtf8) {
-      const auto decoded = DecodeUtf8(rest);
-      if (decoded) {
-        const auto found = table.from_unicode.find(decoded->first);
-        if (found != table.from_unicode.end()) {
-          out += static_cast<char>(found->second);
-          i += decoded->second;
-          continue;
-        }
+      char32_t code = 0;
+      const std::size_t length = Utf8CharLength(rest, code);
+      const auto found = length == 0 ? table.from_unicode.end() : table.from_unicode.find(code);
+      if (found != table.from_unicode.end()) {
+        out += static_cast<char>(found->second);
+        i += length;
+        continue;
       }
     } else {
       const auto cp = table.to_unicode[static_cast<unsigned char>(rest.front())];
