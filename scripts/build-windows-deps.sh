@@ -3,7 +3,8 @@
 # source packages at the versions Debian 12 ships, into a cache prefix (default
 # build/windows-deps). zlib comes ready-made (libz-mingw-w64-dev). Each step leaves a
 # stamp naming its version; a step whose stamp is there is skipped, so CI can keep the
-# prefix between runs. Needs the "windows" purpose of scripts/install-deps.sh (mingw-w64,
+# prefix between runs. Each step's build output is kept in PREFIX/logs/NAME.log; when a
+# step fails, the end of its log is printed. Needs the "windows" purpose of scripts/install-deps.sh (mingw-w64,
 # dpkg-dev and a deb-src entry for apt-get source).
 #
 #   scripts/build-windows-deps.sh [PREFIX]
@@ -32,9 +33,23 @@ triplet=x86_64-w64-mingw32
 jobs="${JOBS:-$(nproc)}"
 work="$prefix/src"
 stamps="$prefix/stamps"
-mkdir -p "$work" "$stamps"
+logs="$prefix/logs"
+mkdir -p "$work" "$stamps" "$logs"
 
 say() { echo "build-windows-deps: $*"; }
+
+# Runs a command of step NAME with its output added to $logs/NAME.log; when it
+# fails, prints the end of that log and where the whole of it is, and ends.
+run() {
+  local log="$logs/$1.log"
+  shift
+  if ! "$@" >>"$log" 2>&1; then
+    say "failed: $*" >&2
+    tail -n 40 "$log" | sed 's/^/  | /' >&2
+    say "the whole log: $log" >&2
+    exit 1
+  fi
+}
 
 # Unpacks a source package into $work/NAME-VERSION and prints that folder.
 fetch() {
@@ -66,20 +81,24 @@ fetch() {
   echo "$dir"
 }
 
+# cmake_build NAME SOURCE BUILD [CMAKE-OPTION...]: configures, builds and installs
+# into the prefix, logged as step NAME.
 cmake_build() {
-  local src="$1" build="$2"
-  shift 2
-  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  local name="$1" src="$2" build="$3"
+  shift 3
+  run "$name" cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DFROSTMARK_WINDOWS_DEPS="$prefix" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR= "$@" >/dev/null
-  cmake --build "$build" -j "$jobs" >/dev/null
-  cmake --install "$build" >/dev/null
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR= "$@"
+  run "$name" cmake --build "$build" -j "$jobs"
+  run "$name" cmake --install "$build"
 }
 
+# Whether step NAME VERSION is still to be done; its log starts afresh then.
 step() {
   local stamp="$stamps/$1-$2"
   if [ -f "$stamp" ]; then say "$1 $2 ready"; return 1; fi
-  say "building $1 $2"
+  say "building $1 $2 (log: $logs/$1.log)"
+  : >"$logs/$1.log"
   return 0
 }
 
@@ -89,7 +108,7 @@ if step "${LIBHARU[@]}"; then
   sed -i 's/^#define HPDF_EXTRA_VERSION .*/#define HPDF_EXTRA_VERSION ""/;
           s/^#define HPDF_VERSION_TEXT .*/#define HPDF_VERSION_TEXT "2.3.0"/' "$src/include/hpdf_version.h"
   # Without libpng: the report's logo is a raw image.
-  cmake_build "$src" "$work/build-libharu" -DLIBHPDF_SHARED=NO -DLIBHPDF_STATIC=YES \
+  cmake_build libharu "$src" "$work/build-libharu" -DLIBHPDF_SHARED=NO -DLIBHPDF_STATIC=YES \
     -DLIBHPDF_EXAMPLES=NO -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DZLIB_USE_STATIC_LIBS=ON
   # It installs its language bindings, notes and a copy of zlib beside itself; none is needed.
   rm -rf "$prefix/if" "$prefix"/{README,CHANGES,INSTALL} "$prefix"/lib/libz*
@@ -98,13 +117,13 @@ fi
 
 if step "${HIDAPI[@]}"; then
   src="$(fetch "${HIDAPI[@]}")"
-  cmake_build "$src" "$work/build-hidapi" -DBUILD_SHARED_LIBS=OFF -DHIDAPI_WITH_TESTS=OFF
+  cmake_build hidapi "$src" "$work/build-hidapi" -DBUILD_SHARED_LIBS=OFF -DHIDAPI_WITH_TESTS=OFF
   touch "$stamps/${HIDAPI[0]}-${HIDAPI[1]}"
 fi
 
 if step "${GOOGLETEST[@]}"; then
   src="$(fetch "${GOOGLETEST[@]}")"
-  cmake_build "$src" "$work/build-googletest" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON \
+  cmake_build googletest "$src" "$work/build-googletest" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON \
     -Dgtest_force_shared_crt=OFF
   touch "$stamps/${GOOGLETEST[0]}-${GOOGLETEST[1]}"
 fi
@@ -121,17 +140,19 @@ fi
 # newest of Debian 12's versions the archive still has.
 if ! ls "$stamps"/openssl-* >/dev/null 2>&1; then
   src=""
+  : >"$logs/openssl.log"
   for version in "${OPENSSL_VERSIONS[@]}"; do
-    say "building openssl $version"
+    say "building openssl $version (log: $logs/openssl.log)"
     if src="$(fetch openssl "$version")"; then break; fi
     src=""
   done
   [ -n "$src" ] || { say "none of openssl ${OPENSSL_VERSIONS[*]} could be fetched" >&2; exit 1; }
   build="$work/build-openssl"
   rm -rf "$build" && cp -r "$src" "$build"
-  (cd "$build" && ./Configure mingw64 no-shared no-tests --cross-compile-prefix=$triplet- \
-      --prefix="$prefix" --libdir=lib CC=gcc-posix CXX=g++-posix >/dev/null &&
-    make -j "$jobs" build_libs >/dev/null && make install_dev >/dev/null)
+  run openssl env -C "$build" ./Configure mingw64 no-shared no-tests \
+    --cross-compile-prefix=$triplet- --prefix="$prefix" --libdir=lib CC=gcc-posix CXX=g++-posix
+  run openssl make -C "$build" -j "$jobs" build_libs
+  run openssl make -C "$build" install_dev
   rm -rf "$build"
   touch "$stamps/openssl-$version"
 else
