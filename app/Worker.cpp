@@ -1,8 +1,6 @@
 // The worker's flow: one job per run, then one result message at most.
 #include "app/Worker.h"
 
-#include <unistd.h>
-
 #include <ctime>
 
 #include "app/SignatureTexts.h"

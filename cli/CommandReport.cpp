@@ -1,12 +1,11 @@
 // The report command: the program's job on a headless window thread.
 #include "cli/CommandReport.h"
 
-#include <unistd.h>
-
 #include "app/Job.h"
 #include "cli/ExitStatus.h"
 #include "cli/JobStatus.h"
 #include "platform/EscapeControl.h"
+#include "platform/FileDescriptor.h"
 #include "platform/HeadlessUserServices.h"
 #include "platform/LocaleClock.h"
 
@@ -39,7 +38,7 @@ int RunReport(HidBus& hid, const JobRequest& request, std::ostream& out, std::os
   if (!to_stream) {
     // Escaped for a person at a terminal (as ls does there); the exact bytes for
     // a script, which saves the path through a pipe or a file.
-    out << (::isatty(STDOUT_FILENO) ? EscapeControl(outcome.report.path) : outcome.report.path)
+    out << (IsTerminal(kStandardOutput) ? EscapeControl(outcome.report.path) : outcome.report.path)
         << '\n';
   }
   return kExitOk;

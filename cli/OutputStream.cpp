@@ -1,28 +1,25 @@
 // Checked writes to standard output.
 #include "cli/OutputStream.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
+
+#include "platform/FileDescriptor.h"
 
 namespace fm::cli {
 
 // No put area: every character comes through overflow or xsputn, so that a
 // line's end is seen whichever way it was written.
-CheckedOutputBuffer::CheckedOutputBuffer(int fd) : fd_(fd), by_line_(::isatty(fd) == 1) {}
+CheckedOutputBuffer::CheckedOutputBuffer(int fd) : fd_(fd), by_line_(IsTerminal(fd)) {}
 
 CheckedOutputBuffer::~CheckedOutputBuffer() { Finish(); }
 
 bool CheckedOutputBuffer::WriteAll(const char* data, std::size_t count) {
   if (count > 0 && !writing_) {
     writing_ = true;
-#ifdef SIGPIPE  // Windows has none: a closed pipe is an error of the write there
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    FailWritesToClosedPipes();
   }
   while (count > 0 && error_ == 0) {
-    const ssize_t n = ::write(fd_, data, count);
+    const long n = WriteSome(fd_, data, count);
     if (n < 0) {
       if (errno != EINTR) error_ = errno;
       continue;

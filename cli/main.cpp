@@ -1,8 +1,6 @@
 // frostmark-cli: the program's jobs without a display, for scripts and servers.
 // Parses the command line, runs one command unit, returns its exit status; an
 // error that escapes a command ends it with the internal-error status.
-#include <unistd.h>
-
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -26,6 +24,7 @@
 #include "cli/Usage.h"
 #include "platform/EscapeControl.h"
 #include "platform/Exception.h"
+#include "platform/FileDescriptor.h"
 #include "platform/LocaleClock.h"
 #include "platform/Passphrase.h"
 #include "platform/ProgramStart.h"
@@ -113,7 +112,7 @@ int Run(const CommandLine& line, std::ostream& err) {
 
   // A PDF is no text for a terminal (as gzip will not write compressed data
   // to one).
-  if (request.save.kind == ReportTarget::Kind::kStream && ::isatty(STDOUT_FILENO)) {
+  if (request.save.kind == ReportTarget::Kind::kStream && fm::IsTerminal(fm::kStandardOutput)) {
     return UsageError(err,
                       "report: -o - does not write the report to a terminal; redirect "
                       "standard output or give -o FILE");
@@ -154,7 +153,7 @@ int main(int argc, char** argv) {
   std::ostream err(&prefixed);
   // Every write to standard output is checked, the last one included: output
   // lost to a closed pipe or a full disk ends in its own status.
-  CheckedOutputBuffer checked(STDOUT_FILENO);
+  CheckedOutputBuffer checked(fm::kStandardOutput);
   std::streambuf* const original = std::cout.rdbuf(&checked);
   const int status = Main(argc, argv, err);
   std::cout.rdbuf(original);

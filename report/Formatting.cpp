@@ -1,58 +1,16 @@
 // Number, time and name formatting of the report.
 #include "report/Formatting.h"
 
-#include <locale.h>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/CLocaleScope.h"
 
 namespace fm {
 namespace {
 
-// Formats in the "C" locale on this thread only: the GUI library may have set
-// the process-wide locale to the user's, and other threads must keep theirs.
-#if defined(_WIN32)
-// The C runtime's locale, made this thread's own for the while.
-class ScopedCLocale {
- public:
-  ScopedCLocale() : mode_(::_configthreadlocale(_ENABLE_PER_THREAD_LOCALE)) {
-    if (const char* current = ::setlocale(LC_NUMERIC, nullptr)) previous_ = current;
-    ::setlocale(LC_NUMERIC, "C");
-  }
-  ~ScopedCLocale() {
-    if (!previous_.empty()) ::setlocale(LC_NUMERIC, previous_.c_str());
-    ::_configthreadlocale(mode_);
-  }
-  ScopedCLocale(const ScopedCLocale&) = delete;
-  ScopedCLocale& operator=(const ScopedCLocale&) = delete;
-
- private:
-  int mode_;
-  std::string previous_;
-};
-#else
-class ScopedCLocale {
- public:
-  ScopedCLocale() : c_(::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0))) {
-    if (c_ != static_cast<locale_t>(0)) previous_ = ::uselocale(c_);
-  }
-  ~ScopedCLocale() {
-    if (c_ != static_cast<locale_t>(0)) {
-      ::uselocale(previous_);
-      ::freelocale(c_);
-    }
-  }
-  ScopedCLocale(const ScopedCLocale&) = delete;
-  ScopedCLocale& operator=(const ScopedCLocale&) = delete;
-
- private:
-  locale_t c_;
-  locale_t previous_ = static_cast<locale_t>(0);
-};
-#endif
-
 std::string Printf(const char* format, double value) {
-  const ScopedCLocale c_locale;
+  const CLocaleScope c_locale;
   char buffer[64];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"

@@ -1,7 +1,7 @@
 // Linux: udev gives access to the indicator through the program's rule.
 #include "platform/DeviceAccess.h"
 
-#include "platform/UdevRule.h"
+#include "platform/linux/UdevRule.h"
 
 namespace fm {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/UdevRule.h"
+#include "platform/linux/UdevRule.h"
 #include "support/ScratchDir.h"
 
 namespace fm {

@@ -1,5 +1,5 @@
 // Looking for the udev rule where udev looks for rules.
-#include "platform/UdevRule.h"
+#include "platform/linux/UdevRule.h"
 
 namespace fm {
 

@@ -1,6 +1,5 @@
-// Whether this program's udev rule (70-frostmark.rules) is in force, so that
-// the advice after a refused open of the indicator fits the machine: install
-// the rule, or (when it is there) plug in again at the seat or join the group.
+// Whether this program's udev rule (70-frostmark.rules) is in force: Linux's
+// answer behind platform/DeviceAccess.h.
 #pragma once
 
 #include <filesystem>
