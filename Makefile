@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo package bench fuzz-build fuzz sanitize format format-check clean \
+.PHONY: all deps configure build test demo package bench fuzz-build fuzz sanitize format format-check readme clean \
 	windows windows-deps windows-test windows-package
 
 all: build
@@ -74,6 +74,12 @@ bench: deps
 FORMAT_FILES = $(shell git ls-files '*.c' '*.cpp' '*.h')
 format: deps
 	@clang-format-14 -i $(FORMAT_FILES)
+
+# README's synopsis block written anew from the options tables (the test
+# readme.synopsis fails while it is stale).
+readme: configure
+	cmake --build --preset $(PRESET) -j $(JOBS) --target frostmark-manpage
+	scripts/readme-synopsis.sh $(BUILD_DIR)/packaging/frostmark-manpage README.md --update
 
 format-check: deps
 	@clang-format-14 --dry-run --Werror $(FORMAT_FILES) && echo "format-check: every file is formatted"

@@ -1,7 +1,7 @@
 // frostmark-cli's options table and the command line made of it. Adding an
-// option: a row in kOptions (with the commands that take it), an OptionId, a
-// field in CommandLine and its case in ParseCommandLine's switch; --help, the
-// manual page and the bash completion follow from the row.
+// option: a row in kOptions naming the field of CommandLine it fills (and the
+// commands that take it); the parser, --help and its synopsis, the manual
+// page and the bash completion follow from the row.
 #include "cli/Options.h"
 
 #include <array>
@@ -13,46 +13,52 @@ namespace fm::cli {
 
 namespace {
 
-using cmdline::CommandBit;
+using cmdline::Action;
+using cmdline::Fill;
 using cmdline::kBeforeCommand;
 using cmdline::Option;
+using cmdline::Set;
 
-// The commands' places in kCommands, as the options' command sets name them.
-enum CommandIndex : int { kValidateAt, kReportAt, kDumpAt, kSigningAt, kHelpAt };
-constexpr cmdline::CommandSet kValidateSet = CommandBit(kValidateAt);
-constexpr cmdline::CommandSet kReportSet = CommandBit(kReportAt);
-constexpr cmdline::CommandSet kDumpSet = CommandBit(kDumpAt);
-constexpr cmdline::CommandSet kSigningSet = CommandBit(kSigningAt);
+// A command's bit: the table's command rows are in the order of Command.
+constexpr cmdline::CommandSet Bit(Command command) {
+  return cmdline::CommandBit(static_cast<int>(command));
+}
+constexpr cmdline::CommandSet kValidateSet = Bit(Command::kValidate);
+constexpr cmdline::CommandSet kReportSet = Bit(Command::kReport);
+constexpr cmdline::CommandSet kDumpSet = Bit(Command::kDump);
+constexpr cmdline::CommandSet kSigningSet = Bit(Command::kSigning);
 constexpr cmdline::CommandSet kEveryCommand =
     kBeforeCommand | kValidateSet | kReportSet | kDumpSet | kSigningSet;
 
-constexpr std::array kCommands = {
-    cmdline::Command{"validate", true, false},
-    cmdline::Command{"report", false, false},
-    cmdline::Command{"dump", false, false},
-    cmdline::Command{"signing", true, false, "create import show export-certificate remove"},
-    cmdline::Command{"help", false, true},
+template <SigningAction action>
+constexpr cmdline::Field SetAction() {
+  return Set<action, &CommandLine::signing, &SigningOptions::action>();
+}
+constexpr std::array kSigningActions = {
+    Action{"create", SetAction<SigningAction::kCreate>()},
+    Action{"import",
+           SetAction<SigningAction::kImport>(),
+           {"FILE.p12", Fill<&CommandLine::signing, &SigningOptions::file>()}},
+    Action{"show", SetAction<SigningAction::kShow>()},
+    Action{"export-certificate", SetAction<SigningAction::kExportCertificate>()},
+    Action{"remove", SetAction<SigningAction::kRemove>()},
 };
 
-enum OptionId : int {
-  kHelp,
-  kVersion,
-  kJson,
-  kQuiet,
-  kSimulate,
-  kDevice,
-  kOutput,
-  kForce,
-  kOpen,
-  kLanguage,
-  kRequireSignature,
-  kTrust,
-  kSystemTrust,
-  kNoSign,
-  kSubject,
-  kDays,
-  kPassphraseFile,
+// In the order of Command.
+constexpr std::array kCommands = {
+    cmdline::Command{"validate", {"FILE...", Fill<&CommandLine::files>()}},
+    cmdline::Command{"report"},
+    cmdline::Command{"dump"},
+    cmdline::Command{"signing", {}, kSigningActions},
+    cmdline::Command{"help", {"[COMMAND]"}, {}, true},
 };
+
+// --help after a command asks for that command's help.
+std::string AskHelp(CommandLine& line, const char*) {
+  if (line.command != Command::kHelp) line.help_topic = line.command;
+  line.command = Command::kHelp;
+  return {};
+}
 
 constexpr cmdline::ValueCompletion kFiles{true, {}};
 constexpr cmdline::ValueCompletion kLanguages{false, "en ru"};
@@ -60,181 +66,158 @@ constexpr cmdline::ValueCompletion kLanguages{false, "en ru"};
 // In the order --help lists them. An option may have a row per command where
 // its help differs (--json, --language); a command takes a name once.
 constexpr std::array kOptions = {
-    Option{"help",
-           'h',
-           {},
-           kEveryCommand,
-           "Print the help (after a command: the command's) and exit.",
-           {},
-           kHelp},
-    Option{"version", 'V', {}, kEveryCommand, "Print the version and exit.", {}, kVersion},
-    Option{"json",
-           0,
-           {},
-           kValidateSet,
-           "Print one JSON document on standard output instead:\n"
-           "{\"schema\": 1, \"valid\": BOOL, \"files\": [{\"name\": NAME,\n"
-           "\"verdict\": \"valid\"|\"invalid\", \"reason\": null|REASON,\n"
-           "\"signature\": null|SIGNATURE}, ...]} with the files in\n"
-           "operand order, NAME exactly as given and REASON one of\n"
-           "the reasons above. SIGNATURE (null: not signed) is\n"
-           "{\"state\": \"trusted\"|\"not trusted\"|\"broken\", \"subject\",\n"
-           "\"fingerprint_sha256\", \"time\", \"trusted\": BOOL, \"anchor\":\n"
-           "null|{\"subject\", \"source\"}, \"problem\"}. A NAME that is\n"
-           "not UTF-8 has its bad bytes replaced by U+FFFD, and the\n"
-           "file also gets \"name_hex\": the name's bytes in hex.\n"
-           "Punctuation, spaces and controls outside ASCII are\n"
-           "written as \\u escapes.",
-           {},
-           kJson},
-    Option{
-        "quiet", 'q', {}, kValidateSet, "Print nothing; only the exit status tells.", {}, kQuiet},
-    Option{"language", 0, "en|ru", kValidateSet,
-           "The language of the verdicts; default from the\n"
-           "environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).",
-           kLanguages, kLanguage},
-    Option{"require-signature",
-           0,
-           {},
-           kValidateSet,
-           "A report must also carry a signature by a trusted\n"
-           "certificate: an unsigned or untrusted one is invalid.",
-           {},
-           kRequireSignature},
-    Option{"trust", 0, "CERT", kValidateSet,
-           "Trust the certificate(s) in the PEM file CERT (again for\n"
-           "more) instead of those in ~/.local/share/frostmark/trusted/\n"
-           "and /etc/frostmark/trusted/.",
-           kFiles, kTrust},
-    Option{"system-trust",
-           0,
-           {},
-           kValidateSet,
-           "Also trust certificates issued by a CA of the system's\n"
-           "store.",
-           {},
-           kSystemTrust},
-    Option{"simulate",
-           0,
-           "SCENARIO",
-           kReportSet | kDumpSet,
-           "Use the simulated indicator: a scenario file (JSON) or\n"
-           "the word \"builtin\" for the demo indicator.",
-           {true, "builtin"},
-           kSimulate},
-    Option{"device",
-           0,
-           "SERIAL",
-           kReportSet | kDumpSet,
-           "Use the indicator whose HID serial-number string is\n"
-           "SERIAL (none such: status 3); default: the first one.",
-           {},
-           kDevice},
-    Option{"output", 'o', "FILE", kReportSet,
-           "Save the report as FILE; \"-o -\" writes it to standard\n"
-           "output, never to a terminal (the path is not printed\n"
-           "then).",
-           kFiles, kOutput},
-    Option{"force",
-           0,
-           {},
-           kReportSet,
-           "Replace FILE when it exists and is a regular file.",
-           {},
-           kForce},
-    Option{"open",
-           0,
-           {},
-           kReportSet,
-           "Open the saved report in the desktop's PDF viewer; a\n"
-           "viewer that cannot be started is a warning only.",
-           {},
-           kOpen},
-    Option{"no-sign",
-           0,
-           {},
-           kReportSet,
-           "Do not sign the report, even with a signing identity\n"
-           "set up.",
-           {},
-           kNoSign},
-    Option{"language", 0, "en|ru", kReportSet,
-           "The language of the messages and of the report's texts;\n"
-           "default from the environment.",
-           kLanguages, kLanguage},
-    Option{"json",
-           0,
-           {},
-           kDumpSet,
-           "Print one JSON object instead, with \"schema\": 1, the\n"
-           "units in the key names (limit_celsius, total_minutes,\n"
-           "...), a time never recorded as null and, for an indicator\n"
-           "never started, \"started\": false and \"verdict\": null.",
-           {},
-           kJson},
-    Option{"language", 0, "en|ru", kDumpSet,
-           "The language of the messages; default from the\n"
-           "environment.",
-           kLanguages, kLanguage},
-    Option{"subject",
-           0,
-           "DN",
-           kSigningSet,
-           "create: the certificate's subject, e.g.\n"
-           "\"CN=Cold room 3,O=Example Logistics\" (\"\\,\" for a comma\n"
-           "inside a value).",
-           {},
-           kSubject},
-    Option{"days",
-           0,
-           "N",
-           kSigningSet,
-           "create: the certificate is valid for N days (default\n"
-           "365).",
-           {},
-           kDays},
-    Option{"passphrase-file", 0, "FILE", kSigningSet,
-           "import: read the passphrase from the first line of FILE\n"
-           "instead of asking on the terminal.",
-           kFiles, kPassphraseFile},
+    Option{.name = "help",
+           .letter = 'h',
+           .commands = kEveryCommand,
+           .help = "Print the help (after a command: the command's) and exit.",
+           .field = cmdline::Call<AskHelp>(),
+           .ends_scan = true},
+    Option{.name = "version",
+           .letter = 'V',
+           .commands = kEveryCommand,
+           .help = "Print the version and exit.",
+           .field = Set<Command::kVersion, &CommandLine::command>(),
+           .ends_scan = true},
+    Option{.name = "json",
+           .commands = kValidateSet,
+           .help = "Print one JSON document on standard output instead:\n"
+                   "{\"schema\": 1, \"valid\": BOOL, \"files\": [{\"name\": NAME,\n"
+                   "\"verdict\": \"valid\"|\"invalid\", \"reason\": null|REASON,\n"
+                   "\"signature\": null|SIGNATURE}, ...]} with the files in\n"
+                   "operand order, NAME exactly as given and REASON one of\n"
+                   "the reasons above. SIGNATURE (null: not signed) is\n"
+                   "{\"state\": \"trusted\"|\"not trusted\"|\"broken\", \"subject\",\n"
+                   "\"fingerprint_sha256\", \"time\", \"trusted\": BOOL, \"anchor\":\n"
+                   "null|{\"subject\", \"source\"}, \"problem\"}. A NAME that is\n"
+                   "not UTF-8 has its bad bytes replaced by U+FFFD, and the\n"
+                   "file also gets \"name_hex\": the name's bytes in hex.\n"
+                   "Punctuation, spaces and controls outside ASCII are\n"
+                   "written as \\u escapes.",
+           .field = Fill<&CommandLine::json>(),
+           .group = 1},
+    Option{.name = "quiet",
+           .letter = 'q',
+           .commands = kValidateSet,
+           .help = "Print nothing; only the exit status tells.",
+           .field = Fill<&CommandLine::quiet>(),
+           .group = 1},
+    Option{.name = "language",
+           .value_name = "en|ru",
+           .commands = kValidateSet,
+           .help = "The language of the verdicts; default from the\n"
+                   "environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).",
+           .completion = kLanguages,
+           .field = Fill<&CommandLine::language>()},
+    Option{.name = "require-signature",
+           .commands = kValidateSet,
+           .help = "A report must also carry a signature by a trusted\n"
+                   "certificate: an unsigned or untrusted one is invalid.",
+           .field = Fill<&CommandLine::require_signature>()},
+    Option{.name = "trust",
+           .value_name = "CERT",
+           .commands = kValidateSet,
+           .help = "Trust the certificate(s) in the PEM file CERT (again for\n"
+                   "more) instead of those in ~/.local/share/frostmark/trusted/\n"
+                   "and /etc/frostmark/trusted/.",
+           .completion = kFiles,
+           .field = Fill<&CommandLine::trust>()},
+    Option{.name = "system-trust",
+           .commands = kValidateSet,
+           .help = "Also trust certificates issued by a CA of the system's\n"
+                   "store.",
+           .field = Fill<&CommandLine::system_trust>()},
+    Option{.name = "simulate",
+           .value_name = "SCENARIO",
+           .commands = kReportSet | kDumpSet,
+           .help = "Use the simulated indicator: a scenario file (JSON) or\n"
+                   "the word \"builtin\" for the demo indicator.",
+           .completion = {true, "builtin"},
+           .field = Fill<&CommandLine::simulate>(),
+           .needs = "a SCENARIO"},
+    Option{.name = "device",
+           .value_name = "SERIAL",
+           .commands = kReportSet | kDumpSet,
+           .help = "Use the indicator whose HID serial-number string is\n"
+                   "SERIAL (none such: status 3); default: the first one.",
+           .field = Fill<&CommandLine::device>()},
+    Option{.name = "output",
+           .letter = 'o',
+           .value_name = "FILE",
+           .commands = kReportSet,
+           .help = "Save the report as FILE; \"-o -\" writes it to standard\n"
+                   "output, never to a terminal (the path is not printed\n"
+                   "then).",
+           .completion = kFiles,
+           .field = Fill<&CommandLine::output>(),
+           .needs = "a file name"},
+    Option{.name = "force",
+           .commands = kReportSet,
+           .help = "Replace FILE when it exists and is a regular file.",
+           .field = Fill<&CommandLine::force>()},
+    Option{.name = "open",
+           .commands = kReportSet,
+           .help = "Open the saved report in the desktop's PDF viewer; a\n"
+                   "viewer that cannot be started is a warning only.",
+           .field = Fill<&CommandLine::open>()},
+    Option{.name = "no-sign",
+           .commands = kReportSet,
+           .help = "Do not sign the report, even with a signing identity\n"
+                   "set up.",
+           .field = Fill<&CommandLine::no_sign>()},
+    Option{.name = "language",
+           .value_name = "en|ru",
+           .commands = kReportSet,
+           .help = "The language of the messages and of the report's texts;\n"
+                   "default from the environment.",
+           .completion = kLanguages,
+           .field = Fill<&CommandLine::language>()},
+    Option{.name = "json",
+           .commands = kDumpSet,
+           .help = "Print one JSON object instead, with \"schema\": 1, the\n"
+                   "units in the key names (limit_celsius, total_minutes,\n"
+                   "...), a time never recorded as null and, for an indicator\n"
+                   "never started, \"started\": false and \"verdict\": null.",
+           .field = Fill<&CommandLine::json>()},
+    Option{.name = "language",
+           .value_name = "en|ru",
+           .commands = kDumpSet,
+           .help = "The language of the messages; default from the\n"
+                   "environment.",
+           .completion = kLanguages,
+           .field = Fill<&CommandLine::language>()},
+    Option{.name = "subject",
+           .value_name = "DN",
+           .commands = kSigningSet,
+           .help = "create: the certificate's subject, e.g.\n"
+                   "\"CN=Cold room 3,O=Example Logistics\" (\"\\,\" for a comma\n"
+                   "inside a value).",
+           .field = Fill<&CommandLine::signing, &SigningOptions::subject>(),
+           .action = "create",
+           .required = true,
+           .needs = "a DN"},
+    Option{.name = "days",
+           .value_name = "N",
+           .commands = kSigningSet,
+           .help = "create: the certificate is valid for N days (default\n"
+                   "{default}).",
+           .field = cmdline::FillNumber<1, 36500, &CommandLine::signing, &SigningOptions::days>(),
+           .action = "create"},
+    Option{.name = "passphrase-file",
+           .value_name = "FILE",
+           .commands = kSigningSet,
+           .help = "import: read the passphrase from the first line of FILE\n"
+                   "instead of asking on the terminal.",
+           .completion = kFiles,
+           .field = Fill<&CommandLine::signing, &SigningOptions::passphrase_file>(),
+           .action = "import"},
 };
 
 constexpr cmdline::ProgramTable kTable{"frostmark-cli", kCommands, kOptions};
 
 std::optional<Command> CommandNamed(const std::string& name) {
-  for (const Command c :
-       {Command::kValidate, Command::kReport, Command::kDump, Command::kSigning}) {
-    if (name == CommandName(c)) return c;
+  for (std::size_t i = 0; i < kCommands.size(); ++i) {
+    if (name == kCommands[i].name && !kCommands[i].command_operand) return Command(i);
   }
-  return std::nullopt;
-}
-
-cmdline::CommandSet CommandSetOf(Command command) {
-  switch (command) {
-    case Command::kValidate:
-      return kValidateSet;
-    case Command::kReport:
-      return kReportSet;
-    case Command::kDump:
-      return kDumpSet;
-    case Command::kSigning:
-      return kSigningSet;
-    case Command::kHelp:
-    case Command::kVersion:
-      break;
-  }
-  return kBeforeCommand;
-}
-
-std::optional<SigningAction> SigningActionNamed(const std::string& word) {
-  static constexpr std::pair<std::string_view, SigningAction> kActions[] = {
-      {"create", SigningAction::kCreate},
-      {"import", SigningAction::kImport},
-      {"show", SigningAction::kShow},
-      {"export-certificate", SigningAction::kExportCertificate},
-      {"remove", SigningAction::kRemove}};
-  for (const auto& [name, action] : kActions)
-    if (word == name) return action;
   return std::nullopt;
 }
 
@@ -242,41 +225,12 @@ bool Fail(std::string& error, const std::string& message) {
   error = message;
   return false;
 }
-// Checks what the options of a command leave together.
+
+// What the table's rules cannot say: the rules on the values themselves.
 bool Check(const CommandLine& line, std::string& error) {
   const std::string name = CommandName(line.command);
-  if (line.command == Command::kValidate) {
-    if (line.files.empty()) return Fail(error, "validate: a FILE is required");
-    if (line.json && line.quiet)
-      return Fail(error, "validate: --json and --quiet exclude each other");
-  }
-  if (line.command == Command::kSigning) {
-    const std::vector<std::string>& words = line.files;
-    const auto action = words.empty() ? std::nullopt : SigningActionNamed(words[0]);
-    if (!action)
-      return Fail(error,
-                  "signing: an action is required (create, import, show, "
-                  "export-certificate or remove)");
-    const SigningAction what = *action;
-    if (words.size() != (what == SigningAction::kImport ? 2u : 1u))
-      return Fail(error, what == SigningAction::kImport
-                             ? "signing import: one FILE.p12 is required"
-                             : "signing: unexpected operand '" + words.back() + "'");
-    if ((what == SigningAction::kCreate) != !line.signing.subject.empty())
-      return Fail(error, what == SigningAction::kCreate ? "signing create: --subject is required"
-                                                        : "signing: --subject is for create");
-    if (line.signing.days != 365 && what != SigningAction::kCreate)
-      return Fail(error, "signing: --days is for create");
-    if (line.signing.passphrase_file && what != SigningAction::kImport)
-      return Fail(error, "signing: --passphrase-file is for import");
-    if (line.signing.days < 1 || line.signing.days > 36500)
-      return Fail(error, "signing create: --days is a number from 1 to 36500");
-  }
-  if (line.command == Command::kReport && line.output) {
-    if (line.output->empty()) return Fail(error, "report: --output needs a file name");
-    if (*line.output == "-" && line.open) {
-      return Fail(error, "report: --open cannot open standard output (-o -)");
-    }
+  if (line.command == Command::kReport && line.output == "-" && line.open) {
+    return Fail(error, "report: --open cannot open standard output (-o -)");
   }
   // The one rule for a language's name is ChooseLanguage's, as the GUI's.
   if (line.language && !ChooseLanguage(line.language)) {
@@ -288,26 +242,15 @@ bool Check(const CommandLine& line, std::string& error) {
 }  // namespace
 
 const char* CommandName(Command command) {
-  switch (command) {
-    case Command::kHelp:
-      return "help";
-    case Command::kVersion:
-      return "version";
-    case Command::kValidate:
-      return "validate";
-    case Command::kReport:
-      return "report";
-    case Command::kDump:
-      return "dump";
-    case Command::kSigning:
-      return "signing";
-  }
-  return "";
+  if (command == Command::kVersion) return "version";
+  return kCommands[static_cast<std::size_t>(command)].name.data();
 }
 
 const cmdline::ProgramTable& CliTable() { return kTable; }
 
-cmdline::CommandSet CliCommandSet(Command command) { return CommandSetOf(command); }
+cmdline::CommandSet CliCommandSet(Command command) {
+  return command == Command::kVersion ? kBeforeCommand : Bit(command);
+}
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& error) {
   line = CommandLine{};
@@ -315,8 +258,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
 
   // Before the command: only help and version; the scan stops at the command.
   bool asked = false;
-  const auto on_program = [&](const Option& option, const char*) {
-    line.command = option.id == kVersion ? Command::kVersion : Command::kHelp;
+  const auto on_program = [&](const Option& option, const char* value) {
+    option.field.store(&line, value);
     asked = true;
     return false;
   };
@@ -327,109 +270,27 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
   if (asked) return true;
   const std::size_t command_at = program.next;
   if (command_at >= args.size()) {
-    return Fail(error, "a command is required (validate, report, dump, signing or help)");
+    return Fail(error, "a command is required (" + cmdline::NamesOr(kCommands) + ")");
   }
 
   const std::string& word = args[command_at];
-  if (word == "help") {
+  if (word == CommandName(Command::kHelp)) {
     const std::size_t topics = args.size() - command_at - 1;
-    if (topics > 1) return Fail(error, "help: one COMMAND at most");
+    if (topics > 1) return Fail(error, word + ": one COMMAND at most");
     if (topics == 1) {
       const std::string& topic = args[command_at + 1];
       line.help_topic = CommandNamed(topic);
-      if (!line.help_topic) return Fail(error, "help: unknown command '" + topic + "'");
+      if (!line.help_topic) return Fail(error, word + ": unknown command '" + topic + "'");
     }
     return true;
   }
   const std::optional<Command> command = CommandNamed(word);
   if (!command) return Fail(error, "unknown command '" + word + "'");
   line.command = *command;
-
-  std::string operand_error;
-  const auto on_option = [&](const Option& option, const char* value) {
-    switch (static_cast<OptionId>(option.id)) {
-      case kHelp:
-        line.help_topic = line.command;
-        line.command = Command::kHelp;
-        return false;
-      case kVersion:
-        line.command = Command::kVersion;
-        return false;
-      case kJson:
-        line.json = true;
-        break;
-      case kQuiet:
-        line.quiet = true;
-        break;
-      case kSimulate:
-        line.simulate = value;
-        if (line.simulate.empty()) operand_error = word + ": --simulate needs a SCENARIO";
-        break;
-      case kDevice:
-        line.device = value;
-        break;
-      case kOutput:
-        line.output = value;
-        break;
-      case kForce:
-        line.force = true;
-        break;
-      case kOpen:
-        line.open = true;
-        break;
-      case kLanguage:
-        line.language = value;
-        break;
-      case kRequireSignature:
-        line.require_signature = true;
-        break;
-      case kTrust:
-        line.trust.emplace_back(value);
-        break;
-      case kSystemTrust:
-        line.system_trust = true;
-        break;
-      case kNoSign:
-        line.no_sign = true;
-        break;
-      case kSubject:
-        line.signing.subject = value;
-        if (line.signing.subject.empty()) operand_error = word + ": --subject needs a DN";
-        break;
-      case kDays: {
-        const std::string days = value;
-        const bool digits = !days.empty() && days.size() <= 5 &&
-                            days.find_first_not_of("0123456789") == std::string::npos;
-        line.signing.days = digits ? std::stoi(days) : 0;
-        break;
-      }
-      case kPassphraseFile:
-        line.signing.passphrase_file = value;
-        break;
-    }
-    return operand_error.empty();
-  };
-  const auto on_operand = [&](const std::string& value) {
-    if (line.command != Command::kValidate && line.command != Command::kSigning) {
-      operand_error = word + ": unexpected operand '" + value + "'";
-      return false;
-    }
-    line.files.push_back(value);
-    return true;
-  };
-  const cmdline::ScanResult scan = cmdline::ScanOptions(
-      kTable, CommandSetOf(*command), args, command_at + 1, false, on_option, on_operand);
-  if (!scan.error.empty()) return Fail(error, word + ": " + scan.error);
-  if (!operand_error.empty()) return Fail(error, operand_error);
+  error = cmdline::Parse(kTable, Bit(*command), args, command_at + 1, line);
+  if (!error.empty()) return false;
   if (line.command == Command::kHelp || line.command == Command::kVersion) return true;
-  if (!Check(line, error)) return false;
-  if (line.command == Command::kSigning) {
-    // The operands were the action and its file.
-    line.signing.action = *SigningActionNamed(line.files[0]);
-    if (line.files.size() > 1) line.signing.file = line.files[1];
-    line.files.clear();
-  }
-  return true;
+  return Check(line, error);
 }
 
 }  // namespace fm::cli

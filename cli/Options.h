@@ -12,8 +12,11 @@
 
 namespace fm::cli {
 
-enum class Command { kHelp, kVersion, kValidate, kReport, kDump, kSigning };
+// The commands in the order of the options table's command rows (version is
+// no command word: -V, --version).
+enum class Command { kValidate, kReport, kDump, kSigning, kHelp, kVersion };
 
+// What each option row of the table fills (cli/Options.cpp).
 struct CommandLine {
   Command command = Command::kHelp;
   // help: the command whose help was asked for; none: the whole program's.
@@ -42,12 +45,12 @@ struct CommandLine {
 // The name of a command as typed ("validate").
 const char* CommandName(Command command);
 
-// The options table of frostmark-cli (cli/Options.cpp): its commands (validate,
-// report, dump, help) and every option, for the parser, the help, the manual
-// page and the bash completion.
+// The options table of frostmark-cli (cli/Options.cpp): its commands and every
+// option, for the parser, the help and its synopsis, the manual page and the
+// bash completion.
 const cmdline::ProgramTable& CliTable();
-// The bit of a command in the table's command sets (kBeforeCommand for help
-// and version).
+// The bit of a command in the table's command sets (kBeforeCommand for
+// version).
 cmdline::CommandSet CliCommandSet(Command command);
 
 // Parses args (argv without the program name). On a usage error returns false

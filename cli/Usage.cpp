@@ -8,21 +8,6 @@ namespace fm::cli {
 
 namespace {
 
-constexpr std::string_view kValidateSynopsis =
-    "  frostmark-cli validate [--json | --quiet] [--require-signature] [--trust CERT]...\n"
-    "                         [--system-trust] [--language en|ru] [--] FILE...\n";
-constexpr std::string_view kReportSynopsis =
-    "  frostmark-cli report [--simulate SCENARIO] [--device SERIAL] [-o FILE | --output=FILE]\n"
-    "                       [--force] [--open] [--no-sign] [--language en|ru]\n";
-constexpr std::string_view kDumpSynopsis =
-    "  frostmark-cli dump [--simulate SCENARIO] [--device SERIAL] [--json] [--language en|ru]\n";
-constexpr std::string_view kSigningSynopsis =
-    "  frostmark-cli signing create --subject DN [--days N]\n"
-    "                      | import FILE.p12 [--passphrase-file FILE]\n"
-    "                      | show | export-certificate | remove\n";
-constexpr std::string_view kHelpSynopsis =
-    "  frostmark-cli help [COMMAND] | COMMAND --help | -h | --help | -V | --version\n";
-
 constexpr std::string_view kIntroduction = R"(
 Reads a Frostmark-MU temperature indicator and saves its sealed one-page PDF
 report, or checks that report files still carry a matching seal. The seal is a
@@ -100,6 +85,31 @@ Commands:
   help [COMMAND]    Print this text, or the help of COMMAND, and exit.
 )";
 
+// The commands in the order the help lists them.
+constexpr Command kCommands[] = {Command::kValidate, Command::kReport, Command::kDump,
+                                 Command::kSigning, Command::kHelp};
+
+std::string_view Description(Command command) {
+  switch (command) {
+    case Command::kValidate:
+      return kValidateCommand;
+    case Command::kReport:
+      return kReportCommand;
+    case Command::kDump:
+      return kDumpCommand;
+    case Command::kSigning:
+      return kSigningCommand;
+    case Command::kHelp:
+    case Command::kVersion:
+      break;
+  }
+  return kHelpCommand;
+}
+
+std::string Synopsis(Command command) {
+  return cmdline::Synopsis(CliTable(), CliCommandSet(command));
+}
+
 // The options of a command, those it shares with the program itself aside.
 std::vector<const cmdline::Option*> CommandOptions(Command command) {
   std::vector<const cmdline::Option*> options;
@@ -130,19 +140,17 @@ Exit status:
 
 cmdline::HelpText UsageHelp() {
   cmdline::HelpText help{"Usage:\n", {}, std::string(kExitStatus)};
-  for (const std::string_view part : {kValidateSynopsis, kReportSynopsis, kDumpSynopsis,
-                                      kSigningSynopsis, kHelpSynopsis, kIntroduction}) {
-    help.head += part;
-  }
+  for (const Command command : kCommands) help.head += Synopsis(command);
+  help.head += kIntroduction;
   // One "Commands:" list: each command's piece carries the title for its own help.
   help.head += "\nCommands:\n";
-  for (const std::string_view command :
-       {kValidateCommand, kReportCommand, kDumpCommand, kSigningCommand, kHelpCommand}) {
-    help.head += command.substr(command.find('\n', 1) + 1);
+  for (const Command command : kCommands) {
+    const std::string_view description = Description(command);
+    help.head += description.substr(description.find('\n', 1) + 1);
   }
   help.options.push_back({{}, cmdline::OptionsOf(CliTable(), cmdline::kBeforeCommand)});
-  for (const Command command :
-       {Command::kValidate, Command::kReport, Command::kDump, Command::kSigning}) {
+  for (const Command command : kCommands) {
+    if (command == Command::kHelp) continue;
     help.options.push_back({std::string("For ") + CommandName(command), CommandOptions(command)});
   }
   return help;
@@ -151,32 +159,11 @@ cmdline::HelpText UsageHelp() {
 std::string UsageText() { return cmdline::RenderHelp(UsageHelp()); }
 
 std::string CommandUsageText(Command command) {
-  std::string_view synopsis, description;
-  switch (command) {
-    case Command::kValidate:
-      synopsis = kValidateSynopsis;
-      description = kValidateCommand;
-      break;
-    case Command::kReport:
-      synopsis = kReportSynopsis;
-      description = kReportCommand;
-      break;
-    case Command::kDump:
-      synopsis = kDumpSynopsis;
-      description = kDumpCommand;
-      break;
-    case Command::kSigning:
-      synopsis = kSigningSynopsis;
-      description = kSigningCommand;
-      break;
-    case Command::kHelp:
-    case Command::kVersion:
-      return UsageText();
-  }
+  if (command == Command::kHelp || command == Command::kVersion) return UsageText();
   std::vector<const cmdline::Option*> options =
       cmdline::OptionsOf(CliTable(), cmdline::kBeforeCommand);
   for (const cmdline::Option* option : CommandOptions(command)) options.push_back(option);
-  return cmdline::RenderHelp({std::string("Usage:\n").append(synopsis).append(description),
+  return cmdline::RenderHelp({"Usage:\n" + Synopsis(command) + std::string(Description(command)),
                               {{{}, options}},
                               std::string(kExitStatus)});
 }

@@ -4,36 +4,45 @@
 
 #include <array>
 
+#include "cmdline/GuiCommandLine.h"
 #include "resources/Version.h"
 
 namespace fm {
 namespace {
 
+using cmdline::Fill;
 using cmdline::kBeforeCommand;
 using cmdline::Option;
 
 // The two programs take the same options.
 constexpr std::array kOptions = {
-    Option{"language",
-           0,
-           "en|ru",
-           kBeforeCommand,
-           "The language of the window, the messages and the report;\n"
-           "without it, the language of the environment (Russian\n"
-           "gives ru, any other language en).",
-           {false, "en ru"},
-           kGuiLanguage},
-    Option{"pick",
-           0,
-           {},
-           kBeforeCommand,
-           "Ask for the reports to validate with the open-file\n"
-           "dialog (the menu's \"Validate a report...\").",
-           {},
-           kGuiPick},
-    Option{"help", 'h', {}, kBeforeCommand, "Print this text and exit.", {}, kGuiHelp},
-    Option{"version", 'V', {}, kBeforeCommand, "Print the version and exit.", {}, kGuiVersion},
+    Option{.name = "language",
+           .value_name = "en|ru",
+           .commands = kBeforeCommand,
+           .help = "The language of the window, the messages and the report;\n"
+                   "without it, the language of the environment (Russian\n"
+                   "gives ru, any other language en).",
+           .completion = {false, "en ru"},
+           .field = Fill<&GuiCommandLine::language>()},
+    Option{.name = "pick",
+           .commands = kBeforeCommand,
+           .help = "Ask for the reports to validate with the open-file\n"
+                   "dialog (the menu's \"Validate a report...\").",
+           .field = Fill<&GuiCommandLine::pick>()},
+    Option{.name = "help",
+           .letter = 'h',
+           .commands = kBeforeCommand,
+           .help = "Print this text and exit.",
+           .field = Fill<&GuiCommandLine::help>(),
+           .ends_scan = true},
+    Option{.name = "version",
+           .letter = 'V',
+           .commands = kBeforeCommand,
+           .help = "Print the version and exit.",
+           .field = Fill<&GuiCommandLine::version>(),
+           .ends_scan = true},
 };
+constexpr cmdline::Operands kOperands{"[REPORT...]", Fill<&GuiCommandLine::reports>()};
 
 constexpr std::string_view kExitStatus = R"(
 Exit status:
@@ -44,21 +53,20 @@ Exit status:
   74  --help or --version could not be written (standard output closed or full)
 )";
 
-cmdline::HelpText Help(const char* head) {
-  return {head,
-          {{{}, cmdline::OptionsOf(GuiTable("frostmark"), kBeforeCommand)}},
+cmdline::HelpText Help(std::string_view program, const char* description) {
+  return {"Usage:\n" + cmdline::Synopsis(GuiTable(program), kBeforeCommand) + description,
+          {{{}, cmdline::OptionsOf(GuiTable(program), kBeforeCommand)}},
           std::string(kExitStatus)};
 }
 
 }  // namespace
 
-cmdline::ProgramTable GuiTable(std::string_view program) { return {program, {}, kOptions}; }
+cmdline::ProgramTable GuiTable(std::string_view program) {
+  return {program, {}, kOptions, kOperands};
+}
 
 cmdline::HelpText GuiHelp() {
-  return Help(R"(Usage:
-  frostmark [--language en|ru] [-h | --help] [-V | --version] [REPORT...]
-  frostmark [--language en|ru] --pick
-
+  return Help("frostmark", R"(
 Without REPORT: finds the Frostmark-MU temperature indicator that is plugged
 in, reads it, composes its sealed one-page PDF report and saves it under the
 name chosen in the save dialog. With REPORT (dropped on the program, or
@@ -69,10 +77,7 @@ change, not a deliberate forgery.
 }
 
 cmdline::HelpText DemoHelp() {
-  return Help(R"(Usage:
-  frostmark-demo [--language en|ru] [-h | --help] [-V | --version] [REPORT...]
-  frostmark-demo [--language en|ru] --pick
-
+  return Help("frostmark-demo", R"(
 The desktop program frostmark on a simulated indicator built into it, to see
 the whole job work without hardware: reads the simulated indicator, composes
 its sealed one-page PDF report and saves it under the name chosen in the save

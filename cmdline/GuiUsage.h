@@ -3,8 +3,10 @@
 // the manual pages are made from the same texts that --help prints.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cmdline/OptionTable.h"
 
@@ -18,9 +20,6 @@ enum GuiExitStatus : int {
   // --help or --version could not be written to standard output (closed, or a full disk)
   kExitOutputNotWritten = 74,
 };
-
-// The ids of the table's options.
-enum GuiOptionId : int { kGuiLanguage, kGuiPick, kGuiHelp, kGuiVersion };
 
 // The options table, with program as the name getopt reports errors under.
 cmdline::ProgramTable GuiTable(std::string_view program);

@@ -4,6 +4,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace fm::cmdline {
@@ -48,6 +49,16 @@ std::string OptionTerm(const Option& option) {
   return term;
 }
 
+std::string OptionHelpText(const Option& option) {
+  std::string help(option.help);
+  constexpr std::string_view kDefault = "{default}";
+  const std::size_t at = help.find(kDefault);
+  if (at != std::string::npos && option.field.default_text != nullptr) {
+    help.replace(at, kDefault.size(), option.field.default_text());
+  }
+  return help;
+}
+
 std::string OptionHelp(const Option& option) {
   constexpr std::size_t kHelpColumn = 20;
   std::string text = "  " + OptionTerm(option);
@@ -57,7 +68,8 @@ std::string OptionHelp(const Option& option) {
   } else {
     text.append("\n").append(kHelpColumn, ' ');
   }
-  std::string_view help = option.help;
+  const std::string text_of_help = OptionHelpText(option);
+  std::string_view help = text_of_help;
   for (std::size_t end; (end = help.find('\n')) != std::string_view::npos;
        help.remove_prefix(end + 1)) {
     text.append(help.substr(0, end)).append("\n").append(kHelpColumn, ' ');
@@ -129,6 +141,231 @@ ScanResult ScanOptions(const ProgramTable& table, CommandSet command,
   return result;
 }
 
+std::string AssignNumber(int& field, const char* value, int least, int most) {
+  const std::string_view digits = value;
+  const bool number = !digits.empty() && digits.size() <= 9 &&
+                      digits.find_first_not_of("0123456789") == std::string_view::npos;
+  const int n = number ? std::stoi(std::string(digits)) : least - 1;
+  if (n < least || n > most) {
+    return "is a number from " + std::to_string(least) + " to " + std::to_string(most);
+  }
+  field = n;
+  return {};
+}
+
+namespace {
+
+// The command of a single bit in table; null for kBeforeCommand.
+const Command* CommandOf(const ProgramTable& table, CommandSet command) {
+  for (std::size_t i = 0; i < table.commands.size(); ++i) {
+    if (CommandBit(static_cast<int>(i)) == command) return &table.commands[i];
+  }
+  return nullptr;
+}
+
+std::string Prefixed(std::string_view where, const std::string& message) {
+  return where.empty() ? message : std::string(where) + ": " + message;
+}
+
+// An operand rule read from its synopsis: "FILE..." one or more, "[REPORT]"
+// one at most, "[REPORT...]" any number, "FILE.p12" exactly one, "" none.
+struct OperandRule {
+  std::string_view word;  // "FILE"
+  std::size_t least = 0, most = 0;
+  bool optional = false, many = false;
+};
+OperandRule RuleOf(std::string_view synopsis) {
+  OperandRule rule;
+  if (synopsis.empty()) return rule;
+  rule.optional = synopsis.starts_with('[');
+  if (rule.optional) synopsis = synopsis.substr(1, synopsis.size() - 2);
+  rule.many = synopsis.ends_with("...");
+  if (rule.many) synopsis.remove_suffix(3);
+  rule.word = synopsis;
+  rule.least = rule.optional ? 0 : 1;
+  rule.most = rule.many ? std::size_t(-1) : 1;
+  return rule;
+}
+
+// "-o FILE | --output=FILE", "-h | --help", "--trust CERT": the option in a synopsis.
+std::string SynopsisTerm(const Option& o, bool long_only) {
+  std::string term = "--" + std::string(o.name);
+  if (o.letter == 0 || long_only)
+    return o.takes_value() ? term + " " + std::string(o.value_name) : term;
+  const std::string letter = std::string("-") + o.letter;
+  if (!o.takes_value()) return letter + " | " + term;
+  return letter + " " + std::string(o.value_name) + " | " + term + "=" + std::string(o.value_name);
+}
+
+std::string SynopsisItem(const Option& o) {
+  if (o.required) return SynopsisTerm(o, false);
+  return "[" + SynopsisTerm(o, false) + "]" + (o.field.repeats ? "..." : "");
+}
+
+// items after lead, the lines after the first indented to lead's end, each
+// line at most 88 columns wide where the items allow.
+std::string Wrapped(const std::string& lead, const std::vector<std::string>& items) {
+  constexpr std::size_t kWidth = 88;
+  std::string text = lead;
+  std::size_t column = lead.size();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0 && column + 1 + items[i].size() > kWidth) {
+      text += "\n" + std::string(lead.size(), ' ');
+      column = lead.size();
+    } else if (i > 0) {
+      text += ' ';
+      ++column;
+    }
+    text += items[i];
+    column += items[i].size();
+  }
+  return text + "\n";
+}
+
+}  // namespace
+
+std::string Synopsis(const ProgramTable& table, CommandSet command) {
+  const Command* c = CommandOf(table, command);
+  const std::string lead =
+      "  " + std::string(table.program) + (c ? " " + std::string(c->name) : std::string());
+  const std::vector<const Option*> options = OptionsOf(table, command);
+  if (c && c->command_operand) {
+    // help [COMMAND] | COMMAND --help | -h | --help | ...
+    std::string line = lead + " " + std::string(c->operands.synopsis);
+    const std::vector<const Option*> own = OptionsOf(table, kBeforeCommand);
+    if (!own.empty()) line += " | COMMAND --" + std::string(own.front()->name);
+    for (const Option* o : own) line += " | " + SynopsisTerm(*o, false);
+    return line + "\n";
+  }
+  std::vector<std::string> items;
+  for (const Option* o : options) {
+    if ((c && (o->commands & kBeforeCommand) != 0) || !o->action.empty()) continue;
+    if (o->group == 0) {
+      items.push_back(SynopsisItem(*o));
+      continue;
+    }
+    bool first_of_group = true;
+    std::string group;
+    for (const Option* other : options) {
+      if (other->group != o->group) continue;
+      if (other < o) first_of_group = false;
+      group += (group.empty() ? "[" : " | ") + SynopsisTerm(*other, true);
+    }
+    if (first_of_group) items.push_back(group + "]");
+  }
+  const Operands& operands = c ? c->operands : table.operands;
+  if (!operands.synopsis.empty()) {
+    const OperandRule rule = RuleOf(operands.synopsis);
+    items.push_back((rule.many && !rule.optional ? "[--] " : "") + std::string(operands.synopsis));
+  }
+  if (c == nullptr || c->actions.empty()) return Wrapped(lead + " ", items);
+
+  // Each action with what it takes on a line of its own; those that take
+  // nothing share one.
+  std::string text, bare;
+  const std::string indent(lead.size() - 1, ' ');
+  for (const Action& action : c->actions) {
+    std::vector<std::string> its = items;
+    its.insert(its.begin(), std::string(action.name));
+    if (!action.operands.synopsis.empty()) its.push_back(std::string(action.operands.synopsis));
+    for (const Option* o : options) {
+      if (o->action == action.name) its.push_back(SynopsisItem(*o));
+    }
+    if (its.size() == 1) {
+      bare += (bare.empty() ? "" : " | ") + its.front();
+      continue;
+    }
+    text += Wrapped(text.empty() ? lead + " " : indent + "| ", its);
+  }
+  if (!bare.empty()) text += (text.empty() ? lead + " " : indent + "| ") + bare + "\n";
+  return text;
+}
+
+std::string ParseInto(const ProgramTable& table, CommandSet command,
+                      const std::vector<std::string>& args, std::size_t first, void* line) {
+  const Command* c = CommandOf(table, command);
+  const std::string name = c ? std::string(c->name) : std::string();
+  const std::vector<const Option*> options = OptionsOf(table, command);
+
+  std::vector<const Option*> given;
+  std::vector<std::string> operands;
+  std::string error;
+  bool ended = false;
+  const auto on_option = [&](const Option& o, const char* value) {
+    if (o.ends_scan) {
+      o.field.store(line, value);
+      ended = true;
+      return false;
+    }
+    given.push_back(&o);
+    const std::string where = o.action.empty() ? name : name + " " + std::string(o.action);
+    const std::string term = "--" + std::string(o.name);
+    if (!o.needs.empty() && value != nullptr && *value == '\0') {
+      error = Prefixed(where, term + " needs " + std::string(o.needs));
+    } else if (const std::string refused = o.field.store(line, value); !refused.empty()) {
+      error = Prefixed(where, term + " " + refused);
+    }
+    return error.empty();
+  };
+  const auto on_operand = [&](const std::string& value) {
+    operands.push_back(value);
+    return true;
+  };
+  const ScanResult scan = ScanOptions(table, command, args, first, false, on_option, on_operand);
+  if (!scan.error.empty()) return Prefixed(name, scan.error);
+  if (ended || !error.empty()) return error;
+
+  // The operands: the action first, where the command has actions.
+  std::span<const std::string> rest = operands;
+  const Operands* rule_of = c ? &c->operands : &table.operands;
+  std::string where = name;
+  std::string_view action;
+  if (c && !c->actions.empty()) {
+    const Action* chosen = nullptr;
+    for (const Action& a : c->actions) {
+      if (!rest.empty() && rest.front() == a.name) chosen = &a;
+    }
+    if (chosen == nullptr) {
+      return Prefixed(name, "an action is required (" + NamesOr(c->actions) + ")");
+    }
+    chosen->field.store(line, nullptr);
+    action = chosen->name;
+    where += " " + std::string(action);
+    rule_of = &chosen->operands;
+    rest = rest.subspan(1);
+  }
+  const OperandRule rule = RuleOf(rule_of->synopsis);
+  if (rest.size() < rule.least) {
+    return Prefixed(where, (rule.many ? "a " : "one ") + std::string(rule.word) + " is required");
+  }
+  if (rest.size() > rule.most) {
+    return Prefixed(name,
+                    "unexpected operand '" + rest[rule.most] + "'" +
+                        (rule.optional ? ": one " + std::string(rule.word) + " at most" : ""));
+  }
+  for (const std::string& operand : rest) rule_of->field.store(line, operand.c_str());
+
+  // The table's rules.
+  for (const Option* a : given) {
+    for (const Option* b : given) {
+      if (a < b && a->group != 0 && a->group == b->group) {
+        return Prefixed(name, "--" + std::string(a->name) + " and --" + std::string(b->name) +
+                                  " exclude each other");
+      }
+    }
+    if (!a->action.empty() && a->action != action) {
+      return Prefixed(name, "--" + std::string(a->name) + " is for " + std::string(a->action));
+    }
+  }
+  for (const Option* o : options) {
+    const bool asked = o->required && (o->action.empty() || o->action == action);
+    if (asked && std::find(given.begin(), given.end(), o) == given.end()) {
+      return Prefixed(where, "--" + std::string(o->name) + " is required");
+    }
+  }
+  return {};
+}
+
 namespace {
 
 // "--language= --help -h ...": what the shell offers for an option word.
@@ -172,6 +409,12 @@ std::string BashCompletion(const ProgramTable& table) {
     commands.append(commands.empty() ? "" : " ").append(c.name);
     if (!c.command_operand) command_words.append(command_words.empty() ? "" : " ").append(c.name);
   }
+  // Operands are files except another command's name or an action's.
+  const auto file_operands = [](const Command& c) {
+    bool files = !c.operands.synopsis.empty();
+    for (const Action& action : c.actions) files = files || !action.operands.synopsis.empty();
+    return files && !c.command_operand;
+  };
   std::string script = "# bash completion for " + std::string(table.program) +
                        R"(: its commands, each command's options, and
 # files where a file is asked for. Made from the program's options table when
@@ -218,13 +461,16 @@ std::string BashCompletion(const ProgramTable& table) {
     }
     const std::vector<const Option*> options = OptionsOf(table, CommandBit(static_cast<int>(i)));
     script += "            options='" + OptionWords(options) + "'" +
-              (c.file_operands ? " files=1" : "") + "\n";
-    if (!c.first_operand_words.empty()) {
+              (file_operands(c) ? " files=1" : "") + "\n";
+    if (!c.actions.empty()) {
+      std::string actions;
+      for (const Action& action : c.actions) {
+        actions.append(actions.empty() ? "" : " ").append(action.name);
+      }
       script +=
           "            if ((cword == command_at + 1)) && [[ $cur != -* ]]; then\n"
           "                COMPREPLY=($(compgen -W '" +
-          std::string(c.first_operand_words) +
-          "' -- \"$cur\"))\n                return\n            fi\n";
+          actions + "' -- \"$cur\"))\n                return\n            fi\n";
     }
     const std::string arms = ValueArms(options, "                    ");
     if (!arms.empty()) {

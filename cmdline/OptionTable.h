@@ -1,13 +1,16 @@
-// One table of a program's command line: each option once, with everything the
-// parser, --help, the manual page and the shell completion need to know of it.
-// A program keeps its table in one file (cli/Options.cpp, cmdline/GuiCommandLine.cpp).
+// One table of a program's command line: each option once, with the field it
+// fills and everything the parser, --help and its synopsis, the manual page
+// and the shell completion need to know of it. A program keeps its table in
+// one file (cli/Options.cpp, cmdline/GuiUsage.cpp).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace fm::cmdline {
@@ -19,40 +22,172 @@ using CommandSet = std::uint32_t;
 inline constexpr CommandSet kBeforeCommand = 1u << 31;
 constexpr CommandSet CommandBit(int command) { return CommandSet{1} << command; }
 
+// What a row does with what it was given: fills a field of the program's
+// parsed command line (a struct of its own, passed to Parse). One table type
+// serves every program, so the line travels as void*; Fill and Set below make
+// a Field from the field's member pointers and check its type.
+struct Field {
+  // Stores value (null for an option that takes none) into line; returns a
+  // usage error ("--days is a number from 1 to 36500"), or empty.
+  std::string (*store)(void* line, const char* value) = nullptr;
+  bool repeats = false;  // a list: the option may be given again ("[--trust CERT]...")
+  // The field's value in a new line, for the help's "{default}"; null: none.
+  std::string (*default_text)() = nullptr;
+};
+
+// The field at the end of a path of member pointers (&CommandLine::signing,
+// &SigningOptions::days) in line.
+template <class Line, class Member, class... More>
+auto& FieldAt(Line& line, Member member, More... more) {
+  if constexpr (sizeof...(More) == 0) {
+    return line.*member;
+  } else {
+    return FieldAt(line.*member, more...);
+  }
+}
+template <class Member>
+struct MemberOf;
+template <class Line, class Type>
+struct MemberOf<Type Line::*> {
+  using Owner = Line;
+};
+
+// How each kind of field takes a value: a bool is set, a string (also an
+// optional one) assigned, a list appended to.
+inline std::string Assign(bool& field, const char*) { return field = true, std::string(); }
+inline std::string Assign(std::string& field, const char* value) {
+  return field = value, std::string();
+}
+inline std::string Assign(std::optional<std::string>& field, const char* value) {
+  return field = value, std::string();
+}
+inline std::string Assign(std::vector<std::string>& field, const char* value) {
+  return field.emplace_back(value), std::string();
+}
+// A whole number from least to most, digits only.
+std::string AssignNumber(int& field, const char* value, int least, int most);
+
+// The row fills the field at path (a member pointer, or several into a member).
+template <auto first, auto... path>
+constexpr Field Fill() {
+  using Line = typename MemberOf<decltype(first)>::Owner;
+  using Type = std::remove_cvref_t<decltype(FieldAt(std::declval<Line&>(), first, path...))>;
+  return {[](void* line, const char* value) {
+            return Assign(FieldAt(*static_cast<Line*>(line), first, path...), value);
+          },
+          std::is_same_v<Type, std::vector<std::string>>};
+}
+// The row sets the field at path to value ("--version": the command is version).
+template <auto value, auto first, auto... path>
+constexpr Field Set() {
+  using Line = typename MemberOf<decltype(first)>::Owner;
+  return {[](void* line, const char*) {
+    FieldAt(*static_cast<Line*>(line), first, path...) = value;
+    return std::string();
+  }};
+}
+// The row fills an int field at path with a number from least to most.
+template <int least, int most, auto first, auto... path>
+constexpr Field FillNumber() {
+  using Line = typename MemberOf<decltype(first)>::Owner;
+  return {[](void* line, const char* value) {
+            return AssignNumber(FieldAt(*static_cast<Line*>(line), first, path...), value, least,
+                                most);
+          },
+          false,
+          [] {
+            Line line{};
+            return std::to_string(FieldAt(line, first, path...));
+          }};
+}
+
+// The row calls handle(line, value), a function of the program's own, for
+// what is more than filling one field ("--help" after a command asks for that
+// command's help).
+template <class Function>
+struct LineOf;
+template <class Line>
+struct LineOf<std::string (*)(Line&, const char*)> {
+  using Type = Line;
+};
+template <auto handle>
+constexpr Field Call() {
+  using Line = typename LineOf<decltype(handle)>::Type;
+  return {[](void* line, const char* value) { return handle(*static_cast<Line*>(line), value); }};
+}
+
 // What the shell completes as an option's value.
 struct ValueCompletion {
-  bool files = false;      // file names
-  std::string_view words;  // and these words, blank-separated
+  bool files = false;           // file names
+  std::string_view words = {};  // and these words, blank-separated
 };
 
 struct Option {
-  std::string_view name;        // the long name, without "--"
-  char letter = 0;              // the short form's letter; 0: none
-  std::string_view value_name;  // "FILE": the option takes a value; empty: it takes none
-  CommandSet commands = 0;      // the commands that take it
+  std::string_view name = {};        // the long name, without "--"
+  char letter = 0;                   // the short form's letter; 0: none
+  std::string_view value_name = {};  // "FILE": the option takes a value; empty: it takes none
+  CommandSet commands = 0;           // the commands that take it
   // The help text: lines of at most 56 columns separated by '\n', printed
-  // from column 21 beside the option.
-  std::string_view help;
+  // from column 21 beside the option; "{default}" stands for the field's
+  // value when the option is not given.
+  std::string_view help = {};
   ValueCompletion completion = {};
-  int id = 0;  // the program's own name for the option, handed to the parser's caller
+  Field field = {};
+  // Options of one command with the same group > 0 exclude each other
+  // ("[--json | --quiet]").
+  int group = 0;
+  // Of a command whose first operand is an action: the action that takes it
+  // ("create"); empty: every action.
+  std::string_view action = {};
+  bool required = false;  // the command (its action) needs it
+  // The usage error's words when the value is empty ("a SCENARIO": "--simulate
+  // needs a SCENARIO"); empty: an empty value is taken.
+  std::string_view needs = {};
+  bool ends_scan = false;  // reading ends at it (--help, --version): nothing else counts
 
   bool takes_value() const { return !value_name.empty(); }
 };
 
+// The operands of a command (or a program without commands), as the synopsis
+// writes them: "FILE..." (one or more), "FILE.p12" (exactly one), "[REPORT]"
+// (one at most), "[REPORT...]" (any number), empty (none), and the field each one fills.
+struct Operands {
+  std::string_view synopsis = {};
+  Field field = {};
+};
+
+// A command whose first operand says what it does ("signing create"): each
+// action, with its own operands; field stores the action (Set).
+struct Action {
+  std::string_view name = {};
+  Field field = {};
+  Operands operands = {};
+};
+
 struct Command {
-  std::string_view name;
-  bool file_operands = false;    // the shell completes file names as its operands
-  bool command_operand = false;  // its one operand is another command's name ("help dump")
-  // The words its first operand is one of ("signing create"), blank-separated;
-  // empty: any.
-  std::string_view first_operand_words = {};
+  std::string_view name = {};
+  Operands operands = {};
+  std::span<const Action> actions = {};
+  bool command_operand = false;  // its operand is another command's name ("help dump")
 };
 
 struct ProgramTable {
   std::string_view program;           // "frostmark-cli"
   std::span<const Command> commands;  // empty: a program without commands
   std::span<const Option> options;
+  Operands operands = {};  // of a program without commands
 };
+
+// "create, import or show": the names of rows (commands, actions) for a usage
+// error.
+template <class Rows>
+std::string NamesOr(const Rows& rows) {
+  std::string names;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    names += (i == 0 ? "" : i + 1 == std::size(rows) ? " or " : ", ") + std::string(rows[i].name);
+  }
+  return names;
+}
 
 // The options of table that set takes, in table order.
 std::vector<const Option*> OptionsOf(const ProgramTable& table, CommandSet set);
@@ -60,10 +195,19 @@ std::vector<const Option*> OptionsOf(const ProgramTable& table, CommandSet set);
 // The option as --help shows it: "-o, --output FILE".
 std::string OptionTerm(const Option& option);
 
+// The option's help text with its default filled in.
+std::string OptionHelpText(const Option& option);
+
 // The option as --help shows it, "-o, --output FILE", and its help beside it,
 // each help line after the first indented to column 21: the "  TERM  help"
 // lines of a help text's options.
 std::string OptionHelp(const Option& option);
+
+// The synopsis lines of a command (command: its index; kBeforeCommand: a
+// program without commands), each starting "  PROGRAM COMMAND ": its options in
+// table order (those before a command aside), each exclusive group once, the
+// options for an action after it, then the operands; wrapped before 88 columns.
+std::string Synopsis(const ProgramTable& table, CommandSet command);
 
 // A program's help text: the synopsis and description, the options (in groups,
 // each under its own line of title, the first without one) under "Options:",
@@ -99,6 +243,20 @@ ScanResult ScanOptions(const ProgramTable& table, CommandSet command,
                        bool stop_at_operand,
                        const std::function<bool(const Option&, const char*)>& on_option,
                        const std::function<bool(const std::string&)>& on_operand);
+
+// Reads args from first on as the command (a single bit; kBeforeCommand: a
+// program without commands) takes them, into line (the program's own struct,
+// the one its table's fields belong to, its defaults in place): each option
+// through its field, the operands by their rule, then the table's rules (exclusive groups,
+// options for one action, required options). Returns the usage error without
+// the program's name ("signing create: --subject is required"), or empty.
+std::string ParseInto(const ProgramTable& table, CommandSet command,
+                      const std::vector<std::string>& args, std::size_t first, void* line);
+template <class Line>
+std::string Parse(const ProgramTable& table, CommandSet command,
+                  const std::vector<std::string>& args, std::size_t first, Line& line) {
+  return ParseInto(table, command, args, first, &line);
+}
 
 // The bash completion script of table's program (a function and its
 // `complete` line): the commands, each command's options, and the completion

@@ -6,6 +6,8 @@
 //
 // PROGRAM is frostmark, frostmark-cli or frostmark-demo; DATE (YYYY-MM-DD) goes
 // in the title line; PREFIX is where the package installs, for the FILES section.
+// "frostmark-manpage --synopsis" prints the three programs' synopsis lines, the
+// block README shows.
 // Synopsis, description, options and exit status come from the pieces the
 // program's own --help and --version texts are made of (the options straight
 // from its options table), so that the page and the program never disagree;
@@ -250,7 +252,7 @@ void WriteOptions(Markup& out, const std::vector<fm::cmdline::OptionGroup>& grou
     }
     for (const fm::cmdline::Option* option : group.options) {
       out.Term(fm::cmdline::OptionTerm(*option));
-      std::istringstream lines{std::string(option->help)};
+      std::istringstream lines{fm::cmdline::OptionHelpText(*option)};
       for (std::string line; std::getline(lines, line);) out.Text(line);
     }
   }
@@ -351,13 +353,30 @@ void WriteBody(Markup& out, const Page& page, const std::string& sections) {
   WriteSections(out, sections);
 }
 
+// The synopsis lines of a help text: those after "Usage:", without their indent.
+std::string SynopsisOf(const fm::cmdline::HelpText& help) {
+  std::istringstream lines{help.head};
+  std::string synopsis;
+  std::string line;
+  std::getline(lines, line);  // "Usage:"
+  while (std::getline(lines, line) && !line.empty()) synopsis += line.substr(2) + '\n';
+  return synopsis;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--synopsis") {
+    // README's copy, checked against this by the test readme.synopsis.
+    std::cout << SynopsisOf(fm::GuiHelp()) << SynopsisOf(fm::DemoHelp())
+              << SynopsisOf(fm::cli::UsageHelp());
+    return std::cout.good() ? 0 : 1;
+  }
   const bool html = argc == 3 && std::string_view(argv[1]) == "--html";
   if (argc != 4 && !html) {
     std::cerr << "usage: frostmark-manpage frostmark|frostmark-cli|frostmark-demo DATE PREFIX\n"
-                 "       frostmark-manpage --html frostmark|frostmark-cli|frostmark-demo\n";
+                 "       frostmark-manpage --html frostmark|frostmark-cli|frostmark-demo\n"
+                 "       frostmark-manpage --synopsis\n";
     return 64;
   }
   const std::string program = argv[html ? 2 : 1];

@@ -148,6 +148,32 @@ TEST(Options, UsageErrors) {
   }
 }
 
+// Each command's synopsis is made from its rows: every option it takes is
+// there, the exclusive ones as one group, an action's options after it.
+TEST(Options, TheSynopsisIsMadeFromTheTable) {
+  const cmdline::ProgramTable& table = CliTable();
+  for (const Command command :
+       {Command::kValidate, Command::kReport, Command::kDump, Command::kSigning}) {
+    const std::string synopsis = cmdline::Synopsis(table, CliCommandSet(command));
+    EXPECT_EQ(synopsis.rfind(std::string("  frostmark-cli ") + CommandName(command) + " ", 0), 0u)
+        << synopsis;
+    for (const cmdline::Option* option : cmdline::OptionsOf(table, CliCommandSet(command))) {
+      if ((option->commands & cmdline::kBeforeCommand) != 0) continue;
+      EXPECT_NE(synopsis.find("--" + std::string(option->name)), std::string::npos)
+          << synopsis << option->name;
+    }
+  }
+  EXPECT_NE(cmdline::Synopsis(table, CliCommandSet(Command::kValidate))
+                .find("[--json | --quiet] [--language en|ru]"),
+            std::string::npos);
+  EXPECT_NE(cmdline::Synopsis(table, CliCommandSet(Command::kValidate)).find("[--trust CERT]..."),
+            std::string::npos);
+  EXPECT_EQ(cmdline::Synopsis(table, CliCommandSet(Command::kSigning)),
+            "  frostmark-cli signing create --subject DN [--days N]\n"
+            "                      | import FILE.p12 [--passphrase-file FILE]\n"
+            "                      | show | export-certificate | remove\n");
+}
+
 // The bash completion is made from the options table: each command offers
 // exactly the options the parser takes for it, and completes their values.
 TEST(Options, TheCompletionIsMadeFromTheTable) {
@@ -174,9 +200,12 @@ TEST(Options, TheCompletionIsMadeFromTheTable) {
   }
 
   // A new command and option need nothing but their rows.
-  constexpr std::array commands = {cmdline::Command{"signing", false, false}};
-  constexpr std::array options = {cmdline::Option{
-      "trust", 0, "CERT", cmdline::CommandBit(0), "Trust the certificate in CERT.", {true, {}}, 1}};
+  constexpr std::array commands = {cmdline::Command{"signing"}};
+  constexpr std::array options = {cmdline::Option{.name = "trust",
+                                                  .value_name = "CERT",
+                                                  .commands = cmdline::CommandBit(0),
+                                                  .help = "Trust the certificate in CERT.",
+                                                  .completion = {true, {}}}};
   const std::string more = cmdline::BashCompletion({"frostmark-x", commands, options});
   EXPECT_NE(more.find("        signing)\n            options='--trust='\n"), std::string::npos)
       << more;
