@@ -37,7 +37,7 @@ struct JobRequest {
   // used ends the job before the indicator is read (JobFailure::kCannotSign);
   // none stored: the report is made unsigned, as it always was.
   bool sign = false;
-  std::filesystem::path signing_folder;
+  std::string signing_folder;
   // kReport, kDump: the HID serial-number string of the indicator to read;
   // none: the first found.
   std::optional<std::string> indicator_serial;

@@ -83,7 +83,7 @@ void TWorker::ValidateReports() {
 bool TWorker::LoadSigner() {
   if (env_.request.kind != JobRequest::Kind::kReport || !env_.request.sign) return true;
   try {
-    const std::filesystem::path& folder = env_.request.signing_folder;
+    const std::string& folder = env_.request.signing_folder;
     signer_ = LoadSigningKey(folder.empty() ? SigningFolder() : folder, std::time(nullptr));
   } catch (const SigningError& e) {
     outcome.failure = {JobFailure::Kind::kCannotSign, e.what()};

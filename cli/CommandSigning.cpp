@@ -1,19 +1,21 @@
 // The signing identity's commands over sign/.
 #include "cli/CommandSigning.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "cli/ExitStatus.h"
+#include "platform/DataFolders.h"
 #include "platform/EscapeControl.h"
+#include "platform/FileStream.h"
 #include "sign/SigningIdentity.h"
 
 namespace fm::cli {
 namespace {
 
-// A PKCS#12 file is a few KiB; anything past this is not one.
-constexpr std::streamsize kMaxPkcs12 = 1 << 20;
+// A PKCS#12 file is a few KiB, a passphrase file one line; anything past this
+// is not one.
+constexpr std::size_t kMaxPkcs12 = 1 << 20;
+constexpr std::size_t kMaxPassphraseFile = 64 * 1024;
 
 void Show(const SigningKey& signer, std::time_t now, std::ostream& out) {
   const X509* cert = signer.certificate.get();
@@ -27,42 +29,75 @@ void Show(const SigningKey& signer, std::time_t now, std::ostream& out) {
       << "Valid from: " << CertificateNotBefore(cert) << '\n'
       << "Valid until: " << CertificateNotAfter(cert) << state << '\n'
       << "SHA-256 fingerprint: " << CertificateFingerprint(cert) << '\n';
+  if (const X509* anchor = CertificateToTrust(signer); anchor != cert) {
+    out << "Issuer (for auditors to trust): " << EscapeControl(CertificateSubject(anchor)) << '\n'
+        << "Issuer SHA-256 fingerprint: " << CertificateFingerprint(anchor) << '\n';
+  }
+  if (CanIssueForOthers(signer)) {
+    out << "Note: this certificate can issue certificates for other names, and whoever trusts "
+           "it trusts those too; make a new identity (signing remove, then signing create) and "
+           "have auditors trust its issuer instead\n";
+  }
 }
 
 std::optional<std::vector<unsigned char>> ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(kMaxPkcs12) + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), kMaxPkcs12 + 1);
-  if (in.bad() || in.gcount() > kMaxPkcs12) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
+  try {
+    TFileStream in(path);
+    std::vector<unsigned char> bytes(kMaxPkcs12 + 1);
+    std::size_t size = 0;
+    while (size < bytes.size()) {
+      const std::size_t n = in.Read(bytes.data() + size, bytes.size() - size);
+      if (n == 0) break;
+      size += n;
+    }
+    if (size > kMaxPkcs12) return std::nullopt;
+    bytes.resize(size);
+    return bytes;
+  } catch (const EStreamError&) {
+    return std::nullopt;
+  }
 }
 
-// The passphrase: the first line of the file named, else asked at the terminal.
+// The passphrase: the first line of the file named (the user's own, readable
+// by nobody else), else asked at the terminal.
 std::optional<std::string> Passphrase(const SigningOptions& options, const SigningContext& context,
                                       std::string& problem) {
   if (options.passphrase_file) {
-    std::ifstream in(*options.passphrase_file, std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line)) {
-      problem = "cannot read the passphrase file " + EscapeControl(*options.passphrase_file);
+    std::optional<std::string> text;
+    try {
+      text = ReadDataFile(*options.passphrase_file, DataUse::kSecret, kMaxPassphraseFile);
+    } catch (const EDataFolderError& e) {
+      problem = std::string("the passphrase file ") + e.what();
       return std::nullopt;
     }
+    if (!text) {
+      problem = "cannot read the passphrase file " + *options.passphrase_file;
+      return std::nullopt;
+    }
+    std::string line = text->substr(0, text->find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
   }
   auto asked = context.ask_passphrase
-                   ? context.ask_passphrase("Passphrase for " + options.file + ": ")
+                   ? context.ask_passphrase("Passphrase for " + EscapeControl(options.file) + ": ")
                    : std::nullopt;
   if (!asked) problem = "no terminal to ask for the passphrase: use --passphrase-file";
   return asked;
+}
+
+std::string AlreadySetUp(const SigningContext& context) {
+  return "a signing identity is already set up (" +
+         EscapeControl(SigningIdentityFile(context.folder)) +
+         "): remove it first with 'frostmark-cli signing remove'\n";
 }
 
 int Store(const SigningKey& signer, const SigningContext& context, std::ostream& out,
           std::ostream& err) {
   try {
     StoreSigningKey(signer, context.folder);
+  } catch (const IdentityExistsError&) {
+    err << AlreadySetUp(context);
+    return kExitNotWritten;
   } catch (const SigningError& e) {
     err << EscapeControl(e.what()) << '\n';
     return kExitNotWritten;
@@ -88,9 +123,7 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
   const bool creates =
       options.action == SigningAction::kCreate || options.action == SigningAction::kImport;
   if (creates && stored) {
-    err << "a signing identity is already set up ("
-        << EscapeControl(SigningIdentityFile(context.folder).string())
-        << "): remove it first with 'frostmark-cli signing remove'\n";
+    err << AlreadySetUp(context);
     return kExitNotWritten;
   }
   if (!creates && options.action != SigningAction::kRemove && !stored) {
@@ -102,8 +135,8 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
   try {
     switch (options.action) {
       case SigningAction::kCreate:
-        return Store(CreateSelfSignedKey(options.subject, options.days, SigningKeyKind::kEcdsaP256,
-                                         context.now),
+        return Store(CreateSigningIdentity(options.subject, options.days,
+                                           SigningKeyKind::kEcdsaP256, context.now),
                      context, out, err);
       case SigningAction::kImport: {
         const auto bytes = ReadSmallFile(options.file);
@@ -114,7 +147,7 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
         std::string problem;
         const auto passphrase = Passphrase(options, context, problem);
         if (!passphrase) {
-          err << problem << '\n';
+          err << EscapeControl(problem) << '\n';
           return kExitUsage;
         }
         return Store(ReadPkcs12(*bytes, *passphrase), context, out, err);
@@ -123,7 +156,7 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
         Show(*stored, context.now, out);
         return kExitOk;
       case SigningAction::kExportCertificate:
-        out << CertificatePem(stored->certificate.get());
+        out << CertificatePem(CertificateToTrust(*stored));
         return kExitOk;
       case SigningAction::kRemove:
         if (!RemoveSigningKey(context.folder)) out << "no signing identity was set up\n";

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <ctime>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -24,15 +23,17 @@ struct SigningOptions {
 // What the command needs from outside: where the identity lives, the time, and
 // how to ask the person for a passphrase (empty: nobody to ask).
 struct SigningContext {
-  std::filesystem::path folder;
+  std::string folder;
   std::time_t now = 0;
   std::function<std::optional<std::string>(const std::string& prompt)> ask_passphrase;
 };
 
-// Runs the action. create: a new ECDSA P-256 key and a self-signed certificate;
-// import: the key and certificates of a PKCS#12 file; both refuse to replace an
-// identity already set up (status 7) and print what show prints. show: subject,
-// validity and SHA-256 fingerprint; export-certificate: the certificate as PEM;
+// Runs the action. create: a new ECDSA P-256 key and its certificate from a
+// one-time issuer; import: the key and certificates of a PKCS#12 file; both
+// refuse to replace an identity already set up (status 7) and print what show
+// prints. show: subject, validity and SHA-256 fingerprints, and whether the
+// certificate could vouch for other names; export-certificate: the
+// certificate auditors trust (the issuer), as PEM;
 // remove: forgets the identity. Status 0 when done; 64 when the input cannot be
 // used (no identity set up, an unreadable file, a wrong passphrase, a bad
 // subject); 7 when the identity cannot be stored; 70 when the stored one is broken.

@@ -60,3 +60,15 @@ SaveTarget CheckSaveTarget(const std::string& path, bool replace);
 void SaveFile(const std::string& path, const void* data, std::size_t size, bool replace = true);
 
 }  // namespace fm
+
+namespace fm {
+
+// Writes a new file that only this user may read (a key): a temporary with a
+// random name beside it, made exclusively, never through a symbolic link, its
+// permissions the user's alone before the first byte, synced, then given its
+// name only if nothing has that name by then. So two writers of the same file
+// cannot both succeed, and a failure leaves nothing behind. Raises
+// EFCreateError (Code() EEXIST when the file exists) or EWriteError.
+void SavePrivateFile(const std::string& path, const void* data, std::size_t size);
+
+}  // namespace fm

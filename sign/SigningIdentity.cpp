@@ -6,9 +6,10 @@
 #include <openssl/pkcs12.h>
 #include <openssl/x509v3.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+
+#include "platform/SaveFile.h"
+#include "sign/TrustStore.h"
 
 #include "platform/LocaleClock.h"
 
@@ -100,32 +101,223 @@ int WriteCert(BIO* out, const void* cert) {
   return PEM_write_bio_X509(out, static_cast<const X509*>(cert));
 }
 
+OpenSslPtr<BIGNUM, BN_free> RandomSerial() {
+  OpenSslPtr<BIGNUM, BN_free> serial(BN_new());
+  Check(serial && BN_rand(serial.get(), 127, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1,
+        "cannot make the certificate");
+  return serial;
+}
+
+// A certificate of subject for key, issued under issuer_name, valid from now
+// for days days; the caller adds the extensions and signs it.
+X509Ptr NewCertificate(const X509_NAME* subject, const X509_NAME* issuer_name, EVP_PKEY* key,
+                       int days, std::time_t now) {
+  X509Ptr cert(X509_new());
+  Check(cert != nullptr, "cannot make the certificate");
+  const auto serial = RandomSerial();
+  Check(BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert.get())) != nullptr &&
+            X509_set_version(cert.get(), X509_VERSION_3) == 1 &&
+            X509_set_subject_name(cert.get(), subject) == 1 &&
+            X509_set_issuer_name(cert.get(), issuer_name) == 1 &&
+            X509_time_adj_ex(X509_getm_notBefore(cert.get()), 0, 0, &now) != nullptr &&
+            X509_time_adj_ex(X509_getm_notAfter(cert.get()), days, 0, &now) != nullptr &&
+            X509_set_pubkey(cert.get(), key) == 1,
+        "cannot make the certificate");
+  return cert;
+}
+
+// The issuer may name only the subject.
+void AddNameConstraint(X509* issuer, const X509_NAME* subject) {
+  OpenSslPtr<NAME_CONSTRAINTS, NAME_CONSTRAINTS_free> constraints(NAME_CONSTRAINTS_new());
+  OpenSslPtr<GENERAL_SUBTREE, GENERAL_SUBTREE_free> subtree(GENERAL_SUBTREE_new());
+  X509_NAME* base = X509_NAME_dup(subject);
+  Check(constraints && subtree && base != nullptr, "cannot make the certificate");
+  GENERAL_NAME_set0_value(subtree->base, GEN_DIRNAME, base);
+  constraints->permittedSubtrees = sk_GENERAL_SUBTREE_new_null();
+  Check(constraints->permittedSubtrees != nullptr &&
+            sk_GENERAL_SUBTREE_push(constraints->permittedSubtrees, subtree.get()) > 0,
+        "cannot make the certificate");
+  subtree.release();
+  Check(X509_add1_ext_i2d(issuer, NID_name_constraints, constraints.get(), 1, X509V3_ADD_DEFAULT) ==
+            1,
+        "cannot make the certificate");
+}
+
+// Whether issuer is a one-time issuer of cert: self-signed, an authority with
+// nothing between it and what it signs, permitted to name exactly cert's subject.
+bool IsOneTimeIssuerOf(X509* issuer, X509* cert) {
+  if (X509_check_issued(issuer, cert) != X509_V_OK ||
+      X509_check_issued(issuer, issuer) != X509_V_OK || X509_check_ca(issuer) == 0 ||
+      X509_get_pathlen(issuer) != 0)
+    return false;
+  OpenSslPtr<NAME_CONSTRAINTS, NAME_CONSTRAINTS_free> constraints(static_cast<NAME_CONSTRAINTS*>(
+      X509_get_ext_d2i(issuer, NID_name_constraints, nullptr, nullptr)));
+  if (!constraints || constraints->permittedSubtrees == nullptr ||
+      sk_GENERAL_SUBTREE_num(constraints->permittedSubtrees) != 1)
+    return false;
+  const GENERAL_SUBTREE* subtree = sk_GENERAL_SUBTREE_value(constraints->permittedSubtrees, 0);
+  return subtree->base->type == GEN_DIRNAME &&
+         X509_NAME_cmp(subtree->base->d.directoryName, X509_get_subject_name(cert)) == 0;
+}
+
+void FreeAuthSafes(STACK_OF(PKCS7) * safes) { sk_PKCS7_pop_free(safes, PKCS7_free); }
+void FreeBags(STACK_OF(PKCS12_SAFEBAG) * bags) {
+  sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
+}
+
+std::int64_t IntegerValue(const ASN1_INTEGER* value) {
+  std::int64_t result = -1;
+  return value != nullptr && ASN1_INTEGER_get_int64(&result, value) == 1 ? result : -1;
+}
+
+// The iteration count a password-based encryption asks for (PKCS#12's own
+// schemes or PBES2 with PBKDF2); -1 when it cannot be read.
+std::int64_t IterationsOf(const X509_ALGOR* algorithm) {
+  if (algorithm == nullptr || algorithm->parameter == nullptr) return -1;
+  if (OBJ_obj2nid(algorithm->algorithm) == NID_pbes2) {
+    OpenSslPtr<PBE2PARAM, PBE2PARAM_free> pbe2(static_cast<PBE2PARAM*>(
+        ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), algorithm->parameter)));
+    if (!pbe2 || OBJ_obj2nid(pbe2->keyfunc->algorithm) != NID_id_pbkdf2 ||
+        pbe2->keyfunc->parameter == nullptr)
+      return -1;
+    OpenSslPtr<PBKDF2PARAM, PBKDF2PARAM_free> kdf(static_cast<PBKDF2PARAM*>(
+        ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), pbe2->keyfunc->parameter)));
+    return kdf ? IntegerValue(kdf->iter) : -1;
+  }
+  OpenSslPtr<PBEPARAM, PBEPARAM_free> pbe(static_cast<PBEPARAM*>(
+      ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBEPARAM), algorithm->parameter)));
+  return pbe ? IntegerValue(pbe->iter) : -1;
+}
+
+void CheckIterations(std::int64_t iterations) {
+  if (iterations > kMaxPkcs12Iterations)
+    throw SigningError("the PKCS#12 file asks for " + std::to_string(iterations) +
+                       " iterations of its key derivation (at most " +
+                       std::to_string(kMaxPkcs12Iterations) +
+                       " are accepted): export it again with the usual settings");
+}
+
+// The iteration counts of the MAC and of what is encrypted without being
+// inside something encrypted, checked before any of them is run.
+void CheckPkcs12Iterations(const PKCS12* p12) {
+  const ASN1_INTEGER* mac_iterations = nullptr;
+  PKCS12_get0_mac(nullptr, nullptr, nullptr, &mac_iterations, p12);
+  if (mac_iterations != nullptr) CheckIterations(IntegerValue(mac_iterations));
+  OpenSslPtr<STACK_OF(PKCS7), FreeAuthSafes> safes(PKCS12_unpack_authsafes(p12));
+  for (int i = 0; safes && i < sk_PKCS7_num(safes.get()); ++i) {
+    PKCS7* safe = sk_PKCS7_value(safes.get(), i);
+    if (PKCS7_type_is_encrypted(safe) && safe->d.encrypted != nullptr &&
+        safe->d.encrypted->enc_data != nullptr) {
+      CheckIterations(IterationsOf(safe->d.encrypted->enc_data->algorithm));
+    } else if (PKCS7_type_is_data(safe)) {
+      OpenSslPtr<STACK_OF(PKCS12_SAFEBAG), FreeBags> bags(PKCS12_unpack_p7data(safe));
+      for (int k = 0; bags && k < sk_PKCS12_SAFEBAG_num(bags.get()); ++k) {
+        if (const X509_SIG* shrouded =
+                PKCS12_SAFEBAG_get0_pkcs8(sk_PKCS12_SAFEBAG_value(bags.get(), k))) {
+          const X509_ALGOR* algorithm = nullptr;
+          X509_SIG_get0(shrouded, &algorithm, nullptr);
+          CheckIterations(IterationsOf(algorithm));
+        }
+      }
+    }
+  }
+  TakeOpenSslError();
+}
+
+// A key reports can be signed with: strong enough, and one our signatures
+// can carry (a trial signature tells).
+void CheckUsableKey(const SigningKey& signer, const char* where) {
+  if (const std::string weak = WeakKeyText(signer.key.get()); !weak.empty())
+    throw SigningError(std::string(where) + " holds a weak key (" + weak +
+                       "): at least RSA-2048 or P-256 is needed");
+  try {
+    MakeCadesSignature(signer, "trial");
+  } catch (const SigningError&) {
+    const char* type = EVP_PKEY_get0_type_name(signer.key.get());
+    throw SigningError(std::string(where) + " holds a key that reports cannot be signed with (" +
+                       (type != nullptr ? type : "unknown") + "): use an RSA or ECDSA key");
+  }
+}
+
+std::string IdentityText(const SigningKey& signer) {
+  std::string text = Pem(WriteKey, signer.key.get()) + Pem(WriteCert, signer.certificate.get());
+  for (const auto& cert : signer.chain) text += Pem(WriteCert, cert.get());
+  return text;
+}
+
+SigningKey ParseIdentity(const std::string& pem, const std::string& file) {
+  BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  SigningKey signer;
+  signer.key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+  bio.reset(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  signer.certificate.reset(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+  while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr))
+    signer.chain.emplace_back(cert);
+  TakeOpenSslError();  // the end of the PEM text queues an error
+  const std::string where = "the signing identity " + file;
+  if (!signer.key || !signer.certificate) throw SigningError(where + " is broken");
+  if (X509_check_private_key(signer.certificate.get(), signer.key.get()) != 1)
+    throw SigningError(where + " is broken: its key does not belong to its certificate");
+  return signer;
+}
+
+// An identity file is a few KiB.
+constexpr std::size_t kMaxIdentityFile = 1 << 20;
+
 }  // namespace
+
+SigningKey CreateSigningIdentity(std::string_view subject, int days, SigningKeyKind kind,
+                                 std::time_t now) {
+  if (days < 1 || days > 36500) throw SigningError("--days must be between 1 and 36500");
+  const auto name = ParseSubject(subject);
+  auto issuer_name = ParseSubject(subject);
+  Check(X509_NAME_add_entry_by_txt(issuer_name.get(), "OU", MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char*>("One-time issuer"), -1,
+                                   -1, 0) == 1,
+        "cannot make the certificate");
+
+  SigningKey signer;
+  X509Ptr issuer;
+  {
+    // The issuer's key lives only in this block: once it has signed the one
+    // certificate, nothing can ever be issued under it again.
+    const EvpPkeyPtr issuer_key = GenerateKey(kind);
+    issuer = NewCertificate(issuer_name.get(), issuer_name.get(), issuer_key.get(), days, now);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, issuer.get(), issuer.get(), nullptr, nullptr, 0);
+    AddExtension(issuer.get(), &ctx, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
+    AddExtension(issuer.get(), &ctx, NID_key_usage, "critical,keyCertSign");
+    AddExtension(issuer.get(), &ctx, NID_subject_key_identifier, "hash");
+    AddNameConstraint(issuer.get(), name.get());
+    Check(X509_sign(issuer.get(), issuer_key.get(), EVP_sha256()) > 0,
+          "cannot sign the certificate");
+
+    signer.key = GenerateKey(kind);
+    signer.certificate = NewCertificate(name.get(), issuer_name.get(), signer.key.get(), days, now);
+    X509* cert = signer.certificate.get();
+    X509V3_set_ctx(&ctx, issuer.get(), cert, nullptr, nullptr, 0);
+    AddExtension(cert, &ctx, NID_basic_constraints, "critical,CA:FALSE");
+    AddExtension(cert, &ctx, NID_key_usage, "critical,digitalSignature,nonRepudiation");
+    AddExtension(cert, &ctx, NID_subject_key_identifier, "hash");
+    AddExtension(cert, &ctx, NID_authority_key_identifier, "keyid:always");
+    Check(X509_sign(cert, issuer_key.get(), EVP_sha256()) > 0, "cannot sign the certificate");
+  }
+  signer.chain.push_back(std::move(issuer));
+  return signer;
+}
 
 SigningKey CreateSelfSignedKey(std::string_view subject, int days, SigningKeyKind kind,
                                std::time_t now) {
   if (days < 1 || days > 36500) throw SigningError("--days must be between 1 and 36500");
-  auto name = ParseSubject(subject);
+  const auto name = ParseSubject(subject);
   SigningKey signer;
   signer.key = GenerateKey(kind);
-  signer.certificate.reset(X509_new());
+  signer.certificate = NewCertificate(name.get(), name.get(), signer.key.get(), days, now);
   X509* cert = signer.certificate.get();
-  OpenSslPtr<BIGNUM, BN_free> serial(BN_new());
-  Check(serial && BN_rand(serial.get(), 127, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1 &&
-            BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert)) != nullptr,
-        "cannot make the certificate");
-  Check(X509_set_version(cert, X509_VERSION_3) == 1 &&
-            X509_set_subject_name(cert, name.get()) == 1 &&
-            X509_set_issuer_name(cert, name.get()) == 1 &&
-            X509_time_adj_ex(X509_getm_notBefore(cert), 0, 0, &now) != nullptr &&
-            X509_time_adj_ex(X509_getm_notAfter(cert), days, 0, &now) != nullptr &&
-            X509_set_pubkey(cert, signer.key.get()) == 1,
-        "cannot make the certificate");
   X509V3_CTX ctx;
   X509V3_set_ctx_nodb(&ctx);
   X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-  // Self-signed, the certificate is its own root: readers that trust it as an
-  // anchor (NSS, OpenSSL) want it marked as one.
   AddExtension(cert, &ctx, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
   AddExtension(cert, &ctx, NID_key_usage, "critical,digitalSignature,nonRepudiation,keyCertSign");
   AddExtension(cert, &ctx, NID_subject_key_identifier, "hash");
@@ -133,10 +325,22 @@ SigningKey CreateSelfSignedKey(std::string_view subject, int days, SigningKeyKin
   return signer;
 }
 
+const X509* CertificateToTrust(const SigningKey& signer) {
+  for (const auto& cert : signer.chain) {
+    if (IsOneTimeIssuerOf(cert.get(), signer.certificate.get())) return cert.get();
+  }
+  return signer.certificate.get();
+}
+
+bool CanIssueForOthers(const SigningKey& signer) {
+  return X509_check_ca(signer.certificate.get()) != 0;
+}
+
 SigningKey ReadPkcs12(const std::vector<unsigned char>& bytes, const std::string& passphrase) {
   const unsigned char* p = bytes.data();
   OpenSslPtr<PKCS12, PKCS12_free> p12(d2i_PKCS12(nullptr, &p, static_cast<long>(bytes.size())));
   if (!p12) throw SigningError("not a PKCS#12 file: " + TakeOpenSslError());
+  CheckPkcs12Iterations(p12.get());
   if (PKCS12_verify_mac(p12.get(), passphrase.c_str(), -1) != 1)
     throw SigningError("wrong passphrase for the PKCS#12 file");
   EVP_PKEY* key = nullptr;
@@ -154,83 +358,46 @@ SigningKey ReadPkcs12(const std::vector<unsigned char>& bytes, const std::string
     throw SigningError("the PKCS#12 file holds no key with its certificate");
   if (X509_check_private_key(signer.certificate.get(), signer.key.get()) != 1)
     throw SigningError("the PKCS#12 file's key does not belong to its certificate");
+  CheckUsableKey(signer, "the PKCS#12 file");
   return signer;
 }
 
-std::filesystem::path SigningFolder() {
-#ifdef _WIN32
-  if (const char* appdata = std::getenv("APPDATA"); appdata != nullptr && *appdata != '\0')
-    return std::filesystem::path(appdata) / "frostmark" / "signing";
-#else
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/')
-    return std::filesystem::path(data) / "frostmark" / "signing";
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
-    return std::filesystem::path(home) / ".local" / "share" / "frostmark" / "signing";
-#endif
-  return {};
-}
-
-std::filesystem::path SigningIdentityFile(const std::filesystem::path& folder) {
-  return folder / "identity.pem";
-}
-
-void StoreSigningKey(const SigningKey& signer, const std::filesystem::path& folder) {
-  namespace fs = std::filesystem;
+void StoreSigningKey(const SigningKey& signer, const std::string& folder) {
   if (folder.empty()) throw SigningError("no data folder: HOME is not set");
-  std::error_code error;
-  fs::create_directories(folder, error);
-  // The folder first: once it is the user's alone, nothing written in it is
-  // ever readable by others, not even for a moment.
-  fs::permissions(folder, fs::perms::owner_all, error);
-  if (error) throw SigningError("cannot make " + folder.string() + ": " + error.message());
-
-  std::string text = Pem(WriteKey, signer.key.get()) + Pem(WriteCert, signer.certificate.get());
-  for (const auto& cert : signer.chain) text += Pem(WriteCert, cert.get());
-  const fs::path file = SigningIdentityFile(folder);
-  const fs::path temporary = folder / "identity.pem.new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, error);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out || error) {
-      fs::remove(temporary, error);
-      throw SigningError("cannot write " + temporary.string());
-    }
+  const std::string file = SigningIdentityFile(folder);
+  try {
+    MakePrivateFolder(folder);
+    const std::string stored = ProtectKey(IdentityText(signer));
+    SavePrivateFile(file, stored.data(), stored.size());
+  } catch (const EStreamError& e) {
+    if (e.Code() == EEXIST)
+      throw IdentityExistsError("a signing identity is already set up (" + file + ")");
+    throw SigningError(e.what());
+  } catch (const Exception& e) {
+    throw SigningError(e.what());
   }
-  fs::rename(temporary, file, error);
-  if (error) throw SigningError("cannot write " + file.string() + ": " + error.message());
 }
 
-std::optional<SigningKey> ReadSigningKey(const std::filesystem::path& folder) {
-  namespace fs = std::filesystem;
-  const fs::path file = SigningIdentityFile(folder);
-  std::error_code error;
-  if (folder.empty() || !fs::exists(file, error)) {
-    if (error && error != std::errc::no_such_file_or_directory)
-      throw SigningError("cannot read the signing identity " + file.string() + ": " +
-                         error.message());
-    return std::nullopt;
+std::optional<SigningKey> ReadSigningKey(const std::string& folder) {
+  if (folder.empty()) return std::nullopt;
+  const std::string file = SigningIdentityFile(folder);
+  try {
+    if (CheckDataFolder(folder, DataUse::kSecret)) {
+      if (const auto stored = ReadDataFile(file, DataUse::kSecret, kMaxIdentityFile))
+        return ParseIdentity(UnprotectKey(*stored), file);
+    }
+    // Where an older version kept it: moved here, and gone from there.
+    const std::string legacy = LegacyIdentityFile();
+    if (legacy.empty()) return std::nullopt;
+    const auto old = ReadDataFile(legacy, DataUse::kSecret, kMaxIdentityFile);
+    if (!old) return std::nullopt;
+    SigningKey signer = ParseIdentity(*old, legacy);
+    StoreSigningKey(signer, folder);
+    RemoveDataFile(legacy);
+    return signer;
+  } catch (const Exception& e) {
+    throw SigningError(std::string("the signing identity cannot be used: ") + e.what());
   }
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) throw SigningError("cannot read the signing identity " + file.string());
-  const std::string pem = text.str();
-
-  BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-  SigningKey signer;
-  signer.key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
-  bio.reset(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-  signer.certificate.reset(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-  while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr))
-    signer.chain.emplace_back(cert);
-  TakeOpenSslError();  // the end of the PEM text queues an error
-  const std::string where = "the signing identity " + file.string();
-  if (!signer.key || !signer.certificate) throw SigningError(where + " is broken");
-  if (X509_check_private_key(signer.certificate.get(), signer.key.get()) != 1)
-    throw SigningError(where + " is broken: its key does not belong to its certificate");
-  return signer;
 }
 
 void CheckSigningKeyValid(const SigningKey& signer, std::time_t now) {
@@ -241,18 +408,19 @@ void CheckSigningKeyValid(const SigningKey& signer, std::time_t now) {
     throw SigningError("the signing certificate expired on " + CertificateNotAfter(cert));
 }
 
-std::optional<SigningKey> LoadSigningKey(const std::filesystem::path& folder, std::time_t now) {
+std::optional<SigningKey> LoadSigningKey(const std::string& folder, std::time_t now) {
   auto signer = ReadSigningKey(folder);
   if (signer) CheckSigningKeyValid(*signer, now);
   return signer;
 }
 
-bool RemoveSigningKey(const std::filesystem::path& folder) {
+bool RemoveSigningKey(const std::string& folder) {
   if (folder.empty()) return false;
-  std::error_code error;
-  const bool removed = std::filesystem::remove(SigningIdentityFile(folder), error);
-  if (error) throw SigningError("cannot remove the signing identity: " + error.message());
-  return removed;
+  try {
+    return RemoveDataFile(SigningIdentityFile(folder));
+  } catch (const Exception& e) {
+    throw SigningError(std::string("cannot remove the signing identity: ") + e.what());
+  }
 }
 
 std::string CertificatePem(const X509* cert) { return Pem(WriteCert, cert); }

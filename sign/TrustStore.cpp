@@ -5,28 +5,22 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
-#include <cstdlib>
-
-#ifndef FROSTMARK_TRUST_DIR
-#define FROSTMARK_TRUST_DIR "/etc/frostmark/trusted"
-#endif
-
 namespace fm {
 namespace {
 
-// Certificates taken from one trust folder.
-constexpr int kMaxFolderFiles = 1000;
 // Certificates taken from one file.
-constexpr int kMaxFileCertificates = 100;
+constexpr std::size_t kMaxFileCertificates = 100;
 
 void AddFile(const std::filesystem::path& file, std::vector<TrustAnchor>& anchors) {
-  BioPtr in(BIO_new_file(file.string().c_str(), "r"));
-  for (int n = 0; in && n < kMaxFileCertificates; ++n) {
-    X509Ptr cert(PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr));
-    if (!cert) break;
-    anchors.push_back({std::move(cert), file.string()});
+  const auto name = file.u8string();
+  const std::string path(name.begin(), name.end());
+  try {
+    auto certificates = ReadCertificateFile(path);
+    if (certificates.size() > kMaxFileCertificates) certificates.resize(kMaxFileCertificates);
+    for (auto& cert : certificates) anchors.push_back({std::move(cert), path});
+  } catch (const SigningError&) {
+    // A file that holds no certificate trusts nothing.
   }
-  TakeOpenSslError();  // the end of the file, or a file that was no certificate
 }
 
 // Whether cert is a CA whose issuing is bound to directory names: name
@@ -72,32 +66,14 @@ bool ClaimsNameOf(X509* anchor, X509* signer) {
 
 }  // namespace
 
-std::vector<std::filesystem::path> DefaultTrustFolders() {
-  std::vector<std::filesystem::path> folders;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/')
-    folders.push_back(std::filesystem::path(data) / "frostmark" / "trusted");
-  else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/')
-    folders.push_back(std::filesystem::path(home) / ".local" / "share" / "frostmark" / "trusted");
-  folders.emplace_back(FROSTMARK_TRUST_DIR);
-  return folders;
-}
-
-std::vector<TrustAnchor> LoadTrustAnchors(const TrustSettings& settings) {
+std::vector<TrustAnchor> LoadTrustAnchors(const TrustSettings& settings,
+                                          std::vector<std::string>* refused) {
   std::vector<TrustAnchor> anchors;
   for (const auto& file : settings.files) AddFile(file, anchors);
   if (!settings.files.empty()) return anchors;
-  for (const auto& folder : settings.folders) {
-    std::error_code error;
-    int count = 0;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-      const auto ext = it->path().extension();
-      if ((ext == ".pem" || ext == ".crt") && it->is_regular_file(error) &&
-          ++count <= kMaxFolderFiles)
-        AddFile(it->path(), anchors);
-    }
-  }
-  return anchors;
+  TrustAnchors found = TrustFolderAnchors(settings.folders);
+  if (refused != nullptr) *refused = std::move(found.refused);
+  return std::move(found.anchors);
 }
 
 std::string WeakKeyText(const EVP_PKEY* key) {
@@ -117,9 +93,10 @@ std::string WeakKeyText(const EVP_PKEY* key) {
 }
 
 struct TrustStore::Anchors {
-  std::vector<TrustAnchor> own;  // the auditor's
-  X509StorePtr issuers;          // the bound issuers among them, and the system's CAs
-  bool empty = true;             // neither own anchors nor the system's store
+  std::vector<TrustAnchor> own;      // the auditor's
+  X509StorePtr issuers;              // the bound issuers among them, and the system's CAs
+  bool empty = true;                 // neither own anchors nor the system's store
+  std::vector<std::string> refused;  // trust folders and files not used, and why
 };
 
 TrustStore::TrustStore(TrustSettings settings, std::time_t now)
@@ -130,14 +107,14 @@ TrustStore::~TrustStore() = default;
 const TrustStore::Anchors& TrustStore::Loaded() const {
   std::call_once(loaded_, [this] {
     auto anchors = std::make_unique<Anchors>();
-    anchors->own = LoadTrustAnchors(settings_);
+    anchors->own = LoadTrustAnchors(settings_, &anchors->refused);
     anchors->issuers.reset(X509_STORE_new());
     if (anchors->issuers) {
       for (const TrustAnchor& anchor : anchors->own) {
         if (BoundIssuer(anchor.certificate.get()))
           X509_STORE_add_cert(anchors->issuers.get(), anchor.certificate.get());
       }
-      if (settings_.system_store) X509_STORE_set_default_paths(anchors->issuers.get());
+      if (settings_.system_store) AddSystemStore(anchors->issuers.get());
     }
     anchors->empty = anchors->own.empty() && !settings_.system_store;
     TakeOpenSslError();
@@ -223,6 +200,8 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
     }
   }
   if (anchors.empty) check.problem = "no certificate is trusted (" + check.problem + ")";
+  // What could have made it trusted but was refused is said with the fix.
+  for (const std::string& refusal : anchors.refused) check.problem += "; not used: " + refusal;
 }
 
 }  // namespace fm

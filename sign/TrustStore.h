@@ -13,32 +13,29 @@
 
 #include "sign/OpenSsl.h"
 #include "sign/SignatureCheck.h"
+#include "sign/TrustAnchors.h"
 
 namespace fm {
 
 // Where trusted certificates come from. The certificates named by the auditor
 // (files) are the only ones when any is named; otherwise those in the trust
-// folders. The system's store of CAs counts only when asked for.
+// folders and the system's stores of trusted people (sign/TrustAnchors.h).
+// The system's store of CAs counts only when asked for.
 struct TrustSettings {
   std::vector<std::filesystem::path> files;
-  std::vector<std::filesystem::path> folders;
+  std::vector<TrustFolder> folders;
   bool system_store = false;
 };
 
-// The folders searched by default: the user's ($XDG_DATA_HOME/frostmark/trusted,
-// ~/.local/share/frostmark/trusted) and the system's (FROSTMARK_TRUST_DIR, set
-// at build time, e.g. /etc/frostmark/trusted).
-std::vector<std::filesystem::path> DefaultTrustFolders();
-
-// A certificate the auditor trusts, and where it was found (a file's path).
-struct TrustAnchor {
-  X509Ptr certificate;
-  std::string source;
-};
+// The folders searched by default: the user's and the machine's
+// (platform/DataFolders.h).
+inline std::vector<TrustFolder> DefaultTrustFolders() { return TrustFolders(); }
 
 // The certificates of the settings' files, or of the trust folders when no
-// file is named, in order. A file that holds no certificate adds nothing.
-std::vector<TrustAnchor> LoadTrustAnchors(const TrustSettings& settings);
+// file is named, in order. A file that holds no certificate adds nothing; a
+// trust folder or file others could have changed adds its refusal to refused.
+std::vector<TrustAnchor> LoadTrustAnchors(const TrustSettings& settings,
+                                          std::vector<std::string>* refused = nullptr);
 
 // The weakest keys a signature is trusted with: RSA of 2048 bits, or elliptic
 // curves of 256 bits (P-256).

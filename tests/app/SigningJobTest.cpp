@@ -71,7 +71,7 @@ TEST(SigningJob, TheJobSignsWithTheStoredIdentityOrMakesNoReport) {
         (c.folder.parent_path() / (c.folder.filename().string() + ".pdf")).string();
     JobRequest request = ReportRequest({ReportTarget::Kind::kPath, path, false, nullptr, false});
     request.sign = true;
-    request.signing_folder = c.folder;
+    request.signing_folder = c.folder.string();
     const JobOutcome outcome = HeadlessJob(user, clock, &sim, request).Run();
     if (c.signature == SignatureStatus::kMismatch) {
       EXPECT_EQ(outcome.failure.kind, JobFailure::Kind::kCannotSign);

@@ -4,6 +4,7 @@
 // validate tells the signature's state beside the seal's verdict.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,8 @@ TEST_F(SigningCliTest, AnIdentityThatCannotBeUsedWritesNothing) {
   fs::create_directories(scratch / "data" / "frostmark" / "signing");
   for (const char* content : {"garbage\n", ""}) {
     std::ofstream(scratch / "data" / "frostmark" / "signing" / "identity.pem") << content;
+    fs::permissions(scratch / "data" / "frostmark" / "signing" / "identity.pem",
+                    fs::perms::owner_read | fs::perms::owner_write);
     const CommandResult report = Cli("report --simulate builtin -o r.pdf");
     EXPECT_EQ(report.status, 7);
     EXPECT_NE(report.err.find("report: cannot sign: the signing identity "), std::string::npos)
@@ -208,6 +211,60 @@ TEST_F(SigningCliTest, AChangeAfterSigningIsInvalidByPathAndOnStandardInput) {
     EXPECT_EQ(by_stdin.status, 5);
     EXPECT_EQ(by_stdin.err, "frostmark-cli: -: signature does not match: " + c.reason + "\n");
   }
+}
+
+TEST_F(SigningCliTest, KeysNobodyElseCanTouch) {
+  // Whatever the umask, what is made is the user's alone; of simultaneous
+  // creations exactly one wins, and it is the one stored.
+  const CommandResult race =
+      Cli("umask 000; for i in 1 2 3 4; do (XDG_DATA_HOME='" + (scratch / "data").string() + "' '" +
+          FROSTMARK_CLI
+          "' signing create --subject CN=Room$i >out$i 2>err$i; echo $? >status$i) & "
+          "done; wait; cat status1 status2 status3 status4");
+  EXPECT_EQ(std::count(race.out.begin(), race.out.end(), '0'), 1) << race.out;
+  EXPECT_EQ(std::count(race.out.begin(), race.out.end(), '7'), 3) << race.out;
+  const std::string shown = Cli("signing show").out;
+  int winners = 0;
+  for (const char* i : {"1", "2", "3", "4"}) {
+    const std::string out = Read(std::string("out") + i);
+    if (!out.empty()) {
+      ++winners;
+      EXPECT_EQ(out, shown);
+    } else {
+      EXPECT_NE(Read(std::string("err") + i).find("a signing identity is already set up"),
+                std::string::npos);
+    }
+  }
+  EXPECT_EQ(winners, 1);
+  for (const char* path : {"data", "data/frostmark", "data/frostmark/signing"})
+    EXPECT_EQ(fs::status(scratch / path).permissions(), fs::perms::owner_all) << path;
+  EXPECT_EQ(fs::status(scratch / "data/frostmark/signing/identity.pem").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  // The exported issuer in the user's trust folder makes the signer trusted;
+  // a trust folder others could add to is not used.
+  ASSERT_EQ(Cli("report --simulate builtin -o signed.pdf").status, 0);
+  fs::create_directories(scratch / "data/frostmark/trusted");
+  ASSERT_EQ(Cli("signing export-certificate >data/frostmark/trusted/issuer.pem").status, 0);
+  EXPECT_NE(Cli("validate signed.pdf").out.find("signed.pdf: Signature trusted\n"),
+            std::string::npos);
+  fs::permissions(scratch / "data/frostmark/trusted", fs::perms::others_write,
+                  fs::perm_options::add);
+  const std::string refused = Cli("validate signed.pdf").out;
+  EXPECT_NE(refused.find("signed.pdf: Signature NOT trusted: "), std::string::npos) << refused;
+  EXPECT_NE(refused.find("trusted can be changed by other users: run chmod go-w '"),
+            std::string::npos)
+      << refused;
+
+  // An identity folder others could change is never used.
+  fs::permissions(scratch / "data/frostmark/signing", fs::perms::group_write,
+                  fs::perm_options::add);
+  const CommandResult report = Cli("report --simulate builtin -o r.pdf");
+  EXPECT_EQ(report.status, 7);
+  EXPECT_NE(report.err.find("frostmark/signing can be changed by other users: run chmod go-w '"),
+            std::string::npos)
+      << report.err;
+  EXPECT_FALSE(fs::exists(scratch / "r.pdf"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // frostmark-cli signing: setting up, showing, exporting, importing and removing
 // the signing identity, and the identity's file as it lies on disk.
 #include <gtest/gtest.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509v3.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -96,6 +98,8 @@ TEST_F(SigningCommandTest, CreateShowExportRemove) {
 TEST_F(SigningCommandTest, ABrokenIdentityIsAnErrorNeverNoIdentity) {
   fs::create_directories(context.folder);
   std::ofstream(SigningIdentityFile(context.folder)) << "-----BEGIN PRIVATE KEY-----\nxx\n";
+  fs::permissions(SigningIdentityFile(context.folder),
+                  fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_THROW(LoadSigningKey(context.folder, context.now), SigningError);
   EXPECT_EQ(Run(Action(SigningAction::kShow)), kExitSoftware);
   EXPECT_NE(err.str().find("is broken"), std::string::npos) << err.str();
@@ -109,6 +113,7 @@ TEST_F(SigningCommandTest, ABrokenIdentityIsAnErrorNeverNoIdentity) {
   SigningKey mixed;
   mixed.key.reset(EVP_PKEY_dup(a.key.get()));
   mixed.certificate.reset(X509_dup(b.certificate.get()));
+  EXPECT_TRUE(RemoveSigningKey(context.folder));
   StoreSigningKey(mixed, context.folder);
   EXPECT_THROW(LoadSigningKey(context.folder, context.now), SigningError);
 }
@@ -124,6 +129,16 @@ TEST_F(SigningCommandTest, ImportAPkcs12) {
             0);
   std::ofstream(scratch / "right") << "s3cret\n";
   std::ofstream(scratch / "wrong") << "secret\n";
+  // A passphrase file others can read is refused, saying how to fix it.
+  SigningOptions open_file = Action(SigningAction::kImport);
+  open_file.file = dir + "/id.p12";
+  open_file.passphrase_file = dir + "/right";
+  EXPECT_EQ(Run(open_file), kExitUsage);
+  EXPECT_NE(err.str().find("can be read by other users: run chmod go-rwx '" + dir + "/right'"),
+            std::string::npos)
+      << err.str();
+  for (const char* name : {"right", "wrong"})
+    fs::permissions(scratch / name, fs::perms::owner_read | fs::perms::owner_write);
   SigningOptions import = Action(SigningAction::kImport);
   import.file = dir + "/id.p12";
 
@@ -148,6 +163,122 @@ TEST_F(SigningCommandTest, ImportAPkcs12) {
   context.ask_passphrase = {};
   import.passphrase_file = dir + "/right";
   EXPECT_EQ(Run(import), kExitOk) << err.str();
+}
+
+// What an auditor trusts vouches for this signer alone: the identity's
+// certificate is no authority, and its issuer may name only this subject.
+TEST_F(SigningCommandTest, CreateMakesASignerAndItsOneTimeIssuer) {
+  ASSERT_EQ(Run(Create("CN=Cold room 3,O=Example")), kExitOk) << err.str();
+  const auto identity = LoadSigningKey(context.folder, context.now);
+  ASSERT_TRUE(identity);
+  ASSERT_EQ(identity->chain.size(), 1u);
+  X509* cert = identity->certificate.get();
+  X509* issuer = identity->chain[0].get();
+  EXPECT_EQ(X509_check_ca(cert), 0);
+  EXPECT_FALSE(CanIssueForOthers(*identity));
+  EXPECT_EQ(CertificateToTrust(*identity), issuer);
+  EXPECT_EQ(X509_get_pathlen(issuer), 0);
+  EXPECT_EQ(X509_get_key_usage(cert),
+            static_cast<uint32_t>(KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION));
+  EXPECT_NE(CertificateSubject(issuer), CertificateSubject(cert));
+  EXPECT_NE(out.str().find("Issuer (for auditors to trust): CN=Cold room 3, O=Example, OU=One-time "
+                           "issuer\nIssuer SHA-256 fingerprint: " +
+                           CertificateFingerprint(issuer) + "\n"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(out.str().find("Note:"), std::string::npos);
+
+  // The chain holds with the issuer as the only anchor, at a time it is valid.
+  X509StorePtr store(X509_STORE_new());
+  X509_STORE_add_cert(store.get(), issuer);
+  X509StoreCtxPtr ctx(X509_STORE_CTX_new());
+  X509_STORE_CTX_init(ctx.get(), store.get(), cert, nullptr);
+  X509_STORE_CTX_set_time(ctx.get(), 0, context.now + 60);
+  X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_SMIME_SIGN);
+  EXPECT_EQ(X509_verify_cert(ctx.get()), 1)
+      << X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
+
+  EXPECT_EQ(Run(Action(SigningAction::kExportCertificate)), kExitOk);
+  EXPECT_EQ(out.str(), CertificatePem(issuer));
+
+  // An identity as earlier versions made it is still used, and show says what
+  // trusting it means.
+  EXPECT_EQ(Run(Action(SigningAction::kRemove)), kExitOk);
+  StoreSigningKey(CreateSelfSignedKey("CN=Old", 30, SigningKeyKind::kEcdsaP256, context.now),
+                  context.folder);
+  EXPECT_EQ(Run(Action(SigningAction::kShow)), kExitOk);
+  EXPECT_NE(out.str().find("Note: this certificate can issue certificates for other names"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(out.str().find("Issuer"), std::string::npos);
+}
+
+void FreeStack(STACK_OF(X509) * stack) { sk_X509_free(stack); }
+
+std::vector<unsigned char> Pkcs12Of(const SigningKey& signer, const char* passphrase,
+                                    long mac_iterations = 2048) {
+  OpenSslPtr<STACK_OF(X509), FreeStack> chain(sk_X509_new_null());
+  for (const auto& cert : signer.chain) sk_X509_push(chain.get(), cert.get());
+  OpenSslPtr<PKCS12, PKCS12_free> p12(PKCS12_create(passphrase, "id", signer.key.get(),
+                                                    signer.certificate.get(), chain.get(), 0, 0,
+                                                    2048, 2048, 0));
+  EXPECT_TRUE(p12);
+  if (mac_iterations != 2048) {
+    // Only the count changes (the MAC no longer matches): the check must come
+    // before anything runs it.
+    const ASN1_INTEGER* iterations = nullptr;
+    PKCS12_get0_mac(nullptr, nullptr, nullptr, &iterations, p12.get());
+    ASN1_INTEGER_set(const_cast<ASN1_INTEGER*>(iterations), mac_iterations);
+  }
+  unsigned char* der = nullptr;
+  const int size = i2d_PKCS12(p12.get(), &der);
+  std::vector<unsigned char> bytes(der, der + size);
+  OPENSSL_free(der);
+  return bytes;
+}
+
+TEST_F(SigningCommandTest, ImportTakesAChainAndRefusesKeysItCannotStandBehind) {
+  // A PKCS#12 with the one-time issuer: both come in, and the issuer is what
+  // export gives.
+  const SigningKey made =
+      CreateSigningIdentity("CN=Depot 4,O=Example", 30, SigningKeyKind::kEcdsaP256, context.now);
+  const SigningKey imported = ReadPkcs12(Pkcs12Of(made, "pw"), "pw");
+  ASSERT_EQ(imported.chain.size(), 1u);
+  EXPECT_EQ(X509_cmp(CertificateToTrust(imported), made.chain[0].get()), 0);
+
+  // An absurd iteration count is refused at once, before any is run.
+  try {
+    ReadPkcs12(Pkcs12Of(made, "pw", 2147483647), "pw");
+    ADD_FAILURE() << "an absurd iteration count was accepted";
+  } catch (const SigningError& e) {
+    EXPECT_NE(std::string(e.what()).find("asks for 2147483647 iterations"), std::string::npos)
+        << e.what();
+  }
+
+  // Keys too weak, or of a kind reports cannot be signed with.
+  const std::string dir = scratch.path().string();
+  const struct {
+    const char* key;
+    const char* refusal;
+  } cases[] = {{"rsa:1024", "a weak key (RSA 1024 bits): at least RSA-2048 or P-256 is needed"},
+               {"ed25519", "a key that reports cannot be signed with (ED25519"}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(test::RunCommand("cd " + dir + " && openssl req -x509 -newkey " + c.key +
+                               " -nodes -keyout k.pem -out c.pem -days 30 -subj /CN=Weak "
+                               "2>/dev/null && openssl pkcs12 -export -inkey k.pem -in c.pem "
+                               "-out weak.p12 -passout pass:pw")
+                  .status,
+              0)
+        << c.key;
+    std::ifstream in(scratch / "weak.p12", std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    try {
+      ReadPkcs12(bytes, "pw");
+      ADD_FAILURE() << c.key << " was imported";
+    } catch (const SigningError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -72,7 +72,9 @@ TEST_F(VerifySignatureTest, UnsignedSignedAndTrusted) {
   EXPECT_EQ(SignatureStateText(by_file), "signed by " + by_file.subject + " (SHA-256 " +
                                              by_file.fingerprint +
                                              ", at 2026-12-11 14:40:00 UTC), trusted");
-  EXPECT_TRUE(Check(*signed_, {{}, {scratch.path()}, false}).trusted);
+  EXPECT_TRUE(
+      Check(*signed_, {{}, {TrustFolder{scratch.path().string(), DataUse::kUserTrust}}, false})
+          .trusted);
   // Another certificate trusts nothing.
   const SigningKey other =
       CreateSelfSignedKey("CN=Someone else", 3650, SigningKeyKind::kEcdsaP256, 1790000000);
