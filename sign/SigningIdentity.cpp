@@ -8,10 +8,9 @@
 
 #include <cerrno>
 
+#include "platform/LocaleClock.h"
 #include "platform/SaveFile.h"
 #include "sign/TrustStore.h"
-
-#include "platform/LocaleClock.h"
 
 namespace fm {
 namespace {
