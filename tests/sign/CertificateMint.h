@@ -31,7 +31,7 @@ struct CertificateSpec {
   std::string key = "P-256";           // "P-256", "P-224", "RSA-1024" or "RSA-2048"
 };
 
-// A new key and its certificate as the spec says, the issuer's certificate in
+// A new key and its certificate as the request describes, the issuer's certificate in
 // the chain.
 SigningKey MintCertificate(const CertificateSpec& spec);
 
