@@ -25,10 +25,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Windows 10 and later; static libgcc, libstdc++ and winpthread.
+# Windows 10 and later; static libgcc, libstdc++ and winpthread. The runtime's
+# static libraries carry debug information naming their build machine's folders;
+# no program takes it along.
 set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0A00 -DWINVER=0x0A00")
 set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0A00 -DWINVER=0x0A00")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--strip-debug")
 
 # Test programs run through wine in a prefix of our own (scripts/wine-run).
 set(CMAKE_CROSSCOMPILING_EMULATOR "${FROSTMARK_SOURCE_ROOT}/scripts/wine-run")

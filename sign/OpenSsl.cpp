@@ -1,11 +1,21 @@
 // Small helpers around OpenSSL shared by signing and verifying.
 #include "sign/OpenSsl.h"
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 
 #include "platform/Hex.h"
 
 namespace fm {
+namespace {
+
+// OpenSSL loads no configuration file: the folder compiled into it is none of
+// ours (on Windows one any user of the machine might create), and nothing we
+// do needs one. This runs before main, ahead of any other call into OpenSSL.
+[[maybe_unused]] const bool kOpenSslStarted =
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1;
+
+}  // namespace
 
 std::string TakeOpenSslError() {
   const unsigned long code = ERR_get_error();
