@@ -3,7 +3,6 @@
 // error that escapes a command ends it with the internal-error status.
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -29,6 +28,7 @@
 #include "platform/Passphrase.h"
 #include "platform/ProgramStart.h"
 #include "sign/SigningIdentity.h"
+#include "sign/TrustAnchors.h"
 #include "sign/TrustStore.h"
 #include "sim/Scenario.h"
 
@@ -101,11 +101,15 @@ int Run(const CommandLine& line, std::ostream& err) {
   }
   JobRequest request = RequestOf(line);
   if (line.command == Command::kValidate) {
+    // A missing file, a folder or a file that is no certificate would silently
+    // trust nothing. Read through the platform's file stream, so that a name in
+    // UTF-8 opens on every platform.
     for (const std::string& cert : line.trust) {
-      if (!std::ifstream(cert)) return UsageError(err, "validate: --trust: cannot read " + cert);
-      // A folder or a file that is no certificate would silently trust nothing.
-      if (fm::LoadTrustAnchors({{cert}, {}, false}).empty())
-        return UsageError(err, "validate: --trust: no certificate in " + cert);
+      try {
+        fm::ReadCertificateFile(cert);
+      } catch (const fm::SigningError& e) {
+        return UsageError(err, std::string("validate: --trust: ") + e.what());
+      }
     }
     return RunValidate(request, {line.json, line.quiet}, std::cout, err);
   }

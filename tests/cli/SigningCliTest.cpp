@@ -86,13 +86,20 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
   EXPECT_EQ(unsigned_required.status, 5);
   EXPECT_EQ(unsigned_required.out, "plain.pdf: The report is invalid!\nplain.pdf: not signed\n");
   EXPECT_EQ(unsigned_required.err, "frostmark-cli: plain.pdf: not signed\n");
-  EXPECT_EQ(Cli("validate --trust missing.pem signed.pdf").status, 64);
-  for (const char* no_certificate : {".", "plain.pdf"}) {
-    const CommandResult refused =
-        Cli("validate --trust " + std::string(no_certificate) + " signed.pdf");
+  // What trusts nothing is refused, saying why.
+  const struct {
+    const char* operand;
+    const char* reason;
+  } refusals[] = {
+      {"missing.pem", "missing.pem"},
+      {".", "."},
+      {"plain.pdf", "plain.pdf holds no certificate"},
+  };
+  for (const auto& r : refusals) {
+    const CommandResult refused = Cli("validate --trust " + std::string(r.operand) + " signed.pdf");
     EXPECT_EQ(refused.status, 64);
-    EXPECT_EQ(refused.err.find("frostmark-cli: validate: --trust: no certificate in "), 0u)
-        << refused.err;
+    EXPECT_EQ(refused.err.find("frostmark-cli: validate: --trust: "), 0u) << refused.err;
+    EXPECT_NE(refused.err.find(r.reason), std::string::npos) << refused.err;
   }
 
   const auto json =
