@@ -125,4 +125,12 @@ void SaveFile(const std::string& path, const void* data, std::size_t size, bool 
   fail(::GetLastError(), false);
 }
 
+// A new file's own save already is what a key needs here: written whole under a
+// random name made exclusively, then moved to its name only if that is still
+// free, so of two writers one wins. What it holds is protected by the caller
+// (DPAPI) and by the folder's security, the user's alone.
+void SavePrivateFile(const std::string& path, const void* data, std::size_t size) {
+  SaveFile(path, data, size, /*replace=*/false);
+}
+
 }  // namespace fm
