@@ -52,9 +52,9 @@ TEST(SigningJob, TheJobSignsWithTheStoredIdentityOrMakesNoReport) {
   test::ScratchDir scratch;
   const test::FixedLocaleClock clock;
   const fs::path stored = scratch / "stored", none = scratch / "none", broken = scratch / "broken";
-  StoreSigningKey(test::TestSigner(), stored);
+  StoreSigningKey(test::TestSigner(), stored.string());
   fs::create_directories(broken);
-  std::ofstream(SigningIdentityFile(broken)) << "-----BEGIN PRIVATE KEY-----\nbroken\n";
+  std::ofstream(SigningIdentityFile(broken.string())) << "-----BEGIN PRIVATE KEY-----\nbroken\n";
   const struct {
     const fs::path& folder;
     SignatureStatus signature;  // of the saved report; kMismatch: none saved
