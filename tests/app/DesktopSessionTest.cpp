@@ -157,6 +157,11 @@ TEST(DesktopSession, TheSameCommandLineGivesTheSameRequestAndStatus) {
     for (const auto& c : cases) {
       SCOPED_TRACE((terminal ? "terminal: " : "no terminal: ") +
                    (c.args.empty() ? std::string("(none)") : c.args[0]));
+#ifdef _WIN32
+      // Windows keeps the identity in the user's known folder, which a test
+      // cannot move to scratch: these rows would set up the real user's identity.
+      if (c.identity != Identity::kNone) continue;
+#endif
       const test::ScratchDir scratch;
       const ScratchUserData data(scratch / "data");
       if (c.identity == Identity::kStored) StoreSigningKey(test::TestSigner(), SigningFolder());

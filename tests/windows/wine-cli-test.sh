@@ -91,7 +91,7 @@ case "$check" in
       'Отчёт 1.pdf: Validation successfull!' 'Отчёт 2.pdf: Validation successfull!' 'status 0' \
       'frostmark-cli: *.pdf: not found' '*.pdf: The report is invalid!' \
       'frostmark-cli: none*.pdf: not found' 'none*.pdf: The report is invalid!' \
-      'sub\\c.pdf: Validation successfull!' 'status 5' >wild.expected
+      'sub\c.pdf: Validation successfull!' 'status 5' >wild.expected
     diff <(sort wild.expected) <(sort wild.out) >&2 || fail "wildcards from cmd: $(cat wild.out)"
     # A batch file is read in the OEM code page: the Cyrillic pattern comes
     # through cmd's own command line.
