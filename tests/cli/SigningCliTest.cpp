@@ -132,6 +132,10 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
 
 TEST_F(SigningCliTest, AnIdentityThatCannotBeUsedWritesNothing) {
   fs::create_directories(scratch / "data" / "frostmark" / "signing");
+  // The user's own folders, whatever the umask: what is judged is the file.
+  for (const char* made : {"data", "data/frostmark", "data/frostmark/signing"})
+    fs::permissions(scratch / made, fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
   for (const char* content : {"garbage\n", ""}) {
     std::ofstream(scratch / "data" / "frostmark" / "signing" / "identity.pem") << content;
     fs::permissions(scratch / "data" / "frostmark" / "signing" / "identity.pem",
@@ -253,6 +257,10 @@ TEST_F(SigningCliTest, KeysNobodyElseCanTouch) {
   ASSERT_EQ(Cli("report --simulate builtin -o signed.pdf").status, 0);
   fs::create_directories(scratch / "data/frostmark/trusted");
   ASSERT_EQ(Cli("signing export-certificate >data/frostmark/trusted/issuer.pem").status, 0);
+  // As a careful user keeps it whatever the umask: nobody else may write there.
+  for (const char* made : {"data/frostmark/trusted", "data/frostmark/trusted/issuer.pem"})
+    fs::permissions(scratch / made, fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
   EXPECT_NE(Cli("validate signed.pdf").out.find("signed.pdf: Signature trusted\n"),
             std::string::npos);
   fs::permissions(scratch / "data/frostmark/trusted", fs::perms::others_write,

@@ -119,6 +119,11 @@ TEST_F(TrustCliTest, TrustIsRestrictedToWhatIsNamed) {
   // The trust folder counts without --trust; --trust names the only ones.
   fs::create_directories(scratch / "data" / "frostmark" / "trusted");
   fs::copy_file(scratch / "cold.pem", scratch / "data" / "frostmark" / "trusted" / "cold.pem");
+  // As a careful user keeps it whatever the umask: nobody else may write there.
+  for (const char* made :
+       {"data", "data/frostmark", "data/frostmark/trusted", "data/frostmark/trusted/cold.pem"})
+    fs::permissions(scratch / made, fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
   EXPECT_EQ(Cli("validate --require-signature cold.pdf").status, 0);
   EXPECT_EQ(Cli("validate --require-signature --trust bundle.pem cold.pdf").status, 5);
 }
