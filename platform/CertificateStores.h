@@ -1,4 +1,4 @@
-// Seam (backends: posix/CertificateStores.cpp, win32/CertificateStores.cpp).
+// Seam (backends: linux/CertificateStores.cpp, win32/CertificateStores.cpp).
 // The certificates the operating system itself keeps as trusted: on Windows
 // the crypt32 stores, where an organisation's IT deploys its certificates by
 // group policy; Linux has no store of trusted people, and its system store is

@@ -1,4 +1,4 @@
-// Seam (backends: posix/DataFolders.cpp, win32/DataFolders.cpp). Where this
+// Seam (backends: linux/DataFolders.cpp, win32/DataFolders.cpp). Where this
 // user's signing identity and the certificates trusted for reports live, and
 // the one rule that keeps them out of other people's reach: a folder or file
 // there counts only when it belongs to the user (or, for the machine's trust

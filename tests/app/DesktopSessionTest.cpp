@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,6 +20,7 @@
 #include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"
 #include "support/ScratchDir.h"
+#include "support/ScratchUserData.h"
 #include "support/ScriptedUserServices.h"
 
 namespace fm {
@@ -64,33 +64,6 @@ class FakeDesktop final : public DesktopToolkit {
 
  private:
   HeadlessWindowThread loop_;
-};
-
-void SetVariable(const char* name, const std::string& value) {
-#ifdef _WIN32
-  ::_putenv_s(name, value.c_str());
-#else
-  ::setenv(name, value.c_str(), 1);
-#endif
-}
-
-// The user's data folders in scratch while it lives: the stored signing
-// identity is the test's.
-class ScratchUserData {
- public:
-  explicit ScratchUserData(const fs::path& folder) {
-    for (const char* name : {"XDG_DATA_HOME", "APPDATA", "LOCALAPPDATA"}) {
-      const char* value = std::getenv(name);
-      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-      SetVariable(name, folder.string());
-    }
-  }
-  ~ScratchUserData() {
-    for (const auto& [name, value] : saved_) SetVariable(name, value.value_or(""));
-  }
-
- private:
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
 enum class Identity { kNone, kStored, kBroken };
@@ -157,13 +130,11 @@ TEST(DesktopSession, TheSameCommandLineGivesTheSameRequestAndStatus) {
     for (const auto& c : cases) {
       SCOPED_TRACE((terminal ? "terminal: " : "no terminal: ") +
                    (c.args.empty() ? std::string("(none)") : c.args[0]));
-#ifdef _WIN32
-      // Windows keeps the identity in the user's known folder, which a test
-      // cannot move to scratch: these rows would set up the real user's identity.
-      if (c.identity != Identity::kNone) continue;
-#endif
+      // Where the user's folders cannot be moved, these rows would set up the
+      // real user's identity.
+      if (c.identity != Identity::kNone && !test::ScratchUserData::Possible()) continue;
       const test::ScratchDir scratch;
-      const ScratchUserData data(scratch / "data");
+      const test::ScratchUserData data(scratch / "data");
       if (c.identity == Identity::kStored) StoreSigningKey(test::TestSigner(), SigningFolder());
       if (c.identity == Identity::kBroken) {
         fs::create_directories(SigningFolder());
