@@ -114,10 +114,11 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
   try {
     stored = ReadSigningKey(context.folder);
   } catch (const SigningError& e) {
-    // A broken identity can still be removed or replaced after removing it.
+    // A broken identity, or one in a folder we refuse, can still be removed
+    // (or replaced after removing it); it is the user's to mend, no fault of ours.
     if (options.action != SigningAction::kRemove) {
       err << EscapeControl(e.what()) << "\n";
-      return kExitSoftware;
+      return kExitNotWritten;
     }
   }
   const bool creates =

@@ -128,8 +128,8 @@ Exit status:
   5   validate: a file is not a valid report
   6   report: the indicator was never started
   7   report: the file could not be written, or would replace a file without
-      --force, or the signing identity cannot be used; signing: the identity
-      could not be stored, or one is set up already
+      --force; report and signing: the signing identity cannot be used;
+      signing: the identity could not be stored, or one is set up already
   64  the command line is wrong (also a scenario file, a PKCS#12 file or a
       passphrase that cannot be used, or no signing identity set up)
   70  an internal error ended the command (its message follows "frostmark-cli:")

@@ -280,6 +280,13 @@ TEST_F(SigningCliTest, KeysNobodyElseCanTouch) {
             std::string::npos)
       << report.err;
   EXPECT_FALSE(fs::exists(scratch / "r.pdf"));
+  // Nor shown or replaced: the user's to mend, not an internal error.
+  for (const char* command : {"signing show", "signing create --subject CN=x"}) {
+    const CommandResult refused_signing = Cli(command);
+    EXPECT_EQ(refused_signing.status, 7) << command;
+    EXPECT_NE(refused_signing.err.find("can be changed by other users"), std::string::npos)
+        << refused_signing.err;
+  }
 }
 
 }  // namespace

@@ -101,9 +101,9 @@ TEST_F(SigningCommandTest, ABrokenIdentityIsAnErrorNeverNoIdentity) {
   fs::permissions(SigningIdentityFile(context.folder),
                   fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_THROW(LoadSigningKey(context.folder, context.now), SigningError);
-  EXPECT_EQ(Run(Action(SigningAction::kShow)), kExitSoftware);
+  EXPECT_EQ(Run(Action(SigningAction::kShow)), kExitNotWritten);
   EXPECT_NE(err.str().find("is broken"), std::string::npos) << err.str();
-  EXPECT_EQ(Run(Create("CN=x")), kExitSoftware);
+  EXPECT_EQ(Run(Create("CN=x")), kExitNotWritten);
   EXPECT_EQ(Run(Action(SigningAction::kRemove)), kExitOk);
   EXPECT_EQ(Run(Create("CN=x")), kExitOk);
 
