@@ -1,7 +1,7 @@
 // The GUI on a virtual display with a real window manager (Xvfb and icewm), used
 // as a person uses it: the start-up of the program itself, the verdict answered
 // with a mouse click on the OK button, and what the window manager and the
-// screen show meanwhile.
+// screen show meanwhile; the reports picked in the open-file dialog.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
@@ -217,7 +221,73 @@ void WatchTheScreen() {
   });
 }
 
-void StartWatching() { QTimer::singleShot(0, &WatchTheScreen); }
+// A message box as the user read it.
+struct Box {
+  QString text, informative;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool operator==(const Box&) const = default;
+};
+void PrintTo(const Box& box, std::ostream* out) {
+  *out << '{' << box.text.toStdString() << " | " << box.informative.toStdString() << " | "
+       << box.icon << '}';
+}
+
+// A user who picks reports in the open-file dialog (or cancels it when there
+// are none to pick) and reads every box to the end. Filled on the window
+// thread, read by the test once the program has ended.
+struct Picking {
+  QString folder;  // where the reports are
+  QString names;   // typed into the dialog's name field; empty: Cancel
+  int dialogs = 0;
+  QString title;
+  QStringList filters;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  std::vector<Box> boxes;
+};
+
+Picking* picking = nullptr;
+
+void PickAndRead() {
+  auto* timer = new QTimer(QCoreApplication::instance());
+  timer->setInterval(50);
+  QObject::connect(timer, &QTimer::timeout, [] {
+    Picking& user = *picking;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      ++user.dialogs;
+      user.title = dialog->windowTitle();
+      user.filters = dialog->nameFilters();
+      user.mode = dialog->fileMode();
+      auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (buttons == nullptr || name == nullptr) {
+        dialog->reject();
+        return;
+      }
+      if (user.names.isEmpty()) {
+        buttons->button(QDialogButtonBox::Cancel)->click();
+        return;
+      }
+      dialog->setDirectory(user.folder);
+      name->setText(user.names);
+      buttons->button(QDialogButtonBox::Open)->click();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      user.boxes.push_back({box->text(), box->informativeText(), box->icon()});
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  timer->start();
+  QTimer::singleShot(std::chrono::minutes(2), [] { QApplication::exit(99); });
+}
+
+// Once per process (Qt keeps its start-up routines for every application made
+// later): the user each test has asked for.
+void StartTheUser() {
+  QTimer::singleShot(0, [] {
+    if (observation) WatchTheScreen();
+    if (picking) PickAndRead();
+  });
+}
 
 class Desktop : public ::testing::Test {
  protected:
@@ -229,19 +299,36 @@ class Desktop : public ::testing::Test {
     }
     ASSERT_TRUE(desktop_.Ready()) << desktop_.Problem();
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    static const bool user_added = (qAddPreRoutine(&StartTheUser), true);
+    (void)user_added;
     observation = &seen_;
-    qAddPreRoutine(&StartWatching);
   }
   void TearDown() override {
     observation = nullptr;
+    picking = nullptr;
     held_reads.LetGo();
   }
 
-  // Runs the program as started from a file manager: frostmark REPORT.
-  int RunProgram(const std::string& report) {
-    std::string program = "frostmark", argument = report;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    return RunGui(2, argv, nullptr, {"frostmark", {}});
+  // Runs the program as started from a file manager or the menu: frostmark ARGUMENTS.
+  static int RunProgram(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    std::string program = "frostmark";
+    argv.push_back(program.data());
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return RunGui(static_cast<int>(argv.size() - 1), argv.data(), nullptr, {"frostmark", {}});
+  }
+  static int RunProgram(const std::string& report) {
+    return RunProgram(std::vector<std::string>{report});
+  }
+
+  // The same with the picking user instead of the one who clicks the box.
+  int RunPicking(Picking& user, std::vector<std::string> arguments) {
+    observation = nullptr;
+    picking = &user;
+    const int status = RunProgram(std::move(arguments));
+    picking = nullptr;
+    return status;
   }
 
   const test::ScratchDesktop folders_;
@@ -314,6 +401,45 @@ TEST_F(Desktop, TheRingTurnsWhileAFileIsRead) {
   EXPECT_GE(seen_.pictures, 40);
   EXPECT_GE(seen_.distinct_rings, 3) << "in " << seen_.seconds_to_box << " s";
   EXPECT_LT(seen_.longest_still, 2.0) << "in " << seen_.seconds_to_box << " s";
+}
+
+// The menu's "Validate a report...": the open-file dialog offers PDF files,
+// several at once; the two picked get the verdict boxes they get when dropped
+// on the program, one after the other.
+TEST_F(Desktop, ReportsPickedInTheOpenDialogGetTheVerdictsOfDroppedOnes) {
+  const test::ScratchDir scratch;
+  const std::vector<unsigned char> sealed = test::MakeSealedDocument();
+  std::vector<unsigned char> changed = sealed;
+  changed[changed.size() / 2] ^= 0x01;
+  const std::string valid_report = scratch.Write("valid.pdf", sealed);
+  const std::string changed_report = scratch.Write("changed.pdf", changed);
+
+  Picking dropped;
+  EXPECT_EQ(RunPicking(dropped, {valid_report, changed_report}), 0);
+  ASSERT_EQ(dropped.boxes.size(), 2u);
+  EXPECT_EQ(dropped.boxes[0],
+            (Box{"Validation successfull!", "valid.pdf", QMessageBox::Information}));
+  EXPECT_EQ(dropped.boxes[1].text, "The report is invalid!");
+  EXPECT_TRUE(dropped.boxes[1].informative.startsWith("changed.pdf\n"))
+      << dropped.boxes[1].informative.toStdString();
+  EXPECT_EQ(dropped.dialogs, 0);
+
+  Picking picked;
+  picked.folder = QString::fromStdString(scratch.path().string());
+  picked.names = QStringLiteral("\"valid.pdf\" \"changed.pdf\"");
+  EXPECT_EQ(RunPicking(picked, {"--pick"}), 0);
+  EXPECT_EQ(picked.dialogs, 1);
+  EXPECT_EQ(picked.title, "Validate a report");
+  EXPECT_EQ(picked.filters, QStringList{"Adobe PDF (*.PDF *.pdf)"});
+  EXPECT_EQ(picked.mode, QFileDialog::ExistingFiles);
+  EXPECT_EQ(picked.boxes, dropped.boxes);
+}
+
+TEST_F(Desktop, ACancelledOpenDialogEndsTheProgramQuietly) {
+  Picking user;
+  EXPECT_EQ(RunPicking(user, {"--pick"}), 0);
+  EXPECT_EQ(user.dialogs, 1);
+  EXPECT_TRUE(user.boxes.empty()) << user.boxes[0].text.toStdString();
 }
 
 }  // namespace
