@@ -12,6 +12,7 @@
 #include "cmdline/GuiUsage.h"
 #include "platform/EscapeControl.h"
 #include "platform/Exception.h"
+#include "platform/ProgramStart.h"
 
 namespace fm {
 namespace {
@@ -71,6 +72,8 @@ int RunDesktopSession(const DesktopProgram& program, DesktopToolkit& toolkit,
   std::string error;
   if (!ParseGuiCommandLine(program.name, args, line, error))
     return UsageError(toolkit, program.name, error);
+  // "frostmark *.pdf" typed at a Windows prompt, as frostmark-cli does.
+  line.reports = ExpandOperands(line.reports);
   if (line.help) return PrintInfo(toolkit, program.name, program.usage);
   if (line.version) return PrintInfo(toolkit, program.name, GuiVersionText(program.name));
   const std::optional<int> language = ChooseLanguage(line.language);
