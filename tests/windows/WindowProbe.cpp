@@ -1,8 +1,9 @@
 // frostmark-window-probe COMMAND: looks at the windows of a frostmark.exe running
 // in the same wine prefix, for the GUI tests.
-//   texts     prints the texts of the program's dialog (message box or save
+//   texts [TITLE]  prints the texts of the program's dialog (message box or
+//             save dialog; TITLE: the dialog of that title, such as the open
 //             dialog), one a line; exit 1 while there is none
-//   press ok|cancel  presses that button of the dialog
+//   press ok|cancel [TITLE]  presses that button of the dialog
 //   record FILE ARG  appends ARG and a newline to FILE (UTF-8): registered as
 //                 the PDF viewer, it records what the shell handed it
 //   library NAME  loads the library NAME the way Windows looks by default and
@@ -20,24 +21,27 @@
 
 namespace {
 
-// The program's dialog: a window of the dialog class titled as the program.
-HWND FindDialog() {
-  HWND found = nullptr;
+// The program's dialog: a visible window of the dialog class with that title.
+HWND FindDialog(const std::wstring& title) {
+  struct Search {
+    const std::wstring& title;
+    HWND found = nullptr;
+  } search{title};
   ::EnumWindows(
-      [](HWND window, LPARAM result) -> BOOL {
+      [](HWND window, LPARAM param) -> BOOL {
+        auto& search = *reinterpret_cast<Search*>(param);
         wchar_t name[64] = {};
-        wchar_t title[64] = {};
+        wchar_t title[256] = {};
         ::GetClassNameW(window, name, 64);
-        ::GetWindowTextW(window, title, 64);
-        if (std::wstring(name) == L"#32770" && std::wstring(title) == L"Frostmark-MU" &&
-            ::IsWindowVisible(window)) {
-          *reinterpret_cast<HWND*>(result) = window;
+        ::GetWindowTextW(window, title, 256);
+        if (std::wstring(name) == L"#32770" && title == search.title && ::IsWindowVisible(window)) {
+          search.found = window;
           return FALSE;
         }
         return TRUE;
       },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 }  // namespace
@@ -60,7 +64,11 @@ int main(int argc, char** argv) {
     std::printf("%s\n", fm::WideToUtf8(path).c_str());
     return 0;
   }
-  const HWND dialog = FindDialog();
+  // The dialog's title is the last argument after the command's own.
+  const int title_at = command == "press" ? 3 : 2;
+  const HWND dialog =
+      FindDialog(argc > title_at ? fm::Utf8ToWide(fm::ProgramArguments(argc, argv)[title_at - 1])
+                                 : L"Frostmark-MU");
   if (dialog == nullptr) return 1;
   if (command == "texts") {
     ::EnumChildWindows(

@@ -3,7 +3,7 @@
 # with a window manager (icewm), looked at through frostmark-window-probe.exe
 # and screen pictures, answered with keys as a person would (xdotool).
 #
-#   wine-gui-test.sh WINDOWS_BUILD_DIR [programs | device]
+#   wine-gui-test.sh WINDOWS_BUILD_DIR [programs | device | pick]
 #
 # programs: the verdict box for a valid report with a Cyrillic name and for a
 # file that is no report, the ring turning on the white disc, the demo's save
@@ -16,6 +16,11 @@
 # registered for .pdf (a probe that records what it got), without one a box
 # names the saved file, Cancel saves nothing, and each failing indicator gets
 # its message (no Linux advice).
+# pick: the Start menu's "Validate a report..." (frostmark.exe --pick): the
+# open-file dialog offers PDF files, two reports typed into it get the verdict
+# boxes the same two get when dropped on the program (and when a wildcard
+# names them at cmd's prompt); Cancel ends the program quietly; a usage error
+# is a box with its text and status 64.
 set -uo pipefail
 # The programs take their language from the environment (wine hands it on):
 # English here, whatever the runner's; a check that wants Russian says so.
@@ -249,6 +254,109 @@ CASES
   ls "$docs"/*.pdf >/dev/null 2>&1 && fail "a failing indicator saved $(ls "$docs")"
 
   [ "$failures" = 0 ] && echo "gui device: all checks passed"
+  [ "$failures" = 0 ]
+  exit
+fi
+
+if [ "$check" = pick ]; then
+  frostmark="$build/app/win32/frostmark.exe"
+  mkdir picked
+  cp "Отчёт.pdf" picked/valid.pdf
+  # A changed byte in the middle of the report: its seal no longer holds.
+  python3 - picked/valid.pdf picked/changed.pdf <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+data[len(data) // 2] ^= 1
+open(sys.argv[2], "wb").write(data)
+PY
+  # read_boxes NAME COUNT: reads COUNT verdict boxes in turn into NAME.N,
+  # answering each with OK.
+  read_boxes() {
+    local i previous=""
+    for i in $(seq "$2"); do
+      local end=$((SECONDS + 60))
+      while [ "$SECONDS" -lt "$end" ]; do
+        # The next box, not the one just answered while it goes.
+        until_probe 60 texts && [ "$(cat probe.out)" != "$previous" ] && break
+        sleep 0.2
+      done
+      [ "$(cat probe.out)" != "$previous" ] || { fail "$1: no box $i"; return 1; }
+      cp probe.out "$1.$i"
+      previous="$(cat probe.out)"
+      "$wine_run" "$probe" press ok
+    done
+  }
+
+  # Dropped on the program: a box for each report, in turn.
+  (cd picked && "$wine_run" "$frostmark" valid.pdf changed.pdf) &
+  gui=$!
+  read_boxes dropped 2
+  finish "$gui" || fail "frostmark.exe did not end with status 0 after two verdicts"
+  { grep -qx "Validation successfull!" dropped.1 && grep -qx "valid.pdf" dropped.1; } ||
+    fail "the first verdict reads: $(cat dropped.1)"
+  { grep -qx "The report is invalid!" dropped.2 && grep -qx "changed.pdf" dropped.2; } ||
+    fail "the second verdict reads: $(cat dropped.2)"
+
+  # Picked: the dialog's folder typed into its name field, then both names.
+  "$wine_run" "$frostmark" --pick &
+  gui=$!
+  title="Validate a report"
+  if until_probe 60 texts "$title"; then
+    grep -qx "Adobe PDF (\*.PDF)" probe.out || fail "the open dialog's filter: $(cat probe.out)"
+    id="$(xwininfo -root -tree | grep "\"$title\"" | awk '{print $1}' | head -1)"
+    xdotool windowactivate --sync "$id" 2>/dev/null
+    xdotool windowfocus --sync "$id" 2>/dev/null
+    picked_win="Z:${scratch//\//\\}\\picked\\"
+    xdotool type --delay 20 "$picked_win"
+    xdotool key Return
+    sleep 1
+    xdotool key ctrl+a type --delay 20 '"valid.pdf" "changed.pdf"'
+    xdotool key Return
+    read_boxes picked 2
+    for i in 1 2; do
+      diff -q "picked.$i" "dropped.$i" >/dev/null ||
+        fail "picked verdict $i reads: $(cat "picked.$i"), dropped: $(cat "dropped.$i")"
+    done
+  else
+    fail "no open dialog"
+  fi
+  finish "$gui" || fail "frostmark.exe did not end with status 0 after the picked reports"
+
+  # Cancelled: no box, status 0.
+  "$wine_run" "$frostmark" --pick &
+  gui=$!
+  if until_probe 60 texts "$title"; then
+    "$wine_run" "$probe" press cancel "$title"
+  else
+    fail "no open dialog to cancel"
+  fi
+  finish "$gui" || fail "frostmark.exe did not end with status 0 after the dialog was cancelled"
+  "$wine_run" "$probe" texts >/dev/null 2>&1 && fail "a box after Cancel"
+
+  # A wildcard typed at cmd's prompt names the same reports, sorted.
+  (cd picked && "$wine_run" cmd /c "Z:${frostmark//\//\\}" '*.pdf') &
+  gui=$!
+  read_boxes wildcard 2
+  finish "$gui" || fail "frostmark.exe *.pdf did not end with status 0"
+  { diff -q dropped.2 wildcard.1 >/dev/null && diff -q dropped.1 wildcard.2 >/dev/null; } ||
+    fail "frostmark.exe *.pdf showed: $(cat wildcard.1 wildcard.2)"
+
+  # A usage error: its text in a box, and status 64.
+  "$wine_run" "$frostmark" --bogus picked/valid.pdf 2>/dev/null &
+  gui=$!
+  if until_probe 60 texts; then
+    { grep -qx "frostmark: unknown option '--bogus'" probe.out &&
+      grep -qx "frostmark: Try 'frostmark --help' for more information." probe.out; } ||
+      fail "the usage box reads: $(cat probe.out)"
+    "$wine_run" "$probe" press ok
+  else
+    fail "no usage box"
+  fi
+  finish "$gui"
+  status=$?
+  [ "$status" = 64 ] || fail "a usage error ended with status $status"
+
+  [ "$failures" = 0 ] && echo "gui pick: all checks passed"
   [ "$failures" = 0 ]
   exit
 fi
