@@ -2,10 +2,12 @@
 // its section of the HTML manual the Windows installers install:
 //
 //   frostmark-manpage PROGRAM DATE PREFIX
-//   frostmark-manpage --html PROGRAM
+//   frostmark-manpage --html PROGRAM [ru]
 //
 // PROGRAM is frostmark, frostmark-cli or frostmark-demo; DATE (YYYY-MM-DD) goes
-// in the title line; PREFIX is where the package installs, for the FILES section.
+// in the title line; PREFIX is where the package installs, for the FILES section;
+// "ru" writes the HTML section in Russian (packaging/ReferenceRu.cpp), with a
+// line on stderr for each text that has no Russian yet (left in English).
 // "frostmark-manpage --synopsis" prints the three programs' synopsis lines, the
 // block README shows.
 // Synopsis, description, options and exit status come from the pieces the
@@ -27,6 +29,7 @@
 
 #include "cli/Usage.h"
 #include "cmdline/GuiUsage.h"
+#include "packaging/ReferenceRu.h"
 
 namespace {
 
@@ -114,14 +117,37 @@ std::string HtmlEscape(std::string_view text) {
   return out;
 }
 
+// The texts of the manual in one language: English as written, or each text
+// (its lines joined) in Russian, noting those that have no Russian yet.
+class Language {
+ public:
+  explicit Language(bool russian) : russian_(russian) {}
+  ~Language() {
+    for (const std::string& text : missing_)
+      std::cerr << "frostmark-manpage: no Russian text for: " << text << '\n';
+  }
+  bool Russian() const { return russian_; }
+  std::string Of(const std::string& english) {
+    if (!russian_) return english;
+    if (const char* text = fm::RussianReferenceText(english)) return text;
+    missing_.push_back(english);
+    return english;
+  }
+
+ private:
+  bool russian_;
+  std::vector<std::string> missing_;
+};
+
 // Sections as <h3>, items as a definition list, the synopsis preformatted.
+// Each text is written whole when its paragraph or item ends.
 class Html final : public Markup {
  public:
-  explicit Html(std::ostream& out) : out_(out) {}
+  Html(std::ostream& out, Language& language) : out_(out), language_(language) {}
   ~Html() override { Close(); }
   void Section(const std::string& title) override {
     Close();
-    out_ << "<h3>" << HtmlEscape(title) << "</h3>\n";
+    out_ << "<h3>" << HtmlEscape(language_.Of(title)) << "</h3>\n";
   }
   void SynopsisBegin() override {
     Section("Synopsis");
@@ -133,7 +159,10 @@ class Html final : public Markup {
   void SynopsisEnd() override { out_ << "</pre>\n"; }
   void Term(const std::string& term) override {
     if (open_ == Open::kParagraph) Close();
-    if (open_ == Open::kItem) out_ << "</dd>\n";
+    if (open_ == Open::kItem) {
+      WriteText();
+      out_ << "</dd>\n";
+    }
     if (open_ == Open::kNone) out_ << "<dl>\n";
     out_ << "<dt><code>" << HtmlEscape(term) << "</code></dt><dd>";
     open_ = Open::kItem;
@@ -144,18 +173,33 @@ class Html final : public Markup {
       out_ << "<p>";
       open_ = Open::kParagraph;
     }
-    out_ << HtmlEscape(line) << '\n';
+    lines_.push_back(line);
   }
 
  private:
+  // English keeps the help's lines; a translation is one line.
+  void WriteText() {
+    if (lines_.empty()) return;
+    std::string text;
+    for (const std::string& line : lines_) text += (text.empty() ? "" : " ") + line;
+    if (language_.Russian()) {
+      out_ << HtmlEscape(language_.Of(text)) << '\n';
+    } else {
+      for (const std::string& line : lines_) out_ << HtmlEscape(line) << '\n';
+    }
+    lines_.clear();
+  }
   void Close() {
+    WriteText();
     if (open_ == Open::kParagraph) out_ << "</p>\n";
     if (open_ == Open::kItem) out_ << "</dd>\n</dl>\n";
     open_ = Open::kNone;
   }
   enum class Open { kNone, kParagraph, kItem };
   std::ostream& out_;
+  Language& language_;
   Open open_ = Open::kNone;
+  std::vector<std::string> lines_;  // of the open paragraph or item
 };
 
 // Help-shaped text marked up: "Usage:" becomes the synopsis and the text after
@@ -372,10 +416,11 @@ int main(int argc, char** argv) {
               << SynopsisOf(fm::cli::UsageHelp());
     return std::cout.good() ? 0 : 1;
   }
-  const bool html = argc == 3 && std::string_view(argv[1]) == "--html";
-  if (argc != 4 && !html) {
+  const bool html = argc >= 3 && std::string_view(argv[1]) == "--html";
+  const bool russian = html && argc == 4 && std::string_view(argv[3]) == "ru";
+  if (html ? !(argc == 3 || russian) : argc != 4) {
     std::cerr << "usage: frostmark-manpage frostmark|frostmark-cli|frostmark-demo DATE PREFIX\n"
-                 "       frostmark-manpage --html frostmark|frostmark-cli|frostmark-demo\n"
+                 "       frostmark-manpage --html frostmark|frostmark-cli|frostmark-demo [ru]\n"
                  "       frostmark-manpage --synopsis\n";
     return 64;
   }
@@ -389,11 +434,12 @@ int main(int argc, char** argv) {
   std::ostream& out = std::cout;
   if (html) {
     // A section of the Windows manual, with that system's files and settings.
+    Language language(russian);
     out << "<section id=\"" << HtmlEscape(program) << "\">\n<h2>" << HtmlEscape(program)
-        << " \xE2\x80\x94 " << HtmlEscape(page.summary) << "</h2>\n<p class=\"version\">"
-        << HtmlEscape(version) << "</p>\n";
+        << " \xE2\x80\x94 " << HtmlEscape(language.Of(page.summary))
+        << "</h2>\n<p class=\"version\">" << HtmlEscape(version) << "</p>\n";
     {
-      Html markup(out);
+      Html markup(out, language);
       WriteBody(
           markup, page,
           WindowsEnvironment() + (page.files ? WindowsFiles() : std::string()) + page.examples);

@@ -4,7 +4,9 @@ STAGE/manual.html and STAGE/manual-ru.html. Each is the user guide (English:
 README.md's part for users, up to "# For developers"; Russian:
 packaging/windows/guide-ru.md, its translation) followed by the reference of
 the three programs, which frostmark-manpage.exe of the cross build writes from
-the texts their --help prints (run under wine).
+the texts their --help prints (run under wine), in Russian from
+packaging/ReferenceRu.cpp: a text with no Russian yet is named on stderr and
+left in English.
 
     make-manual.py SOURCE BUILD STAGE
 
@@ -27,7 +29,7 @@ TEXTS = {
     "en": ("Frostmark-MU manual", "Reference", "Русский", "manual-ru.html",
            "The command-line reference, as --help prints it."),
     "ru": ("Руководство Frostmark-MU", "Справочник", "English", "manual.html",
-           "Справочник по командной строке — на английском, как его выводит --help."),
+           "Справочник по командной строке; --help выводит его на английском."),
 }
 
 
@@ -113,17 +115,22 @@ def main() -> None:
         "ru": open(os.path.join(source, "packaging/windows/guide-ru.md"), encoding="utf-8").read(),
     }
     generator = os.path.join(build, "packaging", "frostmark-manpage.exe")
-    reference = "".join(
-        subprocess.run([os.path.join(source, "scripts", "wine-run"), generator, "--html", program],
-                       check=True, capture_output=True).stdout.decode("utf-8").replace("\r\n", "\n")
-        for program in PROGRAMS)
+    def reference(language: str) -> str:
+        sections = []
+        for program in PROGRAMS:
+            run = subprocess.run([os.path.join(source, "scripts", "wine-run"), generator, "--html",
+                                  program] + (["ru"] if language == "ru" else []),
+                                 check=True, stdout=subprocess.PIPE)
+            sections.append(run.stdout.decode("utf-8").replace("\r\n", "\n"))
+        return "".join(sections)
+
     for language, name in (("en", "manual.html"), ("ru", "manual-ru.html")):
         title, heading, other, other_file, note = TEXTS[language]
         page = (f'<!DOCTYPE html>\n<html lang="{language}">\n<head><meta charset="utf-8">'
                 f"<title>{title}</title><style>{STYLE}</style></head>\n<body>\n"
                 f'<nav><a href="{other_file}" hreflang="{"ru" if language == "en" else "en"}">'
                 f"{other}</a></nav>\n{markdown(guides[language])}\n"
-                f'<h1 id="reference">{heading}</h1>\n<p>{html.escape(note)}</p>\n{reference}'
+                f'<h1 id="reference">{heading}</h1>\n<p>{html.escape(note)}</p>\n{reference(language)}'
                 "</body>\n</html>\n")
         with open(os.path.join(stage, name), "w", encoding="utf-8", newline="\r\n") as f:
             f.write(page)
