@@ -122,12 +122,26 @@ std::string WideToUtf8(std::wstring_view wide) {
 }
 
 std::wstring Utf8ToWide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  // A malformed sequence becomes U+FFFD.
-  const int size = static_cast<int>(utf8.size());
-  const int n = ::MultiByteToWideChar(kUtf8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(kUtf8, 0, utf8.data(), size, wide.data(), n);
+  // By the one UTF-8 rule rather than the system's converter (which differs
+  // between versions on how much of a malformed sequence one U+FFFD stands
+  // for), so that a broken name reads as on the other platforms.
+  std::wstring wide;
+  wide.reserve(utf8.size());
+  while (!utf8.empty()) {
+    char32_t code = 0;
+    std::size_t length = Utf8CharLength(utf8, code);
+    if (length == 0) {
+      code = 0xFFFD;
+      length = Utf8SequenceLength(utf8);
+    }
+    if (code > 0xFFFF) {
+      wide += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+      wide += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      wide += static_cast<wchar_t>(code);
+    }
+    utf8.remove_prefix(length);
+  }
   return wide;
 }
 
