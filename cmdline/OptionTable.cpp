@@ -19,7 +19,10 @@ constexpr int kFirstLongId = 256;
 // argument it stopped at.
 std::string OptionError(int code, const std::string& token,
                         const std::vector<const Option*>& options) {
-  if (code == ':') return "option '" + token + "' needs a value";
+  // mingw-w64's getopt_long also says ':' for a value given to an option that
+  // takes none ("--json=yes"): the token tells the two apart.
+  if (code == ':' && token.find('=') == std::string::npos)
+    return "option '" + token + "' needs a value";
   if (token.rfind("--", 0) != 0) return std::string("unknown option '-") + char(optopt) + "'";
   const std::string name = token.substr(2, token.find('=') - 2);
   int matches = 0;
