@@ -60,12 +60,14 @@ TEST(Options, ValidateOperandsKeepTheirOrderAroundOptions) {
   EXPECT_FALSE(line.json);
   EXPECT_EQ(line.files, (Args{"b.pdf", "-", "a.pdf", "-q", "--json"}));
 
+#if !defined(_WIN32)
   // Operands in order also where the environment asks for POSIX ordering.
   ::setenv("POSIXLY_CORRECT", "1", 1);
   const CommandLine posix = Parsed({"validate", "a.pdf", "--json", "b.pdf"});
   ::unsetenv("POSIXLY_CORRECT");
   EXPECT_TRUE(posix.json);
   EXPECT_EQ(posix.files, (Args{"a.pdf", "b.pdf"}));
+#endif
 }
 
 TEST(Options, HelpAndVersion) {

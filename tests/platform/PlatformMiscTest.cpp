@@ -78,8 +78,18 @@ TEST(SystemLocaleClock, FollowsThePinnedEnvironment) {
   EXPECT_EQ(t.hour, 22);
   EXPECT_EQ(t.minute, 13);
   EXPECT_EQ(t.utc_offset, 0);
+#if defined(_WIN32)
+  // The C locale stands for English (United States) there, whose short date
+  // has the whole year.
+  EXPECT_EQ(clock.FormatShortDate(t), "11/14/2023");
+#else
   EXPECT_EQ(clock.FormatShortDate(t), "11/14/23");
+#endif
 }
+
+#if !defined(_WIN32)
+// A zone given by its POSIX rule and a locale made by localedef: the Linux C
+// library's own ways.
 
 // An environment variable set for one scope, then as it was.
 class ScopedEnvironment {
@@ -153,6 +163,7 @@ TEST(SystemLocaleClock, DaylightSavingByTheZonesRuleAndACommaLocale) {
   EXPECT_EQ(clock.FormatShortDate(clock.ToLocal(1700000000)), "14.11.2023");
   EXPECT_EQ(clock.FormatShortDate(clock.ToLocal(autumn)), "25.10.2026");
 }
+#endif
 
 }  // namespace
 }  // namespace fm

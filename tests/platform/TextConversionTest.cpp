@@ -25,7 +25,9 @@ TEST(TextConversion, Utf8AndWideBothWays) {
 }
 
 TEST(TextConversion, WhatDoesNotConvertBecomesTheReplacementCharacter) {
-  const std::wstring no_characters = {L'a', wchar_t(0xD800), L'b', wchar_t(0x110000), L'c'};
+  // Past U+10FFFF where wchar_t holds it; a lone trailing surrogate in UTF-16.
+  const std::wstring no_characters = {L'a', wchar_t(0xD800), L'b',
+                                      wchar_t(sizeof(wchar_t) == 4 ? 0x110000 : 0xDC00), L'c'};
   EXPECT_EQ(WideToUtf8(no_characters), "a\uFFFDb\uFFFDc");
   EXPECT_EQ(Utf8ToWide("a\xFF"
                        "b"),

@@ -20,7 +20,11 @@ namespace {
 std::pair<ReportCheck, ReportCheck> ByPathAndStream(const std::string& path,
                                                     const ReportCheckOptions& options) {
   const TrustStore trust(options.trust, 1797100000);
+#if defined(_WIN32)
+  const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);  // no text-mode reading
+#else
   const int fd = ::open(path.c_str(), O_RDONLY);
+#endif
   EXPECT_GE(fd, 0);
   const ReportCheck streamed = CheckReportStream(fd, options, trust);
   ::close(fd);
@@ -148,9 +152,15 @@ TEST(CheckReport, OneOpenFileForEveryVerdict) {
   const TrustStore no_trust(plain.trust, 1797100000);
 
   ValidationReason reason = ValidationReason::kReadError;
-  const auto file = OpenReportFile(path, &reason);
+  auto file = OpenReportFile(path, &reason);
   ASSERT_TRUE(file);
-  std::filesystem::rename(forged, path);
+  // Windows refuses to replace a file while it is open for reading; Linux
+  // replaces the name, and the open file stays what it was.
+  std::error_code refused;
+  std::filesystem::rename(forged, path, refused);
+#if !defined(_WIN32)
+  ASSERT_FALSE(refused) << refused.message();
+#endif
   const ReportCheck opened = CheckOpenedReport(*file, plain, no_trust);
   EXPECT_TRUE(opened.valid) << opened.reason;
   ASSERT_TRUE(opened.signature);
@@ -158,6 +168,10 @@ TEST(CheckReport, OneOpenFileForEveryVerdict) {
   EXPECT_FALSE(opened.info.number.empty());
   EXPECT_TRUE(opened.info.created);
 
+  if (refused) {
+    file.reset();
+    std::filesystem::rename(forged, path);
+  }
   // The path names the forgery now, and that is what a new check sees.
   const ReportCheck replaced = CheckReport(path, plain, no_trust);
   EXPECT_FALSE(replaced.valid);

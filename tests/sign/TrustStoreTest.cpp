@@ -142,8 +142,10 @@ TEST_F(TrustStoreTest, WeakKeysAreNamed) {
   EXPECT_TRUE(Check(strong, kNow - 60, {&strong}).trusted);
 }
 
+#if !defined(_WIN32)
 // The system's store counts only when asked for; a stand-in bundle takes its
-// place through OpenSSL's own variables.
+// place through OpenSSL's own variables (Windows' store is crypt32's Trusted
+// Root store instead).
 TEST_F(TrustStoreTest, TheSystemStoreOnlyOnRequest) {
   const SigningKey root = test::MintCertificate(
       {"CN=Stand-in Root CA,O=Nowhere", kNow - kYear, kNow + 5 * kYear, true});
@@ -163,6 +165,7 @@ TEST_F(TrustStoreTest, TheSystemStoreOnlyOnRequest) {
   ::unsetenv("SSL_CERT_FILE");
   ::unsetenv("SSL_CERT_DIR");
 }
+#endif
 
 }  // namespace
 }  // namespace fm
