@@ -27,13 +27,27 @@ int PrintInfo(DesktopToolkit& toolkit, const char* program, const std::string& t
   return kExitOutputNotWritten;
 }
 
+// What is wrong with a command line; "" when nothing is.
+std::string CommandLineError(const char* program, const std::vector<std::string>& args,
+                             GuiCommandLine& line) {
+  std::string error;
+  if (!ParseGuiCommandLine(program, args, line, error)) return error;
+  if (!line.help && !line.version && !ChooseLanguage(line.language))
+    return "--language is en or ru";
+  return {};
+}
+
+std::string UsageText(const char* program, const std::string& message) {
+  const std::string name(program);
+  return name + ": " + EscapeControl(message) + "\n" + name + ": Try '" + name +
+         " --help' for more information.\n";
+}
+
 // A usage error on standard error, and where nobody would read it there (a
 // program started from the desktop's menu, or by dropping files on it) in a
 // message box too.
 int UsageError(DesktopToolkit& toolkit, const char* program, const std::string& message) {
-  const std::string name(program);
-  const std::string text = name + ": " + EscapeControl(message) + "\n" + name + ": Try '" + name +
-                           " --help' for more information.\n";
+  const std::string text = UsageText(program, message);
   toolkit.PrintError(text);
   if (!toolkit.ErrorsReachUser()) toolkit.ShowError(text.substr(0, text.size() - 1));
   return kGuiExitUsage;
@@ -67,27 +81,34 @@ int RunDesktopSession(const DesktopProgram& program, DesktopToolkit& toolkit,
     case InfoRequest::kNone:
       break;
   }
-  const std::vector<std::string> args = toolkit.StartWindows();
+  // Without a display, a command line that is no use is still a usage error,
+  // said on standard error alone (no box can show).
+  const std::vector<std::string> args =
+      toolkit.StartWindows([&](const std::vector<std::string>& given) -> int {
+        GuiCommandLine line;
+        const std::string error = CommandLineError(program.name, given, line);
+        if (error.empty()) return 0;
+        toolkit.PrintError(UsageText(program.name, error));
+        return kGuiExitUsage;
+      });
   GuiCommandLine line;
-  std::string error;
-  if (!ParseGuiCommandLine(program.name, args, line, error))
+  if (const std::string error = CommandLineError(program.name, args, line); !error.empty())
     return UsageError(toolkit, program.name, error);
   // "frostmark *.pdf" typed at a Windows prompt, as frostmark-cli does.
   line.reports = ExpandOperands(line.reports);
   if (line.help) return PrintInfo(toolkit, program.name, program.usage);
   if (line.version) return PrintInfo(toolkit, program.name, GuiVersionText(program.name));
-  const std::optional<int> language = ChooseLanguage(line.language);
-  if (!language) return UsageError(toolkit, program.name, "--language is en or ru");
-  toolkit.UseLanguage(*language);
+  const int language = *ChooseLanguage(line.language);
+  toolkit.UseLanguage(language);
   try {
     if (line.pick) {
-      const TsiLang texts(WorkerFrmTexts(), *language);
+      const TsiLang texts(WorkerFrmTexts(), language);
       line.reports = toolkit.User().ExecuteOpenDialog(MakeReportOpenDialog(texts));
       // Cancelled: nothing was asked for, nothing to say.
       if (line.reports.empty()) return kGuiExitOk;
     }
     Job job(toolkit.Window(), toolkit.User(), clock, program.hid,
-            RequestOf(std::move(line.reports), *language));
+            RequestOf(std::move(line.reports), language));
     toolkit.RunBusyWindow(job);
     // An error that ended the job would otherwise end the program without a
     // word; the job has told why a report cannot be signed itself.

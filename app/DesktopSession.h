@@ -8,6 +8,7 @@
 // thread and the user services.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,12 @@ class DesktopToolkit {
   virtual std::vector<std::string> Arguments() = 0;
   // Starts the window system and returns the arguments it left to the program
   // (a toolkit may take options of its own out). Where no window can be shown
-  // the toolkit says why and ends the process (kExitNoDisplay).
-  virtual std::vector<std::string> StartWindows() = 0;
+  // the toolkit ends the process: with usage_status(the program's arguments)
+  // when that is not 0 (a command line that is no use said as such, without
+  // a display too), else saying why itself, with kExitNoDisplay. A toolkit
+  // that cannot tell its own options from the program's leaves it at the latter.
+  using UsageStatus = std::function<int(const std::vector<std::string>&)>;
+  virtual std::vector<std::string> StartWindows(const UsageStatus& usage_status) = 0;
 
   // Writes text to standard output; false (errno set) when it could not be
   // written all. To standard error, as far as it goes.

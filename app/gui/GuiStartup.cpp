@@ -42,8 +42,19 @@ class QtDesktop final : public DesktopToolkit {
     return args;
   }
 
-  std::vector<std::string> StartWindows() override {
-    std::optional<NoDisplayGuard> no_display(program_);
+  std::vector<std::string> StartWindows(const UsageStatus& usage_status) override {
+    // Qt's own options are single-dash words before "--" (-reverse, -style
+    // NAME): with one of them given, the program's arguments cannot be told
+    // apart before Qt has read its own, and a missing display is all there is
+    // to say.
+    const std::vector<std::string> given = Arguments();
+    std::optional<NoDisplayGuard> no_display(std::in_place, program_, [&]() -> int {
+      for (const std::string& arg : given) {
+        if (arg == "--") break;
+        if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-') return 0;
+      }
+      return usage_status(given);
+    });
     // Takes Qt's own options out of qt_.
     application_.emplace(qt_count_, qt_.data());
     no_display.reset();

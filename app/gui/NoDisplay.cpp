@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "cmdline/GuiUsage.h"
@@ -29,6 +30,7 @@ struct HeldMessage {
 struct GuardState {
   std::mutex lock;
   const char* program = nullptr;
+  std::function<int()> usage_status;
   QtMessageHandler previous = nullptr;
   std::vector<HeldMessage> held;
 };
@@ -41,6 +43,10 @@ void HandleStartupMessage(QtMsgType type, const QMessageLogContext& context, con
   GuardState& state = State();
   std::lock_guard<std::mutex> lock(state.lock);
   if (type == QtFatalMsg) {
+    if (const int status = state.usage_status ? state.usage_status() : 0; status != 0) {
+      std::fflush(stderr);
+      std::_Exit(status);
+    }
     std::fprintf(stderr, "%s\n", NoDisplayMessage(state.program).c_str());
     std::fflush(stderr);
     std::_Exit(kExitNoDisplay);
@@ -65,10 +71,11 @@ std::string NoDisplayMessage(const char* program) {
          "; to check a report without one: frostmark-cli validate FILE";
 }
 
-NoDisplayGuard::NoDisplayGuard(const char* program) {
+NoDisplayGuard::NoDisplayGuard(const char* program, std::function<int()> usage_status) {
   GuardState& state = State();
   std::lock_guard<std::mutex> lock(state.lock);
   state.program = program;
+  state.usage_status = std::move(usage_status);
   state.held.clear();
   state.previous = qInstallMessageHandler(HandleStartupMessage);
 }
@@ -79,6 +86,7 @@ NoDisplayGuard::~NoDisplayGuard() {
   {
     std::lock_guard<std::mutex> lock(state.lock);
     qInstallMessageHandler(state.previous);
+    state.usage_status = nullptr;
     held.swap(state.held);
   }
   for (const HeldMessage& message : held) {

@@ -4,18 +4,20 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 #include <string>
 
 namespace fm {
 
 // While it lives, a failure of Qt to reach a display (the fatal message of the
-// application's construction) prints one line to stderr and ends the process
-// with kExitNoDisplay (cmdline/GuiUsage.h). Qt's other messages in that time
-// are held back, and passed on as Qt would have printed them once the
-// application exists: the one line replaces Qt's several.
+// application's construction) ends the process: with usage_status() when that
+// is not 0 (it has said why), else with one line on stderr and kExitNoDisplay
+// (cmdline/GuiUsage.h). Qt's other messages in that time are held back, and
+// passed on as Qt would have printed them once the application exists: the
+// one line replaces Qt's several.
 class NoDisplayGuard {
  public:
-  explicit NoDisplayGuard(const char* program);
+  NoDisplayGuard(const char* program, std::function<int()> usage_status);
   ~NoDisplayGuard();
   NoDisplayGuard(const NoDisplayGuard&) = delete;
   NoDisplayGuard& operator=(const NoDisplayGuard&) = delete;

@@ -30,7 +30,8 @@ class Win32Desktop final : public DesktopToolkit {
 
   std::vector<std::string> Arguments() override { return ProgramArguments(0, nullptr); }
 
-  std::vector<std::string> StartWindows() override {
+  // The Windows desktop is always there.
+  std::vector<std::string> StartWindows(const UsageStatus& /*usage_status*/) override {
     // The dialogs in the system's current look, and COM for the shell's dialogs.
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);

@@ -41,7 +41,9 @@ class FakeDesktop final : public DesktopToolkit {
   test::ScriptedUserServices user;
 
   std::vector<std::string> Arguments() override { return args; }
-  std::vector<std::string> StartWindows() override { return args; }
+  std::vector<std::string> StartWindows(const UsageStatus& /*usage_status*/) override {
+    return args;
+  }
   bool PrintOutput(const std::string& text) override {
     if (output_full) {
       errno = ENOSPC;

@@ -335,9 +335,10 @@ TEST(GuiCommandLine, HelpAndVersionLostToAFullDiskAreNoSuccess) {
   }
 }
 
-// Runs frostmark-demo with a report where the display is the one given (null:
-// none set), and exits with its status.
-[[noreturn]] void RunOnDisplay(const char* display) {
+// Runs frostmark-demo with arguments (a report unless given) where the display
+// is the one given (null: none set), and exits with its status.
+[[noreturn]] void RunOnDisplay(const char* display,
+                               std::vector<std::string> args = {"report.pdf"}) {
   ::unsetenv("WAYLAND_DISPLAY");
   if (display) {
     ::setenv("DISPLAY", display, 1);
@@ -345,9 +346,12 @@ TEST(GuiCommandLine, HelpAndVersionLostToAFullDiskAreNoSuccess) {
     ::unsetenv("DISPLAY");
   }
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  std::string program = "frostmark-demo", report = "report.pdf";
-  char* argv[] = {program.data(), report.data(), nullptr};
-  std::exit(RunGui(2, argv, nullptr, {"frostmark-demo", "the usage\n"}));
+  args.insert(args.begin(), "frostmark-demo");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::exit(RunGui(static_cast<int>(args.size()), argv.data(), nullptr,
+                   {"frostmark-demo", "the usage\n"}));
 }
 
 TEST(GuiCommandLine, WithoutADisplayOneLineNamesTheCommandLine) {
@@ -365,6 +369,30 @@ TEST(GuiCommandLine, WithoutADisplayOneLineNamesTheCommandLine) {
     EXPECT_EXIT(RunOnDisplay(c.display), ::testing::ExitedWithCode(kExitNoDisplay),
                 std::string("^frostmark-demo: ") + c.said +
                     "[^\n]*; to check a report without one: frostmark-cli validate FILE\n$");
+  }
+}
+
+// A command line that is no use says so without a display too, on stderr
+// alone; one with a single-dash word, which may be Qt's own option that only
+// Qt could take out, gets the missing display.
+TEST(GuiCommandLine, WithoutADisplayAUsageErrorIsStillOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* said;
+  } cases[] = {
+      {{"--bogus", "report.pdf"},
+       kGuiExitUsage,
+       "^frostmark-demo: unknown option '--bogus'\nfrostmark-demo: Try 'frostmark-demo --help' "
+       "for more information\\.\n$"},
+      {{"--language=de"}, kGuiExitUsage, "^frostmark-demo: --language is en or ru\n"},
+      {{"--pick", "report.pdf"}, kGuiExitUsage, "^frostmark-demo: --pick asks for the reports"},
+      {{"-reverse", "--bogus"}, kExitNoDisplay, "^frostmark-demo: no display to show the window"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    EXPECT_EXIT(RunOnDisplay(nullptr, c.args), ::testing::ExitedWithCode(c.status), c.said);
   }
 }
 
