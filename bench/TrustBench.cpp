@@ -3,8 +3,12 @@
 // a validate run has: the store (the auditor's certificate and the system's CA
 // bundle) is built once, so a signature costs its hash and its check, not a
 // parse of the bundle. Goal: the signed batch within 2x the unsigned one.
+//
+// The batches are timed in processor time, not wall time: the machine this
+// runs on is shared, and the ratio should not move with its load.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,10 @@ namespace {
 
 constexpr int kBatch = 300;
 constexpr std::time_t kNow = 1797100000;
+constexpr double kGoalRatio = 2;
+
+// Seconds of processor time this process has used.
+double CpuNow() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 struct Batches {
   test::ScratchDir scratch;
@@ -62,20 +70,22 @@ void BM_SignedBatchAgainstUnsigned(benchmark::State& state) {
   double plain = 0;
   double signed_time = 0;
   for (auto _ : state) {
-    const double t0 = Now();
+    const double t0 = CpuNow();
     const bool unsigned_ok = CheckBatch(batches.unsigned_files, options, false);
-    const double t1 = Now();
+    const double t1 = CpuNow();
     const bool signed_ok = CheckBatch(batches.signed_files, options, true);
-    const double t2 = Now();
+    const double t2 = CpuNow();
     if (!unsigned_ok || !signed_ok) state.SkipWithError("a report did not check as expected");
     plain += t1 - t0;
     signed_time += t2 - t1;
     state.SetIterationTime(t2 - t1);
   }
   const auto n = static_cast<double>(state.iterations()) * kBatch;
-  state.counters["unsigned_ms_per_file"] = plain * 1000 / n;
-  state.counters["signed_ms_per_file"] = signed_time * 1000 / n;
-  state.counters["ratio"] = signed_time / plain;  // goal <= 2
+  state.counters["unsigned_cpu_ms_per_file"] = plain * 1000 / n;
+  state.counters["signed_cpu_ms_per_file"] = signed_time * 1000 / n;
+  state.counters["ratio"] = signed_time / plain;
+  state.SetLabel(signed_time / plain <= kGoalRatio ? "goal: ratio <= 2, met"
+                                                   : "goal: ratio <= 2, NOT met");
 }
 // Argument: 0 the auditor's certificate alone, 1 also the system's store.
 BENCHMARK(BM_SignedBatchAgainstUnsigned)
