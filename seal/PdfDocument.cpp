@@ -22,6 +22,9 @@ constexpr std::size_t kMaxStreamBytes = 64 << 20;
 constexpr std::uint64_t kMaxInflated = 256 << 20;
 // Objects one object stream may hold.
 constexpr std::uint64_t kMaxStreamObjects = 1 << 20;
+// Dictionaries kept after they were read, and the most bytes each may keep.
+constexpr std::size_t kRecentObjects = 8;
+constexpr std::size_t kMaxRecentBytes = 256 << 10;
 
 [[noreturn]] void Broken(const std::string& what) { throw PdfStructureError(what); }
 
@@ -370,9 +373,16 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
   if (!entry) return std::nullopt;
   if (entry->kind == Entry::kAt) {
     if (entry->index != ref.generation) return std::nullopt;
+    for (const Recent& recent : recent_) {
+      if (recent.offset == entry->offset && recent.ref == ref) return recent.dict;
+    }
     bool is_dict = false;
     PdfDict dict = ReadObjectAt(entry->offset, ref, &is_dict);
     if (!is_dict) return std::nullopt;
+    if (dict.text->size() <= kMaxRecentBytes) {
+      if (recent_.size() == kRecentObjects) recent_.erase(recent_.begin());
+      recent_.push_back({entry->offset, ref, dict});
+    }
     return dict;
   }
   if (ref.generation != 0 || entry->offset > 0xFFFFFFFFu) return std::nullopt;

@@ -127,6 +127,14 @@ class PdfDocument {
   std::vector<Section> sections_;
   std::map<std::uint32_t, ObjectStream> object_streams_;
   std::uint64_t inflated_ = 0;  // bytes decompressed so far, bounded
+  // The last few dictionaries read from the file, newest last: a check asks
+  // for the same objects (catalog, form, signature) as it goes.
+  struct Recent {
+    std::uint64_t offset;
+    PdfRef ref;
+    PdfDict dict;
+  };
+  std::vector<Recent> recent_;
 };
 
 }  // namespace fm

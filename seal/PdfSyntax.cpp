@@ -161,6 +161,17 @@ bool PdfNameIs(std::string_view written, std::string_view name) {
   return at == name.size();
 }
 
+std::optional<std::vector<unsigned char>> DecodeHexPairs(std::string_view digits) {
+  if (digits.size() % 2 != 0) return std::nullopt;
+  std::vector<unsigned char> out(digits.size() / 2);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const int high = HexDigit(digits[2 * i]), low = HexDigit(digits[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out[i] = static_cast<unsigned char>(high << 4 | low);
+  }
+  return out;
+}
+
 std::optional<std::string> DecodePdfString(std::string_view value, std::size_t limit) {
   value = Trim(value);
   std::string out;

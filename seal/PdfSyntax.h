@@ -24,6 +24,7 @@ struct PdfEntry {
 struct PdfRef {
   std::uint32_t number = 0;
   std::uint32_t generation = 0;
+  bool operator==(const PdfRef&) const = default;
 };
 
 // Deepest nesting of arrays and dictionaries the reader follows.
@@ -55,6 +56,10 @@ std::optional<std::string_view> PdfLookup(const std::vector<PdfEntry>& entries,
 // Whether a name as written ("/Byte#52ange") is name ("/ByteRange") once its
 // #xx escapes are decoded.
 bool PdfNameIs(std::string_view written, std::string_view name);
+
+// Pairs of hexadecimal digits with nothing between them, decoded; empty when
+// anything else stands there or a digit is left over.
+std::optional<std::vector<unsigned char>> DecodeHexPairs(std::string_view digits);
 
 // A literal "(...)" or hexadecimal "<...>" string as written, decoded (escapes,
 // line ends, nested parentheses), at most limit bytes kept; empty when value is

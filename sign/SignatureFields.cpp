@@ -75,11 +75,9 @@ PdfSignature ReadSignature(const PdfDict& dict, std::string field) {
   sig.contents_end = *at + contents.size();
   // Hexadecimal digits only, two for each byte: no room for a second reading.
   const std::string_view hex = contents.substr(1, contents.size() - 2);
-  if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * kMaxSignatureDer ||
-      hex.find_first_not_of("0123456789ABCDEFabcdef") != std::string_view::npos)
-    return fail("the signature's contents cannot be read");
-  const std::string der = *DecodePdfString(contents, kMaxSignatureDer);
-  sig.der.assign(der.begin(), der.end());
+  auto der = hex.size() <= 2 * kMaxSignatureDer ? DecodeHexPairs(hex) : std::nullopt;
+  if (!der || der->empty()) return fail("the signature's contents cannot be read");
+  sig.der = std::move(*der);
   return sig;
 }
 

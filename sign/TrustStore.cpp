@@ -10,6 +10,9 @@ namespace {
 
 // Certificates taken from one file.
 constexpr std::size_t kMaxFileCertificates = 100;
+// Certificates of signatures kept decoded for the rest of the run; a run that
+// meets more decodes the others each time.
+constexpr std::size_t kMaxKeptCertificates = 1000;
 
 void AddFile(const std::filesystem::path& file, std::vector<TrustAnchor>& anchors) {
   const auto name = file.u8string();
@@ -94,9 +97,13 @@ std::string WeakKeyText(const EVP_PKEY* key) {
 
 struct TrustStore::Anchors {
   std::vector<TrustAnchor> own;      // the auditor's
-  X509StorePtr issuers;              // the bound issuers among them, and the system's CAs
+  std::vector<X509StorePtr> alone;   // for each of own, a store that holds only it
   bool empty = true;                 // neither own anchors nor the system's store
   std::vector<std::string> refused;  // trust folders and files not used, and why
+  // The bound issuers among own, and the system's CAs: made when a signature
+  // first needs them, as the system's store takes long to read.
+  mutable std::once_flag issuers_made;
+  mutable X509StorePtr issuers;
 };
 
 TrustStore::TrustStore(TrustSettings settings, std::time_t now)
@@ -108,19 +115,31 @@ const TrustStore::Anchors& TrustStore::Loaded() const {
   std::call_once(loaded_, [this] {
     auto anchors = std::make_unique<Anchors>();
     anchors->own = LoadTrustAnchors(settings_, &anchors->refused);
-    anchors->issuers.reset(X509_STORE_new());
-    if (anchors->issuers) {
-      for (const TrustAnchor& anchor : anchors->own) {
-        if (BoundIssuer(anchor.certificate.get()))
-          X509_STORE_add_cert(anchors->issuers.get(), anchor.certificate.get());
-      }
-      if (settings_.system_store) AddSystemStore(anchors->issuers.get());
+    for (const TrustAnchor& anchor : anchors->own) {
+      anchors->alone.emplace_back(X509_STORE_new());
+      if (anchors->alone.back())
+        X509_STORE_add_cert(anchors->alone.back().get(), anchor.certificate.get());
     }
     anchors->empty = anchors->own.empty() && !settings_.system_store;
     TakeOpenSslError();
     anchors_ = std::move(anchors);
   });
   return *anchors_;
+}
+
+X509_STORE* TrustStore::Issuers() const {
+  const Anchors& anchors = Loaded();
+  std::call_once(anchors.issuers_made, [this, &anchors] {
+    anchors.issuers.reset(X509_STORE_new());
+    if (!anchors.issuers) return;
+    for (const TrustAnchor& anchor : anchors.own) {
+      if (BoundIssuer(anchor.certificate.get()))
+        X509_STORE_add_cert(anchors.issuers.get(), anchor.certificate.get());
+    }
+    if (settings_.system_store) AddSystemStore(anchors.issuers.get());
+    TakeOpenSslError();
+  });
+  return anchors.issuers.get();
 }
 
 void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
@@ -170,18 +189,18 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
   };
 
   // The very certificate an anchor is: trusted when valid now.
-  for (const TrustAnchor& anchor : anchors.own) {
+  for (std::size_t i = 0; i < anchors.own.size(); ++i) {
+    const TrustAnchor& anchor = anchors.own[i];
     if (X509_cmp(anchor.certificate.get(), signer) != 0) continue;
-    X509StorePtr alone(X509_STORE_new());
-    if (alone) X509_STORE_add_cert(alone.get(), anchor.certificate.get());
     X509* top = nullptr;
-    if (verify(alone.get(), nullptr, &top)) trusted_by(anchor.certificate.get(), anchor.source);
+    if (verify(anchors.alone[i].get(), nullptr, &top))
+      trusted_by(anchor.certificate.get(), anchor.source);
     X509_free(top);
     return;
   }
 
   X509* top = nullptr;
-  if (verify(anchors.issuers.get(), carried, &top)) {
+  if (verify(Issuers(), carried, &top)) {
     std::string source = "the system's certificate store";
     for (const TrustAnchor& anchor : anchors.own) {
       if (X509_cmp(anchor.certificate.get(), top) == 0) source = anchor.source;
@@ -202,6 +221,32 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
   if (anchors.empty) check.problem = "no certificate is trusted (" + check.problem + ")";
   // What could have made it trusted but was refused is said with the fix.
   for (const std::string& refusal : anchors.refused) check.problem += "; not used: " + refusal;
+}
+
+X509Ptr TrustStore::Certificate(const unsigned char* der, std::size_t size) const {
+  const std::string_view bytes(reinterpret_cast<const char*>(der), size);
+  {
+    const std::lock_guard lock(certificates_mutex_);
+    if (const auto kept = certificates_.find(bytes); kept != certificates_.end()) {
+      X509_up_ref(kept->second.get());
+      return X509Ptr(kept->second.get());
+    }
+  }
+  const unsigned char* p = der;
+  X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(size)));
+  if (!cert || p != der + size) {
+    TakeOpenSslError();
+    return nullptr;
+  }
+  const std::lock_guard lock(certificates_mutex_);
+  if (certificates_.size() < kMaxKeptCertificates) {
+    const auto [kept, added] = certificates_.try_emplace(std::string(bytes));
+    if (added) {
+      X509_up_ref(cert.get());
+      kept->second.reset(cert.get());
+    }
+  }
+  return cert;
 }
 
 }  // namespace fm

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,14 +72,22 @@ class TrustStore {
   void Judge(X509* signer, STACK_OF(X509) * carried, std::optional<std::time_t> signing_time,
              SignatureCheck& check) const;
 
+  // The certificate the DER bytes hold (exactly those bytes), or null. The
+  // reports of one signer carry the same certificates: each is decoded once
+  // per run, which is most of what a signature's check would cost otherwise.
+  X509Ptr Certificate(const unsigned char* der, std::size_t size) const;
+
  private:
   struct Anchors;
   const Anchors& Loaded() const;
+  X509_STORE* Issuers() const;
 
   TrustSettings settings_;
   std::time_t now_;
   mutable std::once_flag loaded_;
   mutable std::unique_ptr<Anchors> anchors_;
+  mutable std::mutex certificates_mutex_;
+  mutable std::map<std::string, X509Ptr, std::less<>> certificates_;
 };
 
 }  // namespace fm

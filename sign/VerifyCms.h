@@ -3,7 +3,6 @@
 // leads to a trusted certificate.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <ctime>
 #include <optional>
@@ -15,26 +14,38 @@
 
 namespace fm {
 
-// The digests of the signed bytes, in every algorithm a signature may name,
-// so the bytes are read once whichever the signature uses.
-class SignedDigests {
+// One signature's CMS, read before the bytes it covers, so that those are
+// hashed once, in the one algorithm the signature names.
+class CmsCheck {
  public:
-  SignedDigests();
+  // Reads the signature contents (DER, possibly padded with zeros). The
+  // certificates it carries are decoded through trust, once per run.
+  CmsCheck(std::vector<unsigned char> der, const TrustStore& trust);
+  ~CmsCheck();
+  CmsCheck(const CmsCheck&) = delete;
+  CmsCheck& operator=(const CmsCheck&) = delete;
+
+  // False when the signature cannot be judged further: Verdict says why, and
+  // the covered bytes need not be read.
+  bool Readable() const { return digest_ != nullptr; }
+
+  // The bytes the signature covers, in order.
   void Update(const unsigned char* data, std::size_t size);
-  // Ends the digest of the algorithm nid into out; false for an algorithm
-  // signatures may not use.
-  bool Final(int nid, std::vector<unsigned char>* out);
+
+  // kSigned or kMismatch with the reason; for a signature that could be read,
+  // the signer's subject and fingerprint; for kSigned, the trust's judgement.
+  // signing_time is the time the signature states, if any.
+  SignatureCheck Verdict(std::optional<std::time_t> signing_time);
 
  private:
-  std::array<EvpMdCtxPtr, 3> contexts_;
-};
+  struct Parsed;
+  // Reads the CMS and sets up the digest; the problem when it cannot.
+  const char* Read(std::vector<unsigned char> der);
 
-// Checks the signature contents (DER, possibly padded with zeros) against the
-// digests of the bytes they cover. signing_time is the time the signature
-// states, if any. The result is kSigned or kMismatch with the reason; for a
-// signature that could be read, the signer's subject and fingerprint; for
-// kSigned, the trust's judgement.
-SignatureCheck CheckCmsSignature(std::vector<unsigned char> der, SignedDigests& digests,
-                                 const TrustStore& trust, std::optional<std::time_t> signing_time);
+  const TrustStore& trust_;
+  SignatureCheck check_;
+  std::unique_ptr<Parsed> parsed_;
+  EvpMdCtxPtr digest_;
+};
 
 }  // namespace fm

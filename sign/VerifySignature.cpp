@@ -25,20 +25,21 @@ SignatureCheck Judge(PdfSource& source, const PdfSignature& sig, const TrustStor
     check.problem = "the signature does not cover the whole document";
     return check;
   }
-  SignedDigests digests;
+  // The CMS first: it names the one digest the covered bytes need.
+  CmsCheck cms(sig.der, trust);
   std::vector<unsigned char> chunk(64 * 1024);
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < 2 && cms.Readable(); ++k) {
     for (std::uint64_t at = r[2 * k], end = r[2 * k] + r[2 * k + 1]; at < end;) {
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, chunk.size()));
       const std::size_t got = source.ReadAt(at, chunk.data(), want);
       if (got == 0) throw EReadError("the file shrank while it was read", "shrank");
-      digests.Update(chunk.data(), got);
+      cms.Update(chunk.data(), got);
       at += got;
     }
   }
   std::optional<std::time_t> signing_time;
   if (sig.time) signing_time = static_cast<std::time_t>(*sig.time);
-  SignatureCheck verified = CheckCmsSignature(sig.der, digests, trust, signing_time);
+  SignatureCheck verified = cms.Verdict(signing_time);
   verified.time = check.time;
   return verified;
 }
