@@ -29,13 +29,13 @@ HWND FindDialog(const std::wstring& title) {
   } search{title};
   ::EnumWindows(
       [](HWND window, LPARAM param) -> BOOL {
-        auto& search = *reinterpret_cast<Search*>(param);
+        auto& wanted = *reinterpret_cast<Search*>(param);
         wchar_t name[64] = {};
-        wchar_t title[256] = {};
+        wchar_t text[256] = {};
         ::GetClassNameW(window, name, 64);
-        ::GetWindowTextW(window, title, 256);
-        if (std::wstring(name) == L"#32770" && title == search.title && ::IsWindowVisible(window)) {
-          search.found = window;
+        ::GetWindowTextW(window, text, 256);
+        if (std::wstring(name) == L"#32770" && text == wanted.title && ::IsWindowVisible(window)) {
+          wanted.found = window;
           return FALSE;
         }
         return TRUE;
