@@ -137,8 +137,23 @@ if step "${NLOHMANN_JSON[@]}"; then
 fi
 
 # OpenSSL's libcrypto for the signature (the longest step, some minutes): the
-# newest of Debian 12's versions the archive still has.
-if ! ls "$stamps"/openssl-* >/dev/null 2>&1; then
+# newest of Debian 12's versions the archive still has. The folders it compiles in
+# (configuration, engines, modules) are OpenSSL's own Windows defaults, which only
+# administrators can write, never this machine's build folder: a leading "/" there
+# would be the root of the current drive, where any user may create folders. The
+# programs load no configuration (OPENSSL_INIT_NO_LOAD_CONFIG) and nothing from
+# them. They are given to make, not to Configure: Configure takes a "C:/" folder
+# for a relative one on this host and puts the prefix before it, and it derives
+# the other two from --prefix, which must stay this prefix for the install. The
+# stamp names this recipe too, so a prefix built by an earlier one is rebuilt.
+OPENSSL_RECIPE=windirs
+OPENSSL_WINDOWS_DIRS=(
+  'OPENSSLDIR=C:/Program Files/Common Files/SSL'
+  'ENGINESDIR=C:/Program Files/OpenSSL/lib/engines-3'
+  'MODULESDIR=C:/Program Files/OpenSSL/lib/ossl-modules'
+)
+if ! ls "$stamps"/openssl-"$OPENSSL_RECIPE"-* >/dev/null 2>&1; then
+  rm -f "$stamps"/openssl-*
   src=""
   : >"$logs/openssl.log"
   for version in "${OPENSSL_VERSIONS[@]}"; do
@@ -151,10 +166,10 @@ if ! ls "$stamps"/openssl-* >/dev/null 2>&1; then
   rm -rf "$build" && cp -r "$src" "$build"
   run openssl env -C "$build" ./Configure mingw64 no-shared no-tests \
     --cross-compile-prefix=$triplet- --prefix="$prefix" --libdir=lib CC=gcc-posix CXX=g++-posix
-  run openssl make -C "$build" -j "$jobs" build_libs
-  run openssl make -C "$build" install_dev
+  run openssl make -C "$build" -j "$jobs" build_libs "${OPENSSL_WINDOWS_DIRS[@]}"
+  run openssl make -C "$build" install_dev "${OPENSSL_WINDOWS_DIRS[@]}"
   rm -rf "$build"
-  touch "$stamps/openssl-$version"
+  touch "$stamps/openssl-$OPENSSL_RECIPE-$version"
 else
   say "$(basename "$(ls -d "$stamps"/openssl-*)") ready"
 fi
