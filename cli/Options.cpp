@@ -117,8 +117,7 @@ constexpr std::array kOptions = {
            .value_name = "CERT",
            .commands = kValidateSet,
            .help = "Trust the certificate(s) in the PEM file CERT (again for\n"
-                   "more) instead of those in ~/.local/share/frostmark/trusted/\n"
-                   "and /etc/frostmark/trusted/.",
+                   "more) instead of those the Folders section names.",
            .completion = kFiles,
            .field = Fill<&CommandLine::trust>()},
     Option{.name = "system-trust",

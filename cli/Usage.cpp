@@ -2,6 +2,8 @@
 // command's are put together from the same pieces, so they never disagree.
 #include "cli/Usage.h"
 
+#include "platform/DataFolders.h"
+#include "platform/SaveFile.h"
 #include "resources/Version.h"
 
 namespace fm::cli {
@@ -16,7 +18,7 @@ truncated copy, an edited byte), not a deliberate forgery, as anyone can
 compute it. Options and operands may come in any order after the command;
 "--" ends the options. Every message on standard error starts with
 "frostmark-cli: "; names from outside (files, USB strings) are printed with
-their control characters escaped, as "ls -b" does.
+their control characters escaped, so that none can fake a line.
 )";
 
 constexpr std::string_view kValidateCommand = R"(
@@ -45,16 +47,10 @@ Commands:
                     output (exactly as saved to a pipe or a file, escaped on
                     a terminal). Without --output the report is saved in the
                     current folder under its proposed name (the report number)
-                    plus ".pdf". A symbolic link is followed to the file it
-                    names. An existing file is never replaced without --force,
-                    and only a regular file ever is; it keeps its permission
-                    bits, owner and group, and a file with an ACL, extended
-                    attributes or other hard links, or in a folder that takes
-                    no new file, is rewritten in place and keeps them too. A
-                    report from a simulated indicator is marked as such.
-                    With a signing identity set up (see signing) the report
-                    is also signed; an identity that cannot be used is an
-                    error (status 7), never an unsigned report.
+                    plus ".pdf". A report from a simulated indicator is marked
+                    as such. With a signing identity set up (see signing) the
+                    report is also signed; an identity that cannot be used is
+                    an error (status 7), never an unsigned report.
 )";
 constexpr std::string_view kDumpCommand = R"(
 Commands:
@@ -75,10 +71,8 @@ Commands:
                     (the passphrase asked on the terminal, or read with
                     --passphrase-file); show: subject, validity and SHA-256
                     fingerprint; export-certificate: the certificate as PEM,
-                    for auditors to trust; remove: forget the identity. It is
-                    kept, readable by this user alone, in
-                    $XDG_DATA_HOME/frostmark/signing/ (by default
-                    ~/.local/share/frostmark/signing/).
+                    for auditors to trust; remove: forget the identity. The
+                    Folders section says where it is kept.
 )";
 constexpr std::string_view kHelpCommand = R"(
 Commands:
@@ -89,21 +83,22 @@ Commands:
 constexpr Command kCommands[] = {Command::kValidate, Command::kReport, Command::kDump,
                                  Command::kSigning, Command::kHelp};
 
-std::string_view Description(Command command) {
+// A command's piece of the help; what a replaced file keeps is the platform's.
+std::string Description(Command command) {
   switch (command) {
     case Command::kValidate:
-      return kValidateCommand;
+      return std::string(kValidateCommand);
     case Command::kReport:
-      return kReportCommand;
+      return std::string(kReportCommand) + std::string(ReplacedFileHelp());
     case Command::kDump:
-      return kDumpCommand;
+      return std::string(kDumpCommand);
     case Command::kSigning:
-      return kSigningCommand;
+      return std::string(kSigningCommand);
     case Command::kHelp:
     case Command::kVersion:
       break;
   }
-  return kHelpCommand;
+  return std::string(kHelpCommand);
 }
 
 std::string Synopsis(Command command) {
@@ -139,13 +134,13 @@ Exit status:
 }  // namespace
 
 cmdline::HelpText UsageHelp() {
-  cmdline::HelpText help{"Usage:\n", {}, std::string(kExitStatus)};
+  cmdline::HelpText help{"Usage:\n", {}, DataFoldersHelp() + std::string(kExitStatus)};
   for (const Command command : kCommands) help.head += Synopsis(command);
   help.head += kIntroduction;
   // One "Commands:" list: each command's piece carries the title for its own help.
   help.head += "\nCommands:\n";
   for (const Command command : kCommands) {
-    const std::string_view description = Description(command);
+    const std::string description = Description(command);
     help.head += description.substr(description.find('\n', 1) + 1);
   }
   help.options.push_back({{}, cmdline::OptionsOf(CliTable(), cmdline::kBeforeCommand)});
@@ -163,9 +158,11 @@ std::string CommandUsageText(Command command) {
   std::vector<const cmdline::Option*> options =
       cmdline::OptionsOf(CliTable(), cmdline::kBeforeCommand);
   for (const cmdline::Option* option : CommandOptions(command)) options.push_back(option);
-  return cmdline::RenderHelp({"Usage:\n" + Synopsis(command) + std::string(Description(command)),
+  // The folders matter to the commands that sign or check signatures.
+  const std::string folders = command == Command::kDump ? std::string() : DataFoldersHelp();
+  return cmdline::RenderHelp({"Usage:\n" + Synopsis(command) + Description(command),
                               {{{}, options}},
-                              std::string(kExitStatus)});
+                              folders + std::string(kExitStatus)});
 }
 
 std::string VersionText() { return std::string("frostmark-cli ") + kVersionText + "\n"; }

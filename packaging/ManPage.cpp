@@ -30,6 +30,7 @@
 #include "cli/Usage.h"
 #include "cmdline/GuiUsage.h"
 #include "packaging/ReferenceRu.h"
+#include "platform/DataFolders.h"
 
 namespace {
 
@@ -302,7 +303,8 @@ void WriteOptions(Markup& out, const std::vector<fm::cmdline::OptionGroup>& grou
   }
 }
 
-// The sections of the Windows manual that stand for Environment and Files.
+// The Windows manual's section that stands for Environment; its folders are
+// the Folders section of the help.
 std::string WindowsEnvironment() {
   return R"(Environment:
   TZ  The time zone in which local times are shown, when set; else Windows'
@@ -315,19 +317,6 @@ std::string WindowsEnvironment() {
 )";
 }
 
-std::string WindowsFiles() {
-  return R"(
-Files:
-  %LOCALAPPDATA%\frostmark\signing
-      The user's signing identity (its key protected by Windows for that user).
-  %APPDATA%\frostmark\trusted
-      The certificates this user trusts (.pem or .crt files).
-  %ProgramData%\frostmark\trusted
-      The certificates every user of the computer trusts.
-      These folders stay when the program is uninstalled.
-)";
-}
-
 struct Page {
   std::string summary;  // the NAME line after the program's name
   fm::cmdline::HelpText help;
@@ -335,6 +324,8 @@ struct Page {
   std::string examples;  // an "Examples:" section
   std::string see_also;  // the manual pages' "See also:" section
   bool files = true;     // whether the Files section applies
+  // Whether the page adds the Folders section that the --help of frostmark-cli has.
+  bool folders = false;
 };
 
 bool MakePage(const std::string& program, Page& page) {
@@ -359,7 +350,9 @@ frostmark(1), frostmark-demo(1), gio(1), udev(7)
 )"};
   } else if (program == "frostmark") {
     page = {"read a Frostmark-MU temperature indicator into a sealed PDF report, or check one",
-            fm::GuiHelp(), fm::GuiVersionText(program), R"(
+            fm::GuiHelp(),
+            fm::GuiVersionText(program),
+            R"(
 Examples:
   frostmark
       Read the indicator that is plugged in and save its report.
@@ -369,7 +362,9 @@ Examples:
             R"(
 See also:
 frostmark-cli(1), frostmark-demo(1), udev(7)
-)"};
+)",
+            true,
+            true};
   } else if (program == "frostmark-demo") {
     page = {"the Frostmark-MU report utility on a simulated indicator",
             fm::DemoHelp(),
@@ -440,9 +435,9 @@ int main(int argc, char** argv) {
         << "</h2>\n<p class=\"version\">" << HtmlEscape(version) << "</p>\n";
     {
       Html markup(out, language);
-      WriteBody(
-          markup, page,
-          WindowsEnvironment() + (page.files ? WindowsFiles() : std::string()) + page.examples);
+      WriteBody(markup, page,
+                WindowsEnvironment() + (page.folders ? fm::DataFoldersHelp() : std::string()) +
+                    page.examples);
     }
     out << "</section>\n";
   } else {
@@ -452,8 +447,8 @@ int main(int argc, char** argv) {
         << Escape(program) << " \\- " << Escape(page.summary) << '\n';
     Roff markup(out);
     WriteBody(markup, page,
-              Environment() + (page.files ? Files(argv[3]) : std::string()) + page.examples +
-                  page.see_also);
+              Environment() + (page.folders ? fm::DataFoldersHelp() : std::string()) +
+                  (page.files ? Files(argv[3]) : std::string()) + page.examples + page.see_also);
   }
   return out.good() ? 0 : 1;
 }

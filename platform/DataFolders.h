@@ -80,4 +80,8 @@ std::string UnprotectKey(std::string_view stored);
 // roaming %APPDATA%\frostmark\signing), to be moved once; empty elsewhere.
 std::string LegacyIdentityFile();
 
+// The help's "Folders:" section: these folders as this platform's users write
+// them, and what each holds.
+std::string DataFoldersHelp();
+
 }  // namespace fm

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Exception.h"
 
@@ -58,6 +59,10 @@ SaveTarget CheckSaveTarget(const std::string& path, bool replace);
 // Raises EFCreateError (see CheckSaveTarget) or EWriteError naming path and
 // the reason; no temporary file is left behind then.
 void SaveFile(const std::string& path, const void* data, std::size_t size, bool replace = true);
+
+// The help's words on what a replaced file keeps: lines that follow a
+// description at column 20.
+std::string_view ReplacedFileHelp();
 
 }  // namespace fm
 

@@ -1,6 +1,10 @@
-// The text table's data. Trailing blanks belong to the texts: several are
-// prefixes to which the report appends a value.
+// The text table's data: the texts of every platform here, each platform's own
+// (its advice, its folders) in linux/ and win32/. Trailing blanks belong to the
+// texts: several are prefixes to which the report appends a value.
 #include "resources/TextTable.h"
+
+#include <iterator>
+#include <vector>
 
 namespace fm {
 namespace {
@@ -56,24 +60,6 @@ constexpr TextTableEntry kTexts[] = {
     // Saving failed: %1 is the file, %2 the reason.
     {"IDS_71", "Не удалось сохранить отчет в файл %1: %2",
      "The report could not be saved to %1: %2"},
-    // Added to the communication error when the indicator could not be opened
-    // for lack of permission.
-    {"IDS_72",
-     "Этому пользователю недоступно устройство индикатора. Установите правило udev "
-     "программы (70-frostmark.rules в /usr/lib/udev/rules.d) и подключите индикатор заново.",
-     "This user may not open the indicator's device. Install the program's udev rule "
-     "(70-frostmark.rules in /usr/lib/udev/rules.d), then plug the indicator in again."},
-    // The same, when the udev rule is in force: it gives access to the user at
-    // the seat once the indicator is plugged in there, and the group to others.
-    {"IDS_90",
-     "Этому пользователю недоступно устройство индикатора, хотя правило udev программы "
-     "установлено. За экраном и клавиатурой самого компьютера подключите индикатор заново. "
-     "Для других сеансов (SSH, удаленный рабочий стол, служба) пользователь должен входить в "
-     "группу plugdev: sudo adduser ПОЛЬЗОВАТЕЛЬ plugdev, затем войти в систему заново.",
-     "This user may not open the indicator's device, although the program's udev rule is "
-     "installed. At the computer's own screen and keyboard, plug the indicator in again. For "
-     "other sessions (SSH, remote desktop, a service) the user must be in the plugdev group: "
-     "sudo adduser USER plugdev, then log in again."},
     // Not shown: the C library's locales of the language, tried in order, for the
     // texts of system errors inside messages ("File exists").
     {"IDS_91", "ru_RU.UTF-8;ru_UA.UTF-8;ru_BY.UTF-8;ru_KZ.UTF-8", "C"},
@@ -104,13 +90,6 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_120", "Доверие через %1 (%2)", "Trusted through %1 (%2)"},
     // The stored signing identity cannot be used: no report is made (%1 why).
     {"IDS_107", "Отчет невозможно подписать: %1", "The report cannot be signed: %1"},
-    // Where the system gives access to the indicator without a rule of ours
-    // (Windows), a refused open means another program holds it.
-    {"IDS_131",
-     "Индикатор занят другой программой. Закройте программу, которая работает с индикатором, "
-     "или отключите индикатор и подключите его заново.",
-     "The indicator is in use by another program. Close the program that works with the "
-     "indicator, or unplug the indicator and plug it in again."},
     // The title of the dialog that picks reports to validate.
     {"IDS_130", "Проверить отчет", "Validate a report"},
     // The PDF library could not write the composed document.
@@ -130,6 +109,14 @@ constexpr TextTableEntry kTexts[] = {
 
 }  // namespace
 
-std::span<const TextTableEntry> WorkerFrmTexts() { return kTexts; }
+std::span<const TextTableEntry> WorkerFrmTexts() {
+  static const std::vector<TextTableEntry> texts = [] {
+    std::vector<TextTableEntry> all(std::begin(kTexts), std::end(kTexts));
+    const std::span<const TextTableEntry> platform = PlatformTexts();
+    all.insert(all.end(), platform.begin(), platform.end());
+    return all;
+  }();
+  return texts;
+}
 
 }  // namespace fm

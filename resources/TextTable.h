@@ -13,6 +13,12 @@ struct TextTableEntry {
   const char* language2;  // English, UTF-8
 };
 
+// The whole table: the texts of every platform and this platform's own.
 std::span<const TextTableEntry> WorkerFrmTexts();
+
+// This platform's own texts (backends: linux/PlatformTexts.cpp,
+// win32/PlatformTexts.cpp), so that no program carries advice or folders of
+// another system.
+std::span<const TextTableEntry> PlatformTexts();
 
 }  // namespace fm

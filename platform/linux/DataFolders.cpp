@@ -190,4 +190,18 @@ std::string UnprotectKey(std::string_view stored) { return std::string(stored); 
 
 std::string LegacyIdentityFile() { return {}; }
 
+std::string DataFoldersHelp() {
+  return R"(
+Folders:
+  $XDG_DATA_HOME/frostmark/signing/ (by default ~/.local/share/frostmark/signing/)
+      This user's signing identity, readable by this user alone.
+  $XDG_DATA_HOME/frostmark/trusted/ (by default ~/.local/share/frostmark/trusted/)
+      The certificates this user trusts (.pem or .crt files).
+  )" FROSTMARK_TRUST_DIR R"(/
+      The certificates every user of the computer trusts.
+      A folder or file there counts only when it and every folder above it
+      belong to the user or root and nobody else can write them.
+)";
+}
+
 }  // namespace fm

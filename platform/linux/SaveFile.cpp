@@ -304,6 +304,16 @@ SaveTarget CheckSaveTarget(const std::string& path, bool replace) {
   return target;
 }
 
+std::string_view ReplacedFileHelp() {
+  return R"(                    A symbolic link is followed to the file it names. An
+                    existing file is never replaced without --force, and only
+                    a regular file ever is; it keeps its permission bits,
+                    owner and group, and a file with an ACL, extended
+                    attributes or other hard links, or in a folder that takes
+                    no new file, is rewritten in place and keeps them too.
+)";
+}
+
 void SaveFile(const std::string& path, const void* data, std::size_t size, bool replace) {
   const SaveTarget target = CheckSaveTarget(path, replace);
   if (target.in_place) {

@@ -231,4 +231,23 @@ std::string LegacyIdentityFile() {
   return Under(FOLDERID_RoamingAppData, "\\frostmark\\signing\\identity.pem");
 }
 
+std::string DataFoldersHelp() {
+  return R"(
+Folders:
+  %LOCALAPPDATA%\frostmark\signing
+      This user's signing identity, its key sealed by Windows for this user
+      on this computer.
+  %APPDATA%\frostmark\trusted
+      The certificates this user trusts (.pem or .crt files).
+  %ProgramData%\frostmark\trusted
+      The certificates every user of the computer trusts; they count only
+      when an administrator or the system owns them.
+  Trusted People
+      The Trusted People stores of this user and of the computer: the
+      certificates there (an organisation's, deployed by group policy) count
+      like those in these folders.
+The folders stay when the program is uninstalled.
+)";
+}
+
 }  // namespace fm

@@ -66,6 +66,13 @@ SaveTarget CheckSaveTarget(const std::string& path, bool replace) {
   return target;
 }
 
+std::string_view ReplacedFileHelp() {
+  return R"(                    An existing file is never replaced without --force, and
+                    only a regular file that is not read-only ever is; its
+                    attributes and security settings stay with the name.
+)";
+}
+
 void SaveFile(const std::string& path, const void* data, std::size_t size, bool replace) {
   const SaveTarget target = CheckSaveTarget(path, replace);
   const bool exists = target.exists;

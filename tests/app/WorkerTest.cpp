@@ -47,7 +47,8 @@ TEST(ResultMessage, EveryCodeInBothLanguages) {
 }
 
 // Each machine's advice in both languages; only Linux's names udev, plugdev
-// or a Linux path, and Windows itself never gets that advice.
+// or a Linux path, and Windows itself never gets that advice (its programs do
+// not even carry it).
 TEST(ResultMessage, PermissionAdviceFitsTheMachine) {
   const struct {
     OpenDeniedAdvice advice;
@@ -55,12 +56,15 @@ TEST(ResultMessage, PermissionAdviceFitsTheMachine) {
     const char* russian;
     bool linux_words;
   } cases[] = {
+#ifdef _WIN32
+      {OpenDeniedAdvice::kOtherProgram, "in use by another program", "занят другой программой",
+       false},
+#else
       {OpenDeniedAdvice::kInstallUdevRule, "Install the program's udev rule",
        "Установите правило udev", true},
       {OpenDeniedAdvice::kUdevRulePresent, "plug the indicator in again",
        "подключите индикатор заново", true},
-      {OpenDeniedAdvice::kOtherProgram, "in use by another program", "занят другой программой",
-       false},
+#endif
   };
   for (const auto& c : cases) {
     for (const int language : {kEnglish, kRussian}) {
