@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# Whom frostmark-cli.exe trusts under wine, in a wine prefix of its own with an
+# identity made by the program itself and a report it signed:
+#
+#   store    a certificate added to a Trusted People store (this user's, then
+#            the computer's) through crypt32 makes the report trusted, naming
+#            that store; taken out again, it is not trusted
+#   planted  OpenSSL configuration, module and certificate files and trust
+#            folders planted on the root of the current drive, where any user
+#            may create folders, at every folder OpenSSL's defaults or an old
+#            build's paths would name, change no verdict, and none is opened
+#
+#   help     the help and the manual name these folders and stores as Windows
+#            writes them, and none of Linux's
+#
+#   wine-trust-test.sh CHECK WINDOWS_BUILD_DIR STORE_TOOL.exe DEPS_PREFIX
+set -uo pipefail
+# English whatever the runner's language; nothing of OpenSSL's from outside.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE LC_MESSAGES OPENSSL_CONF OPENSSL_MODULES OPENSSL_ENGINES SSL_CERT_FILE SSL_CERT_DIR
+
+check="$1"
+win_build="$2"
+store_tool="$3"
+deps_prefix="$4"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+wine_run="$root/scripts/wine-run"
+cli_exe="$win_build/cli/frostmark-cli.exe"
+manpage_exe="$win_build/packaging/frostmark-manpage.exe"
+
+scratch="$(mktemp -d)"
+# A prefix of its own: the stores and the identity are this test's alone.
+export HOME="$scratch/home" WINEPREFIX="$scratch/prefix"
+mkdir -p "$HOME"
+trap 'wineserver -k 2>/dev/null; rm -rf "$scratch"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+win() { "$wine_run" "$cli_exe" "$@"; }
+# validate_as NAME ARG...: validates signed.pdf, requiring a signature; its
+# output in NAME.out, NAME.err and its status in NAME.status.
+validate_as() {
+  local name="$1"
+  shift
+  win validate --require-signature "$@" signed.pdf >"$name.out" 2>"$name.err"
+  echo $? >"$name.status"
+}
+
+"$wine_run" cmd /c exit >/dev/null 2>&1 || { echo "wine cannot start a program" >&2; exit 1; }
+# The programs run from a folder of drive C:, so that "\" is C:'s root, a
+# folder of this prefix, never the host's own root.
+drive="$WINEPREFIX/drive_c"
+mkdir -p "$drive/reports" && cd "$drive/reports" || exit 1
+[ "$("$wine_run" cmd /c cd | tr -d '\r')" = 'C:\reports' ] || fail "the current folder is not C:\\reports"
+
+if [ "$check" = help ]; then
+  # The help and the manual (English and Russian) name Windows' folders and
+  # stores, and nothing of Linux's: its folders, its tools, its permission bits.
+  : >help.txt
+  for topic in "--help" "help validate" "help report" "help signing"; do
+    # shellcheck disable=SC2086 # the topic is one or two words
+    win $topic >>help.txt 2>&1
+  done
+  for program in frostmark-cli frostmark; do
+    "$wine_run" "$manpage_exe" --html "$program" >>help.txt 2>&1
+    "$wine_run" "$manpage_exe" --html "$program" ru >>help.txt 2>&1
+  done
+  for wanted in '%APPDATA%\frostmark\trusted' '%ProgramData%\frostmark\trusted' \
+    '%LOCALAPPDATA%\frostmark\signing' 'Trusted People stores'; do
+    grep -qF -- "$wanted" help.txt || fail "the help does not name $wanted"
+  done
+  for unwanted in XDG_DATA_HOME .local/share /etc/ /usr/ 'ls -b' 'permission bits' udev; do
+    found="$(grep -F -- "$unwanted" help.txt | head -n 3)"
+    [ -z "$found" ] || fail "the help names $unwanted: $found"
+  done
+  [ "$failures" = 0 ]
+  exit
+fi
+
+win signing create --subject "CN=Cold Room 3" >/dev/null 2>create.err || fail "signing create: $(cat create.err)"
+win report --simulate builtin -o signed.pdf >/dev/null 2>report.err || fail "report: $(cat report.err)"
+win signing export-certificate >issuer.pem 2>export.err || fail "export-certificate: $(cat export.err)"
+grep -q 'BEGIN CERTIFICATE' issuer.pem || fail "export-certificate wrote no certificate"
+[ "$failures" = 0 ] || exit 1
+
+untrusted() {
+  [ "$(cat "$1.status")" = 5 ] || fail "$1: status $(cat "$1.status"), expected 5"
+  grep -q '^signed.pdf: Signature NOT trusted' "$1.out" || fail "$1: $(cat "$1.out" "$1.err")"
+}
+# trusted NAME STORE: trusted, through the exported certificate found in STORE.
+trusted() {
+  [ "$(cat "$1.status")" = 0 ] || fail "$1: status $(cat "$1.status"), expected 0: $(cat "$1.err")"
+  grep -qx 'signed.pdf: Signature trusted' <(tr -d '\r' <"$1.out") || fail "$1: $(cat "$1.out")"
+  grep -q "^signed.pdf: Trusted through .*($2)" "$1.out" || fail "$1 names no anchor in $2: $(cat "$1.out")"
+}
+
+case "$check" in
+  store)
+    validate_as before
+    untrusted before
+    for where in user machine; do
+      store="Windows store Trusted People (this user)"
+      [ "$where" = machine ] && store="Windows store Trusted People (this computer)"
+      "$wine_run" "$store_tool" add "$where" issuer.pem || fail "adding to the $where store failed"
+      validate_as "added-$where"
+      trusted "added-$where" "$store"
+      "$wine_run" "$store_tool" remove "$where" issuer.pem || fail "removing from the $where store failed"
+      validate_as "removed-$where"
+      untrusted "removed-$where"
+    done
+    ;;
+
+  planted)
+    validate_as plain
+    validate_as plain-system --system-trust
+    validate_as plain-named --trust issuer.pem
+    untrusted plain
+    untrusted plain-system
+    [ "$(cat plain-named.status)" = 0 ] || fail "--trust issuer.pem: $(cat plain-named.out)"
+
+    # A configuration that, read, would load a module and leave no algorithm
+    # usable, in every folder OpenSSL could take its configuration, modules or
+    # certificates from: the build prefix as given and as it really is, a
+    # temporary build folder, OpenSSL's and Debian's defaults; beside them the
+    # trust folders an old build named, each holding the report's issuer.
+    planted_roots=("$deps_prefix" "$(realpath -m "$deps_prefix")" /tmp/build/windows-deps
+      /usr/local /usr/local/ssl /usr/lib/ssl /etc/ssl /usr/local/etc /etc)
+    hash="$(openssl x509 -hash -noout -in issuer.pem 2>/dev/null || echo 00000000)"
+    for planted in "${planted_roots[@]}" "/Program Files/Common Files"; do
+      for ssl in "$drive$planted" "$drive$planted/ssl" "$drive$planted/SSL"; do
+        mkdir -p "$ssl/certs" "$ssl/private"
+        cat >"$ssl/openssl.cnf" <<'EOF'
+openssl_conf = planted_init
+[planted_init]
+providers = planted_providers
+alg_section = planted_algorithms
+[planted_providers]
+planted = planted_module
+[planted_module]
+module = C:\tmp\planted\planted.dll
+activate = 1
+[planted_algorithms]
+default_properties = fips=yes
+EOF
+        cp issuer.pem "$ssl/cert.pem"
+        cp issuer.pem "$ssl/certs/$hash.0"
+      done
+      for lib in "$drive$planted/lib/ossl-modules" "$drive$planted/lib/engines-3"; do
+        mkdir -p "$lib"
+        echo "not a module" >"$lib/legacy.dll"
+        echo "not a module" >"$lib/capi.dll"
+      done
+      mkdir -p "$drive$planted/frostmark/trusted"
+      cp issuer.pem "$drive$planted/frostmark/trusted/planted.pem"
+    done
+    mkdir -p "$drive/tmp/planted" && echo "not a module" >"$drive/tmp/planted/planted.dll"
+
+    validate_as planted
+    validate_as planted-system --system-trust
+    validate_as planted-named --trust issuer.pem
+    for run in planted planted-system planted-named; do
+      plain="plain${run#planted}"
+      if ! cmp -s "$plain.out" "$run.out" || ! cmp -s "$plain.err" "$run.err" ||
+        ! cmp -s "$plain.status" "$run.status"; then
+        fail "$run: the planted files changed the verdict: $(cat "$run.out" "$run.err")"
+      fi
+    done
+
+    # Nothing planted is even opened (wine's trace of file opens).
+    WINEDEBUG=trace+file win validate --require-signature --system-trust signed.pdf \
+      >/dev/null 2>trace.log
+    opened="$(grep -aiE 'openssl\.cnf|cert\.pem|ossl-modules|engines-3|planted|common files\\+ssl|C:\\+(usr|etc|tmp)\\' \
+      trace.log | head -n 5)"
+    [ -z "$opened" ] || fail "a planted file or folder was opened:
+$opened"
+    grep -aqi 'signed\.pdf' trace.log || fail "the trace shows no file opened: it proves nothing"
+    ;;
+
+  *)
+    echo "wine-trust-test: unknown check $check" >&2
+    exit 64
+    ;;
+esac
+
+[ "$failures" = 0 ]
