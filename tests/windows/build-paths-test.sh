@@ -12,7 +12,9 @@ source_dir="$(realpath "$1")"
 build_dir="$(realpath "$2")"
 shift 2
 
-needles=(/usr/ /tmp/ /etc/ /home/ /work "$source_dir" "$build_dir")
+# The build's folders with their separator: a short one ("/src") is then no
+# word of a text.
+needles=(/usr/ /tmp/ /etc/ /home/ /work "$source_dir/" "$build_dir/")
 failures=0
 for program in "$@"; do
   if [ ! -f "$program" ]; then
