@@ -31,10 +31,8 @@ int PrintInfo(DesktopToolkit& toolkit, const char* program, const std::string& t
 std::string CommandLineError(const char* program, const std::vector<std::string>& args,
                              GuiCommandLine& line) {
   std::string error;
-  if (!ParseGuiCommandLine(program, args, line, error)) return error;
-  if (!line.help && !line.version && !ChooseLanguage(line.language))
-    return "--language is en or ru";
-  return {};
+  ParseGuiCommandLine(program, args, line, error);
+  return error;
 }
 
 std::string UsageText(const char* program, const std::string& message) {

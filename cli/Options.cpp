@@ -7,8 +7,6 @@
 #include <array>
 #include <string_view>
 
-#include "app/Language.h"
-
 namespace fm::cli {
 
 namespace {
@@ -61,7 +59,8 @@ std::string AskHelp(CommandLine& line, const char*) {
 }
 
 constexpr cmdline::ValueCompletion kFiles{true, {}};
-constexpr cmdline::ValueCompletion kLanguages{false, "en ru"};
+// The languages' names, as ChooseLanguage knows them.
+constexpr std::string_view kLanguages = "en ru";
 
 // In the order --help lists them. An option may have a row per command where
 // its help differs (--json, --language); a command takes a name once.
@@ -106,7 +105,7 @@ constexpr std::array kOptions = {
            .commands = kValidateSet,
            .help = "The language of the verdicts; default from the\n"
                    "environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).",
-           .completion = kLanguages,
+           .values = kLanguages,
            .field = Fill<&CommandLine::language>()},
     Option{.name = "require-signature",
            .commands = kValidateSet,
@@ -157,7 +156,8 @@ constexpr std::array kOptions = {
            .commands = kReportSet,
            .help = "Open the saved report in the desktop's PDF viewer; a\n"
                    "viewer that cannot be started is a warning only.",
-           .field = Fill<&CommandLine::open>()},
+           .field = Fill<&CommandLine::open>(),
+           .conflict = {"output", "-", "cannot open standard output (-o -)"}},
     Option{.name = "no-sign",
            .commands = kReportSet,
            .help = "Do not sign the report, even with a signing identity\n"
@@ -168,7 +168,7 @@ constexpr std::array kOptions = {
            .commands = kReportSet,
            .help = "The language of the messages and of the report's texts;\n"
                    "default from the environment.",
-           .completion = kLanguages,
+           .values = kLanguages,
            .field = Fill<&CommandLine::language>()},
     Option{.name = "json",
            .commands = kDumpSet,
@@ -182,7 +182,7 @@ constexpr std::array kOptions = {
            .commands = kDumpSet,
            .help = "The language of the messages; default from the\n"
                    "environment.",
-           .completion = kLanguages,
+           .values = kLanguages,
            .field = Fill<&CommandLine::language>()},
     Option{.name = "subject",
            .value_name = "DN",
@@ -223,19 +223,6 @@ std::optional<Command> CommandNamed(const std::string& name) {
 bool Fail(std::string& error, const std::string& message) {
   error = message;
   return false;
-}
-
-// What the table's rules cannot say: the rules on the values themselves.
-bool Check(const CommandLine& line, std::string& error) {
-  const std::string name = CommandName(line.command);
-  if (line.command == Command::kReport && line.output == "-" && line.open) {
-    return Fail(error, "report: --open cannot open standard output (-o -)");
-  }
-  // The one rule for a language's name is ChooseLanguage's, as the GUI's.
-  if (line.language && !ChooseLanguage(line.language)) {
-    return Fail(error, name + ": --language is en or ru");
-  }
-  return true;
 }
 
 }  // namespace
@@ -287,9 +274,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
   if (!command) return Fail(error, "unknown command '" + word + "'");
   line.command = *command;
   error = cmdline::Parse(kTable, Bit(*command), args, command_at + 1, line);
-  if (!error.empty()) return false;
-  if (line.command == Command::kHelp || line.command == Command::kVersion) return true;
-  return Check(line, error);
+  return error.empty();
 }
 
 }  // namespace fm::cli

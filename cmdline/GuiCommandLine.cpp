@@ -20,8 +20,6 @@ bool ParseGuiCommandLine(const std::string& program, const std::vector<std::stri
                          GuiCommandLine& line, std::string& error) {
   line = GuiCommandLine{};
   error = cmdline::Parse(GuiTable(program), cmdline::kBeforeCommand, args, 0, line);
-  if (error.empty() && !line.help && !line.version && line.pick && !line.reports.empty())
-    error = "--pick asks for the reports: it takes no REPORT";
   return error.empty();
 }
 

@@ -25,7 +25,8 @@ InfoRequest FindInfoRequest(const std::vector<std::string>& args);
 
 // Parses the arguments (argv without the program name) the toolkit left. False
 // with a one-line message for anything else than the synopsis: an unknown
-// option, a missing value, --pick with a REPORT.
+// option, a missing value, a language other than en or ru, --pick with a
+// REPORT.
 bool ParseGuiCommandLine(const std::string& program, const std::vector<std::string>& args,
                          GuiCommandLine& line, std::string& error);
 

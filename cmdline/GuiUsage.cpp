@@ -22,13 +22,14 @@ constexpr std::array kOptions = {
            .help = "The language of the window, the messages and the report;\n"
                    "without it, the language of the environment (Russian\n"
                    "gives ru, any other language en).",
-           .completion = {false, "en ru"},
+           .values = "en ru",
            .field = Fill<&GuiCommandLine::language>()},
     Option{.name = "pick",
            .commands = kBeforeCommand,
            .help = "Ask for the reports to validate with the open-file\n"
                    "dialog (the menu's \"Validate a report...\").",
-           .field = Fill<&GuiCommandLine::pick>()},
+           .field = Fill<&GuiCommandLine::pick>(),
+           .conflict = {{}, {}, "asks for the reports: it takes no REPORT"}},
     Option{.name = "help",
            .letter = 'h',
            .commands = kBeforeCommand,

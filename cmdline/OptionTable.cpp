@@ -166,6 +166,32 @@ const Command* CommandOf(const ProgramTable& table, CommandSet command) {
   return nullptr;
 }
 
+// The blank-separated words of a table's text, in order.
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) words.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+bool IsOneOf(std::string_view value, std::string_view words) {
+  const auto list = Words(words);
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// "en or ru", "a, b or c".
+std::string WordsOr(std::string_view words) {
+  struct Row {
+    std::string_view name;
+  };
+  std::vector<Row> rows;
+  for (const std::string_view word : Words(words)) rows.push_back({word});
+  return NamesOr(rows);
+}
+
 std::string Prefixed(std::string_view where, const std::string& message) {
   return where.empty() ? message : std::string(where) + ": " + message;
 }
@@ -290,7 +316,9 @@ std::string ParseInto(const ProgramTable& table, CommandSet command,
   const std::string name = c ? std::string(c->name) : std::string();
   const std::vector<const Option*> options = OptionsOf(table, command);
 
+  // The options given, each with its value (empty for one that takes none).
   std::vector<const Option*> given;
+  std::vector<std::string> values;
   std::vector<std::string> operands;
   std::string error;
   bool ended = false;
@@ -301,6 +329,7 @@ std::string ParseInto(const ProgramTable& table, CommandSet command,
       return false;
     }
     given.push_back(&o);
+    values.emplace_back(value != nullptr ? value : "");
     const std::string where = o.action.empty() ? name : name + " " + std::string(o.action);
     const std::string term = "--" + std::string(o.name);
     if (!o.needs.empty() && value != nullptr && *value == '\0') {
@@ -366,6 +395,22 @@ std::string ParseInto(const ProgramTable& table, CommandSet command,
       return Prefixed(where, "--" + std::string(o->name) + " is required");
     }
   }
+  for (const Option* o : given) {
+    const Conflict& conflict = o->conflict;
+    if (conflict.said.empty()) continue;
+    bool clash = conflict.with.empty() && !rest.empty();
+    for (std::size_t i = 0; i < given.size() && !conflict.with.empty(); ++i) {
+      clash = clash || (given[i]->name == conflict.with &&
+                        (conflict.value.empty() || values[i] == conflict.value));
+    }
+    if (clash)
+      return Prefixed(name, "--" + std::string(o->name) + " " + std::string(conflict.said));
+  }
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    const std::string_view words = given[i]->values;
+    if (!words.empty() && !IsOneOf(values[i], words))
+      return Prefixed(name, "--" + std::string(given[i]->name) + " is " + WordsOr(words));
+  }
   return {};
 }
 
@@ -391,10 +436,11 @@ std::string ValueArms(const std::vector<const Option*>& options, const std::stri
     if (o->letter != 0) arms.append("-").append(1, o->letter).append(" | ");
     arms.append("--").append(o->name).append(")\n");
     if (o->completion.files) arms += indent + "    _filedir\n";
-    if (!o->completion.words.empty()) {
+    const std::string_view words = o->values.empty() ? o->completion.words : o->values;
+    if (!words.empty()) {
       arms.append(indent)
           .append("    COMPREPLY+=($(compgen -W '")
-          .append(o->completion.words)
+          .append(words)
           .append("' -- \"$cur\"))\n");
     }
     arms += indent + "    return\n" + indent + "    ;;\n";

@@ -122,6 +122,16 @@ struct ValueCompletion {
   std::string_view words = {};  // and these words, blank-separated
 };
 
+// A rule that refuses an option beside something else on the command line:
+// beside the option named with when that one has the value value (any value
+// when empty), or, with empty, beside an operand. said follows "--NAME " in
+// the usage error ("cannot open standard output (-o -)").
+struct Conflict {
+  std::string_view with = {};
+  std::string_view value = {};
+  std::string_view said = {};
+};
+
 struct Option {
   std::string_view name = {};        // the long name, without "--"
   char letter = 0;                   // the short form's letter; 0: none
@@ -132,6 +142,10 @@ struct Option {
   // value when the option is not given.
   std::string_view help = {};
   ValueCompletion completion = {};
+  // The words the value may be, blank-separated ("en ru"); the shell offers
+  // them, and any other value is refused ("--language is en or ru"). Empty:
+  // any value.
+  std::string_view values = {};
   Field field = {};
   // Options of one command with the same group > 0 exclude each other
   // ("[--json | --quiet]").
@@ -144,6 +158,7 @@ struct Option {
   // needs a SCENARIO"); empty: an empty value is taken.
   std::string_view needs = {};
   bool ends_scan = false;  // reading ends at it (--help, --version): nothing else counts
+  Conflict conflict = {};  // none when its said is empty
 
   bool takes_value() const { return !value_name.empty(); }
 };
@@ -248,8 +263,8 @@ ScanResult ScanOptions(const ProgramTable& table, CommandSet command,
 // program without commands) takes them, into line (the program's own struct,
 // the one its table's fields belong to, its defaults in place): each option
 // through its field, the operands by their rule, then the table's rules (exclusive groups,
-// options for one action, required options). Returns the usage error without
-// the program's name ("signing create: --subject is required"), or empty.
+// options for one action, required options, conflicts, the values an option may take). Returns the
+// usage error without the program's name ("signing create: --subject is required"), or empty.
 std::string ParseInto(const ProgramTable& table, CommandSet command,
                       const std::vector<std::string>& args, std::size_t first, void* line);
 template <class Line>
