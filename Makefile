@@ -75,11 +75,11 @@ FORMAT_FILES = $(shell git ls-files '*.c' '*.cpp' '*.h')
 format: deps
 	@clang-format-14 -i $(FORMAT_FILES)
 
-# README's synopsis block written anew from the options tables (the test
-# readme.synopsis fails while it is stale).
+# README's generated blocks (synopsis, exit statuses) written anew from the
+# programs' own texts (the test readme.blocks fails while one is stale).
 readme: configure
 	cmake --build --preset $(PRESET) -j $(JOBS) --target frostmark-manpage
-	scripts/readme-synopsis.sh $(BUILD_DIR)/packaging/frostmark-manpage README.md --update
+	scripts/readme-blocks.sh $(BUILD_DIR)/packaging/frostmark-manpage README.md --update
 
 format-check: deps
 	@clang-format-14 --dry-run --Werror $(FORMAT_FILES) && echo "format-check: every file is formatted"

@@ -8,8 +8,8 @@
 // in the title line; PREFIX is where the package installs, for the FILES section;
 // "ru" writes the HTML section in Russian (packaging/ReferenceRu.cpp), with a
 // line on stderr for each text that has no Russian yet (left in English).
-// "frostmark-manpage --synopsis" prints the three programs' synopsis lines, the
-// block README shows.
+// "frostmark-manpage --synopsis" prints the three programs' synopsis lines, and
+// "--exit-status" frostmark-cli's exit statuses: the blocks README shows.
 // Synopsis, description, options and exit status come from the pieces the
 // program's own --help and --version texts are made of (the options straight
 // from its options table), so that the page and the program never disagree;
@@ -402,13 +402,24 @@ std::string SynopsisOf(const fm::cmdline::HelpText& help) {
   return synopsis;
 }
 
+// The items of a help text's section ("\nExit status:\n  0   done..."): the
+// lines after its title.
+std::string ItemsOf(std::string_view section) {
+  const std::size_t title = section.find(":\n");
+  return std::string(title == std::string_view::npos ? section : section.substr(title + 2));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // README's copies, checked against these by the test readme.blocks.
   if (argc == 2 && std::string_view(argv[1]) == "--synopsis") {
-    // README's copy, checked against this by the test readme.synopsis.
     std::cout << SynopsisOf(fm::GuiHelp()) << SynopsisOf(fm::DemoHelp())
               << SynopsisOf(fm::cli::UsageHelp());
+    return std::cout.good() ? 0 : 1;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--exit-status") {
+    std::cout << ItemsOf(fm::cli::UsageHelp().tail);
     return std::cout.good() ? 0 : 1;
   }
   const bool html = argc >= 3 && std::string_view(argv[1]) == "--html";
@@ -416,7 +427,7 @@ int main(int argc, char** argv) {
   if (html ? !(argc == 3 || russian) : argc != 4) {
     std::cerr << "usage: frostmark-manpage frostmark|frostmark-cli|frostmark-demo DATE PREFIX\n"
                  "       frostmark-manpage --html frostmark|frostmark-cli|frostmark-demo [ru]\n"
-                 "       frostmark-manpage --synopsis\n";
+                 "       frostmark-manpage --synopsis | --exit-status\n";
     return 64;
   }
   const std::string program = argv[html ? 2 : 1];
