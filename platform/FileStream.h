@@ -51,6 +51,10 @@ class TFileStream {
 
  private:
   TFileStream() = default;
+  // The backend's part of Spool: an anonymous file to copy into (*folder: where
+  // it lies, for messages), and writing all of data to it.
+  static std::unique_ptr<TFileStream> CreateSpool(const std::string& name, std::string* folder);
+  void WriteAll(const char* data, std::size_t size, const std::string& folder);
 
   std::string path_;
   int fd_ = -1;

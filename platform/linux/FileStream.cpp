@@ -76,26 +76,22 @@ int OpenAnonymousFile(std::string* folder_out) {
 
 }  // namespace
 
-std::unique_ptr<TFileStream> TFileStream::Spool(int fd, const std::string& name) {
+std::unique_ptr<TFileStream> TFileStream::CreateSpool(const std::string& name,
+                                                      std::string* folder) {
   std::unique_ptr<TFileStream> spool(new TFileStream());
   spool->path_ = name;
-  std::string folder;
-  spool->fd_ = OpenAnonymousFile(&folder);
-  if (spool->fd_ < 0) RaiseErrno<EFCreateError>("Cannot create file", folder, errno);
-  TFileStream source(fd, name);
-  std::unique_ptr<char[]> chunk(new char[64 * 1024]);
-  for (;;) {
-    const std::size_t got = source.Read(chunk.get(), 64 * 1024);
-    if (got == 0) break;
-    for (std::size_t done = 0; done < got;) {
-      const ssize_t n = ::write(spool->fd_, chunk.get() + done, got - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) RaiseErrno<EWriteError>("Cannot write file", folder, n < 0 ? errno : ENOSPC);
-      done += static_cast<std::size_t>(n);
-    }
-    spool->size_ += got;
-  }
+  spool->fd_ = OpenAnonymousFile(folder);
+  if (spool->fd_ < 0) RaiseErrno<EFCreateError>("Cannot create file", *folder, errno);
   return spool;
+}
+
+void TFileStream::WriteAll(const char* data, std::size_t size, const std::string& folder) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd_, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) RaiseErrno<EWriteError>("Cannot write file", folder, n < 0 ? errno : ENOSPC);
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 std::size_t TFileStream::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {

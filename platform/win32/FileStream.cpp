@@ -62,29 +62,27 @@ HANDLE CreateAnonymousFile(std::wstring* folder_out) {
 
 }  // namespace
 
-std::unique_ptr<TFileStream> TFileStream::Spool(int fd, const std::string& name) {
+std::unique_ptr<TFileStream> TFileStream::CreateSpool(const std::string& name,
+                                                      std::string* folder) {
   std::unique_ptr<TFileStream> spool(new TFileStream());
   spool->path_ = name;
   std::wstring wide_folder;
   Handle file(CreateAnonymousFile(&wide_folder));
-  const std::string folder = WideToUtf8(wide_folder);
-  if (!file.Valid()) RaiseLastError<EFCreateError>("Cannot create file", folder);
+  *folder = WideToUtf8(wide_folder);
+  if (!file.Valid()) RaiseLastError<EFCreateError>("Cannot create file", *folder);
   spool->fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(file.Get()), _O_RDWR | _O_BINARY);
-  if (spool->fd_ < 0) RaiseErrno<EFCreateError>("Cannot create file", folder, EMFILE);
+  if (spool->fd_ < 0) RaiseErrno<EFCreateError>("Cannot create file", *folder, EMFILE);
   file.Release();
-  TFileStream source(fd, name);
-  std::unique_ptr<char[]> chunk(new char[64 * 1024]);
-  for (;;) {
-    const std::size_t got = source.Read(chunk.get(), 64 * 1024);
-    if (got == 0) break;
-    for (std::size_t done = 0; done < got;) {
-      const int n = ::_write(spool->fd_, chunk.get() + done, static_cast<unsigned>(got - done));
-      if (n <= 0) RaiseErrno<EWriteError>("Cannot write file", folder, n < 0 ? errno : ENOSPC);
-      done += static_cast<std::size_t>(n);
-    }
-    spool->size_ += got;
-  }
   return spool;
+}
+
+void TFileStream::WriteAll(const char* data, std::size_t size, const std::string& folder) {
+  for (std::size_t done = 0; done < size;) {
+    const unsigned chunk = size - done > INT_MAX ? INT_MAX : static_cast<unsigned>(size - done);
+    const int n = ::_write(fd_, data + done, chunk);
+    if (n <= 0) RaiseErrno<EWriteError>("Cannot write file", folder, n < 0 ? errno : ENOSPC);
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 std::size_t TFileStream::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {

@@ -12,14 +12,14 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sim/Scenario.h"
+#include "sim/virtual/HelperArguments.h"
 #include "sim/virtual/NodeServer.h"
 #include "sim/virtual/VirtualSysfs.h"
 
 namespace {
-
-constexpr int kUsage = 64;
 
 const char* const kHelp =
     "Usage: frostmark-virtual-indicator --socket PATH [--sys DIR] [--dev DIR] [--traffic FILE]\n"
@@ -29,11 +29,6 @@ const char* const kHelp =
     "their nodes on the socket PATH until killed. --traffic FILE gets every report that\n"
     "went through. Run by scripts/with-virtual-indicator, not by hand: it writes where\n"
     "it is told to.\n";
-
-int Usage(const std::string& message) {
-  std::cerr << "frostmark-virtual-indicator: " << message << "\n" << kHelp;
-  return kUsage;
-}
 
 int Listen(const std::string& path) {
   sockaddr_un address{};
@@ -52,41 +47,18 @@ int Listen(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string sys = "/sys";
-  std::string dev = "/dev";
-  std::string socket_path;
-  std::optional<std::string> traffic_path;
-  std::optional<std::string> scenario_name;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      std::cout << kHelp;
-      return 0;
-    }
-    const bool takes_value =
-        arg == "--sys" || arg == "--dev" || arg == "--socket" || arg == "--traffic";
-    if (takes_value && i + 1 >= argc) return Usage(arg + " needs a value");
-    if (arg == "--sys") {
-      sys = argv[++i];
-    } else if (arg == "--dev") {
-      dev = argv[++i];
-    } else if (arg == "--socket") {
-      socket_path = argv[++i];
-    } else if (arg == "--traffic") {
-      traffic_path = argv[++i];
-    } else if (!arg.empty() && arg[0] == '-') {
-      return Usage("unknown option " + arg);
-    } else if (scenario_name) {
-      return Usage("one scenario only");
-    } else {
-      scenario_name = arg;
-    }
-  }
-  if (!scenario_name) return Usage("no scenario");
-  if (socket_path.empty()) return Usage("no --socket");
+  fm::HelperArguments line;
+  if (const auto status = fm::ReadHelperArguments(std::vector<std::string>(argv + 1, argv + argc),
+                                                  {"--sys", "--dev", "--socket", "--traffic"},
+                                                  {"--socket"}, kHelp, line))
+    return *status;
+  const std::string sys = line.Value("--sys").value_or("/sys");
+  const std::string dev = line.Value("--dev").value_or("/dev");
+  const std::string socket_path = *line.Value("--socket");
+  const std::optional<std::string> traffic_path = line.Value("--traffic");
 
   try {
-    fm::Scenario scenario = fm::LoadScenario(*scenario_name);
+    fm::Scenario scenario = fm::LoadScenario(line.scenario);
     std::ofstream traffic;
     if (traffic_path) traffic.open(*traffic_path, std::ios::app);
     fm::VirtualSysfs sysfs(sys, dev);
@@ -103,7 +75,7 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const fm::ScenarioError& error) {
     std::cerr << "frostmark-virtual-indicator: " << error.what() << "\n";
-    return kUsage;
+    return fm::kHelperUsage;
   } catch (const std::filesystem::filesystem_error& error) {
     std::cerr << "frostmark-virtual-indicator: " << error.what() << "\n";
     return 1;
