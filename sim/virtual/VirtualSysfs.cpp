@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "device/HidBus.h"
+#include "platform/Utf8.h"
 #include "sim/virtual/VirtualIndicators.h"
 
 namespace fm {
@@ -41,24 +42,7 @@ void WriteFile(const fs::path& path, const std::string& content) {
 // written as UTF-8, as the kernel does with USB string descriptors.
 std::string Utf8(const std::wstring& text) {
   std::string out;
-  for (const wchar_t c : text) {
-    const auto u = static_cast<std::uint32_t>(c);
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (u >> 18));
-      out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
+  for (const wchar_t c : text) AppendUtf8(static_cast<char32_t>(c), out);
   return out;
 }
 
