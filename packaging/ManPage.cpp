@@ -403,10 +403,13 @@ std::string SynopsisOf(const fm::cmdline::HelpText& help) {
 }
 
 // The items of a help text's section ("\nExit status:\n  0   done..."): the
-// lines after its title.
-std::string ItemsOf(std::string_view section) {
-  const std::size_t title = section.find(":\n");
-  return std::string(title == std::string_view::npos ? section : section.substr(title + 2));
+// lines after its title, without their indent (as SynopsisOf gives them).
+std::string ItemsOf(const std::string& section) {
+  std::istringstream lines{section.substr(section.find(":\n") + 2)};
+  std::string items;
+  for (std::string line; std::getline(lines, line);)
+    items += line.substr(std::min<std::size_t>(2, line.size())) + '\n';
+  return items;
 }
 
 }  // namespace
