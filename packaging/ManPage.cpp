@@ -402,12 +402,14 @@ std::string SynopsisOf(const fm::cmdline::HelpText& help) {
   return synopsis;
 }
 
-// The items of a help text's section ("\nExit status:\n  0   done..."): the
-// lines after its title, without their indent (as SynopsisOf gives them).
-std::string ItemsOf(const std::string& section) {
-  std::istringstream lines{section.substr(section.find(":\n") + 2)};
+// The items of the section of text under the line title ("Exit status:"), up
+// to an empty line, without their indent (as SynopsisOf gives the synopsis).
+std::string SectionItems(const std::string& text, const std::string& title) {
+  const std::size_t at = text.find("\n" + title + "\n");
+  if (at == std::string::npos) return {};
+  std::istringstream lines{text.substr(at + title.size() + 2)};
   std::string items;
-  for (std::string line; std::getline(lines, line);)
+  for (std::string line; std::getline(lines, line) && !line.empty();)
     items += line.substr(std::min<std::size_t>(2, line.size())) + '\n';
   return items;
 }
@@ -422,7 +424,7 @@ int main(int argc, char** argv) {
     return std::cout.good() ? 0 : 1;
   }
   if (argc == 2 && std::string_view(argv[1]) == "--exit-status") {
-    std::cout << ItemsOf(fm::cli::UsageHelp().tail);
+    std::cout << SectionItems(fm::cli::UsageHelp().tail, "Exit status:");
     return std::cout.good() ? 0 : 1;
   }
   const bool html = argc >= 3 && std::string_view(argv[1]) == "--html";
