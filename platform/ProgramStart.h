@@ -33,7 +33,8 @@ std::vector<std::string> ExpandOperands(const std::vector<std::string>& operands
 
 // Standard input and output in binary mode: a report written to standard
 // output, or read from standard input, arrives byte for byte, and lines end in
-// "\n" as everywhere. Nothing to do on POSIX systems.
+// "\n" as everywhere; a Windows console shows the UTF-8 written to it as such.
+// Nothing to do on POSIX systems.
 void UseBinaryStandardStreams();
 
 // Whether standard error is a terminal (a console), where a person reads it.

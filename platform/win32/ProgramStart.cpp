@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/TextConversion.h"
@@ -177,6 +178,13 @@ void UseBinaryStandardStreams() {
   ::_setmode(::_fileno(stdin), _O_BINARY);
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);
+  // A console shows the bytes written to it in its own code page (437, 866):
+  // while we run it reads them as the UTF-8 they are, and gets its own back
+  // when we end.
+  static const UINT before = ::GetConsoleOutputCP();
+  if (before != 0 && before != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+    std::atexit([] { ::SetConsoleOutputCP(before); });
+  }
 }
 
 bool StandardErrorIsTerminal() {
