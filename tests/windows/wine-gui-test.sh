@@ -16,6 +16,8 @@
 # registered for .pdf (a probe that records what it got), without one a box
 # names the saved file, Cancel saves nothing, and each failing indicator gets
 # its message (no Linux advice).
+# signed: as device, with a signing identity made by frostmark-cli.exe: the
+# saved report is signed; a broken identity gives the "cannot be signed" box.
 # pick: the Start menu's "Validate a report..." (frostmark.exe --pick): the
 # open-file dialog offers PDF files, two reports typed into it get the verdict
 # boxes the same two get when dropped on the program (and when a wildcard
@@ -104,7 +106,7 @@ ring_turns() {
     fail "the busy window at $place"
 }
 
-if [ "$check" = device ]; then
+if [ "$check" = device ] || [ "$check" = signed ]; then
   # A prefix of its own: its Documents is the scratch home, its .pdf handler ours.
   export HOME="$scratch/home" WINEPREFIX="$scratch/prefix"
   mkdir -p "$HOME"
@@ -155,6 +157,60 @@ if [ "$check" = device ]; then
     (cd "$scratch/names" && cli report --no-sign --simulate "$1" 2>/dev/null | tr -d '\r' | sed 's/\.pdf$//')
   }
   data="$root/tests/data"
+
+  # signed: an identity set up with frostmark-cli.exe signs the report
+  # frostmark.exe saves; a broken one refuses with a box and saves nothing.
+  if [ "$check" = signed ]; then
+    unregister_viewer
+    cli signing create --subject 'CN=Cold room 3,O=Example Logistics' >/dev/null 2>&1 ||
+      fail "signing create"
+    (cd "$scratch" && cli signing export-certificate 2>/dev/null | tr -d '\r' >issuer.pem)
+    start_gui "$data/sim/hex_blocks.json"
+    if until_probe 60 texts; then
+      answer key Return
+      for _ in $(seq 100); do
+        "$wine_run" "$probe" texts 2>/dev/null | tr -d '\r' >probe.out
+        grep -q 'saved as' probe.out && break
+        sleep 0.2
+      done
+      answer key Return
+    else
+      fail "no save dialog with an identity set up"
+    fi
+    finish "$gui" || fail "frostmark.exe did not end after saving a signed report"
+    saved="$(cd "$docs" && ls ./*.pdf 2>/dev/null | head -1)"
+    if [ -n "$saved" ]; then
+      cp "$docs/$saved" "$scratch/signed.pdf"
+      (cd "$scratch" && cli validate --require-signature --trust issuer.pem signed.pdf) 2>&1 |
+        tr -d '\r' >validate.out
+      grep -qx 'signed.pdf: Signature trusted' validate.out || fail "the saved report: $(cat validate.out)"
+      grep -qx 'signed.pdf: Signer: "CN=Cold room 3, O=Example Logistics"' validate.out ||
+        fail "the saved report's signer: $(cat validate.out)"
+      if command -v pdfsig >/dev/null; then
+        pdfsig "$scratch/signed.pdf" 2>&1 | grep -q 'Signature Validation: Signature is Valid' ||
+          fail "pdfsig: $(pdfsig "$scratch/signed.pdf" 2>&1)"
+      fi
+    else
+      fail "no report saved with an identity set up: $(ls "$docs")"
+    fi
+
+    rm -f "$docs"/*.pdf
+    for file in "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/frostmark/signing"/*; do
+      echo broken >"$file"
+    done
+    start_gui "$data/sim/hex_blocks.json"
+    if until_probe 60 texts; then
+      grep -q '^The report cannot be signed: ' probe.out || fail "a broken identity: $(cat probe.out)"
+      answer key Return
+    else
+      fail "no box for a broken identity"
+    fi
+    finish "$gui" || fail "frostmark.exe did not end after the box for a broken identity"
+    ls "$docs"/*.pdf >/dev/null 2>&1 && fail "a broken identity saved $(ls "$docs")"
+    [ "$failures" = 0 ] && echo "gui signed: all checks passed"
+    [ "$failures" = 0 ]
+    exit
+  fi
 
   # A slow indicator: the ring turns while it is read, then the save dialog
   # proposes the report number in Documents; Enter takes it; the viewer gets it.
