@@ -49,7 +49,10 @@ JobRequest RequestOf(const CommandLine& line) {
       for (const std::string& file : line.files) reports.push_back({file, file == "-"});
       request = fm::ValidateRequest(std::move(reports), language);
       request.check.require_signature = line.require_signature;
-      for (const std::string& cert : line.trust) request.check.trust.files.emplace_back(cert);
+      // The names are UTF-8: a path made of a plain string would read them in
+      // the Windows code page, and a Cyrillic name would trust nothing.
+      for (const std::string& cert : line.trust)
+        request.check.trust.files.emplace_back(std::u8string(cert.begin(), cert.end()));
       request.check.trust.system_store = line.system_trust;
       break;
     }

@@ -106,6 +106,12 @@ case "$check" in
     expect 0 win report --simulate builtin -o signed.pdf
     expect 0 win validate --trust exported.pem --require-signature signed.pdf
     grep -qx 'signed.pdf: Signature trusted' out || fail "validate printed $(cat out)"
+    # A certificate in a folder named in Cyrillic, given as Windows names it.
+    mkdir Сертификаты && cp exported.pem Сертификаты/Сертификат.pem
+    trust="Z:${PWD//\//\\}\\Сертификаты\\Сертификат.pem"
+    expect 0 win validate --trust "$trust" --require-signature signed.pdf
+    grep -qx 'signed.pdf: Signature trusted' out || fail "--trust $trust: $(cat out)"
+    grep -qF "($trust)" out || fail "--trust $trust is not named as given: $(cat out)"
     if command -v pdfsig >/dev/null; then
       pdfsig signed.pdf >pdfsig.out 2>&1
       grep -q 'Signature Validation: Signature is Valid' pdfsig.out || fail "pdfsig: $(cat pdfsig.out)"
