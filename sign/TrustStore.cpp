@@ -13,6 +13,8 @@ constexpr std::size_t kMaxFileCertificates = 100;
 // Certificates of signatures kept decoded for the rest of the run; a run that
 // meets more decodes the others each time.
 constexpr std::size_t kMaxKeptCertificates = 1000;
+// Judgements of signers' chains kept likewise.
+constexpr std::size_t kMaxKeptVerdicts = 1000;
 
 void AddFile(const std::filesystem::path& file, std::vector<TrustAnchor>& anchors) {
   const auto name = file.u8string();
@@ -142,6 +144,36 @@ X509_STORE* TrustStore::Issuers() const {
   return anchors.issuers.get();
 }
 
+struct TrustStore::ChainVerdict {
+  bool trusted = false;
+  std::string anchor;
+  std::string anchor_source;
+  std::string problem;
+  bool settled = true;  // false: OpenSSL could not be asked, which may pass
+};
+
+namespace {
+
+// The certificates' identity: their SHA-1 hashes, which OpenSSL keeps with
+// each decoded certificate. Empty when one cannot be had.
+std::string ChainKey(X509* signer, STACK_OF(X509) * carried) {
+  std::string key;
+  auto add = [&key](X509* cert) {
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (X509_digest(cert, EVP_sha1(), hash, &size) != 1) return false;
+    key.append(reinterpret_cast<const char*>(hash), size);
+    return true;
+  };
+  if (!add(signer)) return {};
+  for (int i = 0; i < sk_X509_num(carried); ++i) {
+    if (!add(sk_X509_value(carried, i))) return {};
+  }
+  return key;
+}
+
+}  // namespace
+
 void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
                        std::optional<std::time_t> signing_time, SignatureCheck& check) const {
   check.trusted = false;
@@ -154,6 +186,28 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
                     std::to_string(kMinRsaBits) + " bits or P-256 is needed)";
     return;
   }
+  // The reports of one signer carry the same certificates, judged against the
+  // same anchors at the same time: the chain is checked once per run.
+  const std::string key = ChainKey(signer, carried);
+  std::shared_ptr<const ChainVerdict> verdict;
+  if (!key.empty()) {
+    const std::lock_guard lock(verdicts_mutex_);
+    if (const auto kept = verdicts_.find(key); kept != verdicts_.end()) verdict = kept->second;
+  }
+  if (!verdict) {
+    verdict = std::make_shared<const ChainVerdict>(JudgeChain(signer, carried));
+    const std::lock_guard lock(verdicts_mutex_);
+    if (!key.empty() && verdict->settled && verdicts_.size() < kMaxKeptVerdicts)
+      verdicts_.emplace(key, verdict);
+  }
+  check.trusted = verdict->trusted;
+  check.anchor = verdict->anchor;
+  check.anchor_source = verdict->anchor_source;
+  check.problem = verdict->problem;
+}
+
+TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * carried) const {
+  ChainVerdict check;
   const Anchors& anchors = Loaded();
 
   // Checks the chain from signer to an anchor of store at the run's time; the
@@ -162,6 +216,7 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
     X509StoreCtxPtr ctx(X509_STORE_CTX_new());
     if (!store || !ctx || X509_STORE_CTX_init(ctx.get(), store, signer, untrusted) != 1) {
       check.problem = "the trust store cannot be set up: " + TakeOpenSslError();
+      check.settled = false;
       return false;
     }
     // An anchor need not be a root: the auditor's issuer may be one.
@@ -196,7 +251,7 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
     if (verify(anchors.alone[i].get(), nullptr, &top))
       trusted_by(anchor.certificate.get(), anchor.source);
     X509_free(top);
-    return;
+    return check;
   }
 
   X509* top = nullptr;
@@ -207,7 +262,7 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
     }
     trusted_by(top, std::move(source));
     X509_free(top);
-    return;
+    return check;
   }
   // A name the auditor trusts, on another key: said in those words, whatever
   // else is wrong.
@@ -215,12 +270,13 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
     if (ClaimsNameOf(anchor.certificate.get(), signer)) {
       check.problem =
           "a trusted certificate has this subject, but the signature is made with another key";
-      return;
+      return check;
     }
   }
   if (anchors.empty) check.problem = "no certificate is trusted (" + check.problem + ")";
   // What could have made it trusted but was refused is said with the fix.
   for (const std::string& refusal : anchors.refused) check.problem += "; not used: " + refusal;
+  return check;
 }
 
 X509Ptr TrustStore::Certificate(const unsigned char* der, std::size_t size) const {

@@ -81,6 +81,10 @@ class TrustStore {
   struct Anchors;
   const Anchors& Loaded() const;
   X509_STORE* Issuers() const;
+  // The judgement of signer's chain, which depends on nothing but the
+  // certificates and the run: made once per signer and carried certificates.
+  struct ChainVerdict;
+  ChainVerdict JudgeChain(X509* signer, STACK_OF(X509) * carried) const;
 
   TrustSettings settings_;
   std::time_t now_;
@@ -88,6 +92,8 @@ class TrustStore {
   mutable std::unique_ptr<Anchors> anchors_;
   mutable std::mutex certificates_mutex_;
   mutable std::map<std::string, X509Ptr, std::less<>> certificates_;
+  mutable std::mutex verdicts_mutex_;
+  mutable std::map<std::string, std::shared_ptr<const ChainVerdict>> verdicts_;
 };
 
 }  // namespace fm
