@@ -75,6 +75,31 @@ TEST_F(TrustStoreTest, ATrustedCertificateVouchesOnlyForItsOwnName) {
   EXPECT_FALSE(Check(under_plain, kNow - 60, {&plain}).trusted);
 }
 
+// A run's store keeps what it judged of each signer's certificates: reports of
+// different signers, in any order and again, are each judged as on their own.
+TEST_F(TrustStoreTest, OneStoreJudgesEachSignerOnItsOwn) {
+  const SigningKey cold = Legacy("CN=Cold room 3,O=Example Logistics");
+  const SigningKey other_key = Legacy("CN=Cold room 3,O=Example Logistics");
+  const SigningKey stranger = Legacy("CN=Stranger");
+  const std::string pem = CertificatePem(cold.certificate.get());
+  TrustSettings settings;
+  settings.files.emplace_back(scratch.Write("cold.pem", {pem.begin(), pem.end()}));
+  const TrustStore store(std::move(settings), kNow);
+  auto check = [&](const SigningKey& key) {
+    const auto bytes = SignSealedReport(*sealed_, key, kNow - 60);
+    return CheckSignatureBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, store);
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_TRUE(check(cold).trusted);
+    const SignatureCheck lookalike = check(other_key);
+    EXPECT_FALSE(lookalike.trusted);
+    EXPECT_EQ(lookalike.problem, kSomeoneElse);
+    EXPECT_FALSE(check(stranger).trusted);
+    EXPECT_TRUE(check(cold).trusted);
+  }
+}
+
 TEST_F(TrustStoreTest, AnIssuerBoundToANameTrustsWithinItOnly) {
   const char* name = "CN=Cold room 4,O=Example Logistics";
   const SigningKey issuer = test::MintCertificate(
