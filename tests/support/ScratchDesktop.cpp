@@ -118,9 +118,13 @@ bool ScratchDesktop::StandInsEnded() const {
     }
     return false;
   };
+  // A process in the middle of an exec (the helper becoming the stand-in, the
+  // stand-in's shell becoming its last command) shows no environment for an
+  // instant: only a quiet spell of several looks in a row means all ended.
   const auto deadline = steady_clock::now() + kGenerousWhile;
-  while (running()) {
+  for (int quiet = 0; quiet < 5;) {
     if (steady_clock::now() > deadline) return false;
+    quiet = running() ? 0 : quiet + 1;
     std::this_thread::sleep_for(20ms);
   }
   return true;
