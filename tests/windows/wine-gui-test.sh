@@ -74,6 +74,16 @@ until_probe() {
   done
   return 1
 }
+# until_text SECONDS PATTERN: the windows' texts, in probe.out, until one matches.
+until_text() {
+  local end=$((SECONDS + $1))
+  while [ "$SECONDS" -lt "$end" ]; do
+    "$wine_run" "$probe" texts 2>/dev/null | tr -d '\r' >probe.out
+    grep -q -- "$2" probe.out && return 0
+    sleep 0.2
+  done
+  return 1
+}
 # finish PID: waits for the program's end (at most 30 s) and gives its status.
 finish() {
   local pid="$1" end=$((SECONDS + 30))
@@ -168,11 +178,7 @@ if [ "$check" = device ] || [ "$check" = signed ]; then
     start_gui "$data/sim/hex_blocks.json"
     if until_probe 60 texts; then
       answer key Return
-      for _ in $(seq 100); do
-        "$wine_run" "$probe" texts 2>/dev/null | tr -d '\r' >probe.out
-        grep -q 'saved as' probe.out && break
-        sleep 0.2
-      done
+      until_text 30 'saved as'
       answer key Return
     else
       fail "no save dialog with an identity set up"
@@ -263,11 +269,7 @@ if [ "$check" = device ] || [ "$check" = signed ]; then
   start_gui "$data/sim/hex_blocks.json"
   if until_probe 60 texts; then
     answer key Return
-    for _ in $(seq 100); do
-      "$wine_run" "$probe" texts 2>/dev/null | tr -d '\r' >probe.out
-      grep -q 'saved as' probe.out && break
-      sleep 0.2
-    done
+    until_text 30 'saved as'
     grep -q "The report was saved as .*Documents.*\.pdf\. Open it with a PDF viewer\." probe.out ||
       fail "without a viewer the box reads: $(cat probe.out)"
     answer key Return

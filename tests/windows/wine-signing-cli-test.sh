@@ -127,6 +127,18 @@ case "$check" in
     expect 0 win report --simulate builtin -o depot.pdf
     expect 0 win validate --trust depot.pem --require-signature depot.pdf
     grep -qx 'depot.pdf: Signer: "CN=Depot 4, O=Example Org"' out || fail "validate printed $(cat out)"
+
+    # An identity an older version kept as PEM in the roaming profile: moved
+    # into the local folder under the system's protection, gone from there.
+    expect 0 win signing remove
+    roaming="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/frostmark/signing"
+    mkdir -p "$roaming" && cat depot.key depot.pem >"$roaming/identity.pem"
+    expect 0 win signing show
+    grep -qx 'Subject: CN=Depot 4, O=Example Org' out || fail "the older identity: $(cat out err)"
+    [ -e "$roaming/identity.pem" ] && fail "the older identity is still in the roaming profile"
+    grep -rqa 'PRIVATE KEY' "$local_data/frostmark/signing" && fail "the moved key lies in the clear"
+    expect 0 win report --simulate builtin -o moved.pdf
+    expect 0 win validate --trust depot.pem --require-signature moved.pdf
     ;;
 
   cross)
