@@ -10,6 +10,7 @@
 
 #include "cli/CommandSigning.h"
 #include "cli/ExitStatus.h"
+#include "platform/DataFolders.h"
 #include "sign/SigningIdentity.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
@@ -96,7 +97,7 @@ TEST_F(SigningCommandTest, CreateShowExportRemove) {
 }
 
 TEST_F(SigningCommandTest, ABrokenIdentityIsAnErrorNeverNoIdentity) {
-  fs::create_directories(context.folder);
+  MakePrivateFolder(context.folder);  // as the program keeps it, whatever the umask
   std::ofstream(SigningIdentityFile(context.folder)) << "-----BEGIN PRIVATE KEY-----\nxx\n";
   fs::permissions(SigningIdentityFile(context.folder),
                   fs::perms::owner_read | fs::perms::owner_write);
