@@ -27,9 +27,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Windows 10 and later; static libgcc, libstdc++ and winpthread. The runtime's
 # static libraries carry debug information naming their build machine's folders;
-# no program takes it along.
-set(CMAKE_C_FLAGS_INIT "-D_WIN32_WINNT=0x0A00 -DWINVER=0x0A00")
-set(CMAKE_CXX_FLAGS_INIT "-D_WIN32_WINNT=0x0A00 -DWINVER=0x0A00")
+# no program takes it along. Our own file names reach the programs through
+# __FILE__ (OpenSSL's allocation macros pass it on): they are made relative to
+# the source folder, so no program names the folder it was built in.
+set(FROSTMARK_WINDOWS_FLAGS "-D_WIN32_WINNT=0x0A00 -DWINVER=0x0A00 -ffile-prefix-map=${FROSTMARK_SOURCE_ROOT}/=")
+set(CMAKE_C_FLAGS_INIT "${FROSTMARK_WINDOWS_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "${FROSTMARK_WINDOWS_FLAGS}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--strip-debug")
 
 # Test programs run through wine in a prefix of our own (scripts/wine-run).
