@@ -110,6 +110,32 @@ std::string Inflate(const std::string& data, std::uint64_t budget) {
   return out;
 }
 
+// "N G obj" at start in text (text's first byte at offset at of the file) and
+// the value after it; empty when text ends before the value does and more of
+// the file could complete it.
+std::optional<PdfDict> ParseObject(std::shared_ptr<const std::string> text, std::uint64_t at,
+                                   std::size_t start, bool complete, PdfRef ref, bool* is_dict) {
+  std::size_t pos = start;
+  const auto number = ParsePdfUnsigned(NextPdfToken(*text, pos));
+  const auto generation = ParsePdfUnsigned(NextPdfToken(*text, pos));
+  const std::string_view keyword = NextPdfToken(*text, pos);
+  if (number != ref.number || generation != ref.generation || keyword != "obj") {
+    if (!complete && keyword.size() + pos >= text->size()) return std::nullopt;
+    Broken(ObjectName(ref) + " is not where the cross-reference says");
+  }
+  pos = SkipPdfSpace(*text, pos);
+  *is_dict = text->compare(pos, 2, "<<") == 0;
+  if (!*is_dict) {
+    if (pos + 32 > text->size() && !complete) return std::nullopt;
+    return PdfDict{std::move(text), {}, at, pos};  // the value starts at end
+  }
+  std::size_t end = 0;
+  if (auto dict = ParsePdfDict(*text, pos, &end))
+    return PdfDict{std::move(text), std::move(*dict), at, end};
+  if (complete) Broken(ObjectName(ref) + " cannot be read");
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::size_t FilePdfSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
@@ -142,8 +168,10 @@ std::optional<std::uint64_t> PdfDict::OffsetOf(std::string_view value) const {
 
 PdfDocument::PdfDocument(PdfSource& source) : source_(source) {
   const std::uint64_t size = source_.Size();
-  const std::uint64_t tail_at = size > 1024 ? size - 1024 : 0;
-  const auto startxref = FindPdfStartXref(Read(tail_at, 1024));
+  tail_at_ = size > kPdfTailBytes ? size - kPdfTailBytes : 0;
+  tail_ = std::make_shared<const std::string>(Read(tail_at_, kPdfTailBytes));
+  const std::string_view tail(*tail_);
+  const auto startxref = FindPdfStartXref(tail.substr(tail.size() > 1024 ? tail.size() - 1024 : 0));
   if (!startxref) Broken("no startxref at the end of the file");
   std::set<std::uint64_t> seen;
   for (std::optional<std::uint64_t> at = startxref; at;) {
@@ -163,9 +191,33 @@ PdfDocument::PdfDocument(PdfSource& source) : source_(source) {
 std::string PdfDocument::Read(std::uint64_t offset, std::size_t count) {
   const std::uint64_t size = source_.Size();
   if (offset >= size) return {};
+  if (tail_ && offset >= tail_at_)
+    return tail_->substr(static_cast<std::size_t>(offset - tail_at_), count);
   std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset)), '\0');
   bytes.resize(source_.ReadAt(offset, bytes.data(), bytes.size()));
   return bytes;
+}
+
+void PdfDocument::ReadPieces(std::uint64_t offset, std::uint64_t count,
+                             const std::function<void(const unsigned char*, std::size_t)>& piece) {
+  const std::uint64_t end = offset + count;
+  const std::uint64_t before_tail = tail_ ? std::min(end, tail_at_) : end;
+  constexpr std::size_t kPiece = 64 << 10;
+  std::unique_ptr<unsigned char[]> chunk;  // not zeroed: every byte handed on is read first
+  if (offset < before_tail) chunk.reset(new unsigned char[kPiece]);
+  for (std::uint64_t at = offset; at < before_tail;) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(before_tail - at, kPiece));
+    const std::size_t got = source_.ReadAt(at, chunk.get(), want);
+    if (got == 0) throw EReadError("the file shrank while it was read", "shrank");
+    piece(chunk.get(), got);
+    at += got;
+  }
+  if (end <= before_tail) return;
+  const std::uint64_t from = std::max(offset, tail_at_);
+  if (end - tail_at_ > tail_->size())
+    throw EReadError("the file shrank while it was read", "shrank");
+  piece(reinterpret_cast<const unsigned char*>(tail_->data()) + (from - tail_at_),
+        static_cast<std::size_t>(end - from));
 }
 
 void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
@@ -254,30 +306,20 @@ void PdfDocument::ReadXrefStream(std::uint64_t offset, Section* section) {
 PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict) {
   const std::uint64_t size = source_.Size();
   if (offset >= size) Broken(ObjectName(ref) + " lies beyond the file");
+  // In the tail the object is parsed where it stands: the tail runs to the
+  // end of the file, so there is nothing more to read.
+  if (tail_ && offset >= tail_at_) {
+    return *ParseObject(tail_, tail_at_, static_cast<std::size_t>(offset - tail_at_), true, ref,
+                        is_dict);
+  }
   const std::uint64_t left = size - offset;
   for (std::size_t window = 1024;; window *= 8) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxObjectBytes), left));
-    auto text = std::make_shared<std::string>(Read(offset, want));
-    std::size_t pos = 0;
-    const auto number = ParsePdfUnsigned(NextPdfToken(*text, pos));
-    const auto generation = ParsePdfUnsigned(NextPdfToken(*text, pos));
-    const std::string_view keyword = NextPdfToken(*text, pos);
     const bool complete = want == left || want == kMaxObjectBytes;
-    if (number != ref.number || generation != ref.generation || keyword != "obj") {
-      if (!complete && keyword.size() + pos >= text->size()) continue;
-      Broken(ObjectName(ref) + " is not where the cross-reference says");
-    }
-    pos = SkipPdfSpace(*text, pos);
-    *is_dict = text->compare(pos, 2, "<<") == 0;
-    if (!*is_dict) {
-      if (pos + 32 > text->size() && !complete) continue;
-      return PdfDict{text, {}, offset, pos};  // the value starts at end
-    }
-    std::size_t end = 0;
-    if (auto dict = ParsePdfDict(*text, pos, &end))
-      return PdfDict{text, std::move(*dict), offset, end};
-    if (complete) Broken(ObjectName(ref) + " cannot be read");
+    if (auto dict = ParseObject(std::make_shared<std::string>(Read(offset, want)), offset, 0,
+                                complete, ref, is_dict))
+      return std::move(*dict);
   }
 }
 

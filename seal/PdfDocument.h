@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +20,11 @@
 #include "seal/PdfSyntax.h"
 
 namespace fm {
+
+// The bytes at the end of a file a PdfDocument reads at once: the startxref,
+// the newest revision's cross-reference and the objects an incremental update
+// appended (a signature with its contents among them) are parsed from there.
+inline constexpr std::size_t kPdfTailBytes = 32 << 10;
 
 // Random access to the bytes of a file.
 class PdfSource {
@@ -81,6 +87,12 @@ class PdfDocument {
 
   PdfSource& Source() { return source_; }
 
+  // The count bytes at offset, handed to piece in order, in pieces of at most
+  // 64 KiB; what the end of the file already read holds is handed from there.
+  // Raises EReadError when the file is shorter.
+  void ReadPieces(std::uint64_t offset, std::uint64_t count,
+                  const std::function<void(const unsigned char*, std::size_t)>& piece);
+
   // Revisions, newest first: 0 is the document a reader shows, each further
   // one the state an earlier /Prev section describes.
   std::size_t Revisions() const { return sections_.size(); }
@@ -124,6 +136,10 @@ class PdfDocument {
   void ReadXrefStream(std::uint64_t offset, Section* section);
 
   PdfSource& source_;
+  // The last kPdfTailBytes of the file, read once; objects there are parsed
+  // in place.
+  std::shared_ptr<const std::string> tail_;
+  std::uint64_t tail_at_ = 0;
   std::vector<Section> sections_;
   std::map<std::uint32_t, ObjectStream> object_streams_;
   std::uint64_t inflated_ = 0;  // bytes decompressed so far, bounded

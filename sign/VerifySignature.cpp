@@ -2,9 +2,6 @@
 // ranges checked against the file; the signature itself is VerifyCms's.
 #include "sign/VerifySignature.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/LocaleClock.h"
 #include "sign/SignatureFields.h"
 #include "sign/VerifyCms.h"
@@ -13,12 +10,12 @@ namespace fm {
 namespace {
 
 // One signature judged: what it is, what it covers, then the CMS.
-SignatureCheck Judge(PdfSource& source, const PdfSignature& sig, const TrustStore& trust) {
+SignatureCheck Judge(PdfDocument& document, const PdfSignature& sig, const TrustStore& trust) {
   SignatureCheck check = SignatureMismatch(sig.problem);
   if (sig.time) check.time = UtcText(*sig.time);
   if (!sig.problem.empty()) return check;
   // The ranges must be the whole file but the signature's own contents.
-  const std::uint64_t size = source.Size();
+  const std::uint64_t size = document.Source().Size();
   const auto& r = sig.ranges;
   if (r[0] != 0 || r[1] != sig.contents_at || r[2] != sig.contents_end || r[2] > size ||
       r[3] != size - r[2]) {
@@ -27,15 +24,9 @@ SignatureCheck Judge(PdfSource& source, const PdfSignature& sig, const TrustStor
   }
   // The CMS first: it names the one digest the covered bytes need.
   CmsCheck cms(sig.der, trust);
-  std::vector<unsigned char> chunk(64 * 1024);
   for (int k = 0; k < 2 && cms.Readable(); ++k) {
-    for (std::uint64_t at = r[2 * k], end = r[2 * k] + r[2 * k + 1]; at < end;) {
-      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, chunk.size()));
-      const std::size_t got = source.ReadAt(at, chunk.data(), want);
-      if (got == 0) throw EReadError("the file shrank while it was read", "shrank");
-      cms.Update(chunk.data(), got);
-      at += got;
-    }
+    document.ReadPieces(r[2 * k], r[2 * k + 1],
+                        [&cms](const unsigned char* data, std::size_t n) { cms.Update(data, n); });
   }
   std::optional<std::time_t> signing_time;
   if (sig.time) signing_time = static_cast<std::time_t>(*sig.time);
@@ -58,7 +49,7 @@ SignatureCheck CheckSignature(PdfDocument& document, const TrustStore& trust) {
   if (!fields.problem.empty()) return SignatureMismatch(fields.problem);
   SignatureCheck check;
   for (const PdfSignature& sig : fields.signatures) {
-    check = Judge(document.Source(), sig, trust);
+    check = Judge(document, sig, trust);
     if (check.status != SignatureStatus::kSigned) break;
   }
   return check;

@@ -10,6 +10,7 @@
 
 #include "SignTestSupport.h"
 #include "platform/Hex.h"
+#include "seal/PdfDocument.h"
 #include "sign/SignReport.h"
 #include "sign/SignatureFields.h"
 #include "sign/SigningIdentity.h"
@@ -152,6 +153,36 @@ TEST_F(VerifySignatureTest, AnUpdateAfterTheSignatureIsNotCovered) {
             "the signature does not cover the whole document");
   EXPECT_EQ(Check(update("") + padding).problem,
             "the document's structure cannot be read: no startxref at the end of the file");
+}
+
+// The end of the file is read at once and the objects there are parsed where
+// they stand; wherever that piece begins (before the signature's object, in
+// its dictionary, in its contents or after it), the signature is found and
+// every byte it covers is checked.
+TEST_F(VerifySignatureTest, TheEndReadAtOnceMayBeginAnywhere) {
+  const std::string text = Text(*signed_);
+  const std::size_t sig_at = text.rfind('\n', text.rfind(" 0 obj\n<<\n/Type /Sig")) + 1;
+  const std::size_t sig_end = text.find("endobj\n", sig_at) + 7;
+  const std::size_t hex_at = text.find("/Contents <", sig_at) + 10;
+  const std::size_t hex_end = text.find('>', hex_at) + 1;
+  for (const std::size_t boundary : {sig_at - 1, sig_at, sig_at + 3, hex_at, (hex_at + hex_end) / 2,
+                                     hex_end - 1, hex_end, sig_end}) {
+    SCOPED_TRACE(static_cast<long>(boundary - sig_at));
+    // Padding after the signature's object puts the end's first byte there.
+    const std::size_t pad = boundary + kPdfTailBytes - text.size();
+    std::string padded = text;
+    padded.insert(sig_end, "%" + std::string(pad - 2, ' ') + "\n");
+    test::FixOffsets(padded);
+    test::SignPrepared(padded);
+    ASSERT_EQ(padded.size() - kPdfTailBytes, boundary);
+    const SignatureCheck check = Check(padded);
+    EXPECT_EQ(check.status, SignatureStatus::kSigned) << check.problem;
+    for (const std::size_t changed : {std::size_t{100}, sig_end + 1}) {
+      std::string forged = padded;
+      forged[changed] ^= 0x01;
+      EXPECT_EQ(Check(forged).problem, "the document was changed after it was signed");
+    }
+  }
 }
 
 // A name written with #xx escapes is the same name to every reader: the
