@@ -5,8 +5,13 @@
 // parse of the bundle. Goal: the signed batch within 2x the unsigned one.
 //
 // The batches are timed in processor time, not wall time: the machine this
-// runs on is shared, and the ratio should not move with its load.
+// runs on is shared, and the ratio should not move with its load. The floor
+// is timed beside them: for each signed file one SHA-256 of its bytes and one
+// check of a signature by the same key, the work no reader of a signature can
+// leave out; floor_ratio is the ratio a reader doing only that would reach.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <ctime>
 #include <string>
@@ -31,12 +36,14 @@ struct Batches {
   test::ScratchDir scratch;
   std::vector<std::string> unsigned_files;
   std::vector<std::string> signed_files;
+  std::vector<std::vector<unsigned char>> signed_bytes;
   std::string cert;
+  SigningKey key;
 
   Batches() {
     const std::vector<unsigned char> sealed = SealedSampleReport();
-    const SigningKey key = CreateSelfSignedKey("CN=Cold room 3,O=Example Logistics", 3650,
-                                               SigningKeyKind::kEcdsaP256, kNow - 86400);
+    key = CreateSelfSignedKey("CN=Cold room 3,O=Example Logistics", 3650,
+                              SigningKeyKind::kEcdsaP256, kNow - 86400);
     const std::string pem = CertificatePem(key.certificate.get());
     cert = scratch.Write("cert.pem", {pem.begin(), pem.end()});
     for (int i = 0; i < kBatch; ++i) {
@@ -44,9 +51,39 @@ struct Batches {
       const auto bytes = SignSealedReport(sealed, key, kNow - 3600 + i);
       unsigned_files.push_back(scratch.Write("u" + std::to_string(i) + ".pdf", sealed));
       signed_files.push_back(scratch.Write("s" + std::to_string(i) + ".pdf", bytes));
+      signed_bytes.push_back(bytes);
     }
   }
 };
+
+// The floor for the signed batch: each file's SHA-256 and one signature check
+// by the signer's key (over a message the size of a signature's attributes).
+bool FloorBatch(const Batches& batches) {
+  static const std::vector<unsigned char> message(200, 'a');
+  static const std::vector<unsigned char> signature = [&batches] {
+    EvpMdCtxPtr ctx(EVP_MD_CTX_new());
+    std::size_t size = 0;
+    EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, batches.key.key.get());
+    EVP_DigestSign(ctx.get(), nullptr, &size, message.data(), message.size());
+    std::vector<unsigned char> out(size);
+    EVP_DigestSign(ctx.get(), out.data(), &size, message.data(), message.size());
+    out.resize(size);
+    return out;
+  }();
+  bool ok = true;
+  for (const auto& bytes : batches.signed_bytes) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(bytes.data(), bytes.size(), digest);
+    benchmark::DoNotOptimize(digest);
+    EvpMdCtxPtr ctx(EVP_MD_CTX_new());
+    ok = ok &&
+         EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, batches.key.key.get()) ==
+             1 &&
+         EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), message.data(),
+                          message.size()) == 1;
+  }
+  return ok;
+}
 
 // The batch checked as validate checks it; false if a report is not as expected.
 bool CheckBatch(const std::vector<std::string>& files, const ReportCheckOptions& options,
@@ -69,21 +106,28 @@ void BM_SignedBatchAgainstUnsigned(benchmark::State& state) {
   CheckBatch(batches.signed_files, options, true);
   double plain = 0;
   double signed_time = 0;
+  double floor = 0;
   for (auto _ : state) {
     const double t0 = CpuNow();
     const bool unsigned_ok = CheckBatch(batches.unsigned_files, options, false);
     const double t1 = CpuNow();
     const bool signed_ok = CheckBatch(batches.signed_files, options, true);
     const double t2 = CpuNow();
-    if (!unsigned_ok || !signed_ok) state.SkipWithError("a report did not check as expected");
+    const bool floor_ok = FloorBatch(batches);
+    const double t3 = CpuNow();
+    if (!unsigned_ok || !signed_ok || !floor_ok)
+      state.SkipWithError("a report did not check as expected");
     plain += t1 - t0;
     signed_time += t2 - t1;
+    floor += t3 - t2;
     state.SetIterationTime(t2 - t1);
   }
   const auto n = static_cast<double>(state.iterations()) * kBatch;
   state.counters["unsigned_cpu_ms_per_file"] = plain * 1000 / n;
   state.counters["signed_cpu_ms_per_file"] = signed_time * 1000 / n;
+  state.counters["floor_cpu_ms_per_file"] = floor * 1000 / n;
   state.counters["ratio"] = signed_time / plain;
+  state.counters["floor_ratio"] = (plain + floor) / plain;
   state.SetLabel(signed_time / plain <= kGoalRatio ? "goal: ratio <= 2, met"
                                                    : "goal: ratio <= 2, NOT met");
 }
