@@ -1,8 +1,9 @@
 // A PDF file's structure, read the way PDF readers find it: from the last
 // startxref along the /Prev chain of cross-reference sections (classic tables
 // and cross-reference streams), to objects where they stand or inside object
-// streams. The file comes from outside: only what is asked for is read, through
-// positioned reads, with every count, depth and size bounded.
+// streams. The file comes from outside: its end is read at once, and before it
+// only what is asked for, through positioned reads, with every count, depth and
+// size bounded.
 #pragma once
 
 #include <cstddef>
