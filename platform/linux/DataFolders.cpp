@@ -116,9 +116,14 @@ std::vector<TrustFolder> TrustFolders() {
 }
 
 void MakePrivateFolder(const std::string& folder) {
+  // What exists is checked first: nothing is made under a folder that others
+  // can change, where it would be refused anyway and left behind.
+  const std::vector<std::string> chain = Ancestry(folder);
+  for (const std::string& existing : chain) {
+    if (CheckChain(existing)) break;
+  }
   // Made from the top down, each new one 0700 whatever the umask: a mode
   // given to mkdir is cut by the umask, so it is set again.
-  const std::vector<std::string> chain = Ancestry(folder);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (::mkdir(it->c_str(), 0700) == 0) {
       if (::chmod(it->c_str(), 0700) != 0) RefuseErrno(*it, errno);

@@ -73,6 +73,10 @@ TEST(DataFoldersTest, WhatOthersCouldChangeOrReadIsRefused) {
   fs::permissions(folder, fs::perms::group_write, fs::perm_options::add);
   EXPECT_EQ(RefusalOf(check, folder + "/trusted"),
             folder + " can be changed by other users: run chmod go-w '" + folder + "'");
+  // Nothing is made below it before the refusal.
+  EXPECT_EQ(RefusalOf(MakePrivateFolder, folder + "/signing/new"),
+            folder + " can be changed by other users: run chmod go-w '" + folder + "'");
+  EXPECT_FALSE(fs::exists(folder + "/signing"));
   fs::permissions(folder, fs::perms::group_write, fs::perm_options::remove);
 
   // A secret others can read; a link where a file of its own belongs.
