@@ -56,8 +56,11 @@ TrustAnchors TrustFolderAnchors(const std::vector<TrustFolder>& folders) {
         try {
           const auto bytes = ReadDataFile(file, folder.use, kMaxCertificateFile);
           if (!bytes) continue;
-          for (auto& cert : ParseCertificates(*bytes))
-            trust.anchors.push_back({std::move(cert), file});
+          auto certificates = ParseCertificates(*bytes);
+          // A certificate the user put there and we cannot read is said, not
+          // passed over.
+          if (certificates.empty()) trust.refused.push_back(file + " holds no certificate");
+          for (auto& cert : certificates) trust.anchors.push_back({std::move(cert), file});
         } catch (const EDataFolderError& e) {
           trust.refused.push_back(e.what());
         }

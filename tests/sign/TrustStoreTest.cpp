@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "CertificateMint.h"
 #include "SignTestSupport.h"
+#include "platform/DataFolders.h"
 #include "sign/SignReport.h"
 #include "sign/SigningIdentity.h"
 #include "sign/VerifySignature.h"
@@ -98,6 +100,27 @@ TEST_F(TrustStoreTest, OneStoreJudgesEachSignerOnItsOwn) {
     EXPECT_FALSE(check(stranger).trusted);
     EXPECT_TRUE(check(cold).trusted);
   }
+}
+
+// A file in a trust folder that holds no certificate is named where the
+// verdict says why the signer is not trusted.
+TEST_F(TrustStoreTest, AnUnreadableTrustFileIsNamed) {
+  const SigningKey cold = Legacy("CN=Cold room 3,O=Example Logistics");
+  const std::string folder = (scratch / "trusted").string();
+  MakePrivateFolder(folder);
+  const std::string broken = folder + "/issuer.pem";
+  scratch.Write("trusted/issuer.pem", {'n', 'o', 'n', 'e'});
+  std::filesystem::permissions(
+      broken, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const TrustStore store(TrustSettings{{}, {TrustFolder{folder, DataUse::kUserTrust}}, false},
+                         kNow);
+  const auto bytes = SignSealedReport(*sealed_, cold, kNow - 60);
+  const SignatureCheck check =
+      CheckSignatureBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, store);
+  EXPECT_FALSE(check.trusted);
+  EXPECT_NE(check.problem.find("; not used: " + broken + " holds no certificate"),
+            std::string::npos)
+      << check.problem;
 }
 
 TEST_F(TrustStoreTest, AnIssuerBoundToANameTrustsWithinItOnly) {
