@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "SignTestSupport.h"
 #include "platform/Hex.h"
@@ -68,6 +69,11 @@ TEST_F(VerifySignatureTest, UnsignedSignedAndTrusted) {
   // Trusted by a file the auditor names, or one in a trust folder.
   const std::string pem = CertificatePem(cert);
   const std::string file = scratch.Write("signer.pem", Bytes(pem));
+  // As a careful user keeps a trust folder's files whatever the umask: nobody
+  // else may change them (one others may change is refused).
+  std::filesystem::permissions(
+      file, std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+      std::filesystem::perm_options::remove);
   const SignatureCheck by_file = Check(*signed_, {{file}, {}, false});
   EXPECT_TRUE(by_file.trusted) << by_file.problem;
   EXPECT_EQ(SignatureStateText(by_file), "signed by " + by_file.subject + " (SHA-256 " +
