@@ -108,7 +108,7 @@ TEST_F(TrustStoreTest, AnUnreadableTrustFileIsNamed) {
   const SigningKey cold = Legacy("CN=Cold room 3,O=Example Logistics");
   const std::string folder = (scratch / "trusted").string();
   MakePrivateFolder(folder);
-  const std::string broken = folder + "/issuer.pem";
+  const std::string broken = (std::filesystem::path(folder) / "issuer.pem").string();
   scratch.Write("trusted/issuer.pem", {'n', 'o', 'n', 'e'});
   std::filesystem::permissions(
       broken, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
