@@ -35,5 +35,6 @@ set(CMAKE_C_FLAGS_INIT "${FROSTMARK_WINDOWS_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${FROSTMARK_WINDOWS_FLAGS}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--strip-debug")
 
-# Test programs run through wine in a prefix of our own (scripts/wine-run).
-set(CMAKE_CROSSCOMPILING_EMULATOR "${FROSTMARK_SOURCE_ROOT}/scripts/wine-run")
+# Test programs run through wine in a prefix of our own (scripts/wine-run),
+# started once more when wine ended one at once without a word.
+set(CMAKE_CROSSCOMPILING_EMULATOR "${FROSTMARK_SOURCE_ROOT}/scripts/wine-run;--again-if-silent")
