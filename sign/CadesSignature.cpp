@@ -38,7 +38,8 @@ void AppendLength(std::vector<unsigned char>& out, std::size_t length) {
   out.insert(out.end(), digits.rbegin(), digits.rend());
 }
 
-// Signs the signed attributes as DER: a SET OF, its elements in DER order.
+}  // namespace
+
 void SignAttributes(CMS_SignerInfo* si, EVP_PKEY* key) {
   std::vector<std::vector<unsigned char>> elements;
   for (int i = 0; i < CMS_signed_get_attr_count(si); ++i)
@@ -62,8 +63,6 @@ void SignAttributes(CMS_SignerInfo* si, EVP_PKEY* key) {
                         static_cast<int>(size)) == 1,
         "signature value");
 }
-
-}  // namespace
 
 CadesSignature MakeCadesSignature(const SigningKey& signer, std::string_view content) {
   const unsigned flags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL | CMS_NOSMIMECAP;

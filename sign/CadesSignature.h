@@ -32,6 +32,10 @@ struct CadesSignature {
 // our own OID holds the free bytes. Throws SigningError.
 CadesSignature MakeCadesSignature(const SigningKey& signer, std::string_view content);
 
+// Signs si's signed attributes anew with key (SHA-256), as they will stand in
+// the DER: a SET OF, its elements in DER order. Throws SigningError.
+void SignAttributes(CMS_SignerInfo* si, EVP_PKEY* key);
+
 // An upper bound of the DER size MakeCadesSignature gives for this signer.
 std::size_t CadesSignatureBound(const SigningKey& signer);
 

@@ -279,30 +279,27 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
   return check;
 }
 
-X509Ptr TrustStore::Certificate(const unsigned char* der, std::size_t size) const {
+std::shared_ptr<const TrustStore::Carried> TrustStore::Certificate(const unsigned char* der,
+                                                                   std::size_t size) const {
   const std::string_view bytes(reinterpret_cast<const char*>(der), size);
   {
     const std::lock_guard lock(certificates_mutex_);
-    if (const auto kept = certificates_.find(bytes); kept != certificates_.end()) {
-      X509_up_ref(kept->second.get());
-      return X509Ptr(kept->second.get());
-    }
+    if (const auto kept = certificates_.find(bytes); kept != certificates_.end())
+      return kept->second;
   }
   const unsigned char* p = der;
-  X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(size)));
-  if (!cert || p != der + size) {
+  auto carried = std::make_shared<Carried>();
+  carried->certificate.reset(d2i_X509(nullptr, &p, static_cast<long>(size)));
+  if (!carried->certificate || p != der + size) {
     TakeOpenSslError();
     return nullptr;
   }
+  carried->subject = CertificateSubject(carried->certificate.get());
+  carried->fingerprint = CertificateFingerprint(carried->certificate.get());
   const std::lock_guard lock(certificates_mutex_);
-  if (certificates_.size() < kMaxKeptCertificates) {
-    const auto [kept, added] = certificates_.try_emplace(std::string(bytes));
-    if (added) {
-      X509_up_ref(cert.get());
-      kept->second.reset(cert.get());
-    }
-  }
-  return cert;
+  if (certificates_.size() < kMaxKeptCertificates)
+    certificates_.try_emplace(std::string(bytes), carried);
+  return carried;
 }
 
 }  // namespace fm

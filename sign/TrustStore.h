@@ -72,10 +72,16 @@ class TrustStore {
   void Judge(X509* signer, STACK_OF(X509) * carried, std::optional<std::time_t> signing_time,
              SignatureCheck& check) const;
 
+  // A certificate a signature carries, with what is shown of it.
+  struct Carried {
+    X509Ptr certificate;
+    std::string subject;      // CertificateSubject
+    std::string fingerprint;  // CertificateFingerprint
+  };
   // The certificate the DER bytes hold (exactly those bytes), or null. The
   // reports of one signer carry the same certificates: each is decoded once
   // per run, which is most of what a signature's check would cost otherwise.
-  X509Ptr Certificate(const unsigned char* der, std::size_t size) const;
+  std::shared_ptr<const Carried> Certificate(const unsigned char* der, std::size_t size) const;
 
  private:
   struct Anchors;
@@ -91,7 +97,7 @@ class TrustStore {
   mutable std::once_flag loaded_;
   mutable std::unique_ptr<Anchors> anchors_;
   mutable std::mutex certificates_mutex_;
-  mutable std::map<std::string, X509Ptr, std::less<>> certificates_;
+  mutable std::map<std::string, std::shared_ptr<const Carried>, std::less<>> certificates_;
   mutable std::mutex verdicts_mutex_;
   mutable std::map<std::string, std::shared_ptr<const ChainVerdict>> verdicts_;
 };

@@ -14,7 +14,7 @@ void Check(bool ok, const char* what) {
 
 EvpPkeyPtr MakeKey(const std::string& kind) {
   EVP_PKEY* key = nullptr;
-  if (kind == "P-256" || kind == "P-224")
+  if (kind == "P-256" || kind == "P-224" || kind == "P-384")
     key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", kind.c_str());
   else if (kind == "RSA-1024" || kind == "RSA-2048")
     key =
