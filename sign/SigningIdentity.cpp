@@ -7,10 +7,12 @@
 #include <openssl/x509v3.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "platform/LocaleClock.h"
 #include "platform/SaveFile.h"
 #include "sign/TrustStore.h"
+#include "sign/VerifyCms.h"
 
 namespace fm {
 namespace {
@@ -223,15 +225,28 @@ void CheckPkcs12Iterations(const PKCS12* p12) {
   TakeOpenSslError();
 }
 
-// A key reports can be signed with: strong enough, and one our signatures
-// can carry (a trial signature tells).
+// Whether a trial signature by signer is one the verifier calls signed.
+bool SignsVerifiably(const SigningKey& signer) {
+  constexpr std::string_view kTrial = "trial";
+  try {
+    const CadesSignature trial = MakeCadesSignature(signer, kTrial);
+    const TrustStore no_anchors(TrustSettings{}, std::time(nullptr));
+    CmsCheck check(trial.der, no_anchors);
+    check.Update(reinterpret_cast<const unsigned char*>(kTrial.data()), kTrial.size());
+    return check.Verdict(std::nullopt).status == SignatureStatus::kSigned;
+  } catch (const SigningError&) {
+    return false;
+  }
+}
+
+// A key reports can be signed with: strong enough, and one whose signatures
+// this program makes and verifies (a trial signature tells: an RSA-PSS key
+// signs, but not as its certificate declares).
 void CheckUsableKey(const SigningKey& signer, const char* where) {
   if (const std::string weak = WeakKeyText(signer.key.get()); !weak.empty())
     throw SigningError(std::string(where) + " holds a weak key (" + weak +
                        "): at least RSA-2048 or P-256 is needed");
-  try {
-    MakeCadesSignature(signer, "trial");
-  } catch (const SigningError&) {
+  if (!SignsVerifiably(signer)) {
     const char* type = EVP_PKEY_get0_type_name(signer.key.get());
     throw SigningError(std::string(where) + " holds a key that reports cannot be signed with (" +
                        (type != nullptr ? type : "unknown") + "): use an RSA or ECDSA key");

@@ -262,7 +262,10 @@ TEST_F(SigningCommandTest, ImportTakesAChainAndRefusesKeysItCannotStandBehind) {
     const char* key;
     const char* refusal;
   } cases[] = {{"rsa:1024", "a weak key (RSA 1024 bits): at least RSA-2048 or P-256 is needed"},
-               {"ed25519", "a key that reports cannot be signed with (ED25519"}};
+               {"ed25519", "a key that reports cannot be signed with (ED25519"},
+               // Signs, but every report it signed would be broken.
+               {"RSA-PSS -pkeyopt rsa_keygen_bits:2048",
+                "a key that reports cannot be signed with (RSA-PSS"}};
   for (const auto& c : cases) {
     ASSERT_EQ(test::RunCommand("cd " + dir + " && openssl req -x509 -newkey " + c.key +
                                " -nodes -keyout k.pem -out c.pem -days 30 -subj /CN=Weak "
