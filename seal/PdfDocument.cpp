@@ -198,28 +198,6 @@ std::string PdfDocument::Read(std::uint64_t offset, std::size_t count) {
   return bytes;
 }
 
-void PdfDocument::ReadPieces(std::uint64_t offset, std::uint64_t count,
-                             const std::function<void(const unsigned char*, std::size_t)>& piece) {
-  const std::uint64_t end = offset + count;
-  const std::uint64_t before_tail = tail_ ? std::min(end, tail_at_) : end;
-  constexpr std::size_t kPiece = 64 << 10;
-  std::unique_ptr<unsigned char[]> chunk;  // not zeroed: every byte handed on is read first
-  if (offset < before_tail) chunk.reset(new unsigned char[kPiece]);
-  for (std::uint64_t at = offset; at < before_tail;) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(before_tail - at, kPiece));
-    const std::size_t got = source_.ReadAt(at, chunk.get(), want);
-    if (got == 0) throw EReadError("the file shrank while it was read", "shrank");
-    piece(chunk.get(), got);
-    at += got;
-  }
-  if (end <= before_tail) return;
-  const std::uint64_t from = std::max(offset, tail_at_);
-  if (end - tail_at_ > tail_->size())
-    throw EReadError("the file shrank while it was read", "shrank");
-  piece(reinterpret_cast<const unsigned char*>(tail_->data()) + (from - tail_at_),
-        static_cast<std::size_t>(end - from));
-}
-
 void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
   if (offset >= source_.Size()) Broken("a cross-reference offset beyond the file");
   const std::string head = Read(offset, 8);

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -87,12 +86,6 @@ class PdfDocument {
   explicit PdfDocument(PdfSource& source);
 
   PdfSource& Source() { return source_; }
-
-  // The count bytes at offset, handed to piece in order, in pieces of at most
-  // 64 KiB; what the end of the file already read holds is handed from there.
-  // Raises EReadError when the file is shorter.
-  void ReadPieces(std::uint64_t offset, std::uint64_t count,
-                  const std::function<void(const unsigned char*, std::size_t)>& piece);
 
   // Revisions, newest first: 0 is the document a reader shows, each further
   // one the state an earlier /Prev section describes.

@@ -136,7 +136,7 @@ std::unique_ptr<TFileStream> OpenReportFile(const std::string& path, ValidationR
   return nullptr;
 }
 
-ValidationReason CheckOpenReport(TFileStream& file) {
+ValidationReason CheckOpenReport(TFileStream& file, const FilePieces& also) {
   std::vector<unsigned char> chunk(64 * 1024);
   ReportValidator validator;
   try {
@@ -146,6 +146,7 @@ ValidationReason CheckOpenReport(TFileStream& file) {
       const std::size_t got = file.ReadAt(at, chunk.data(), want);
       if (got == 0) return ValidationReason::kReadError;  // shrank since it was opened
       validator.Feed(chunk.data(), got);
+      if (also) also(at, chunk.data(), got);
       // A file of zeros, or no PDF at all, is invalid from its first piece on;
       // reading a huge one through would only keep the user waiting.
       if (validator.NoSeal()) return ValidationReason::kNoSeal;

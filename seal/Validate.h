@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,10 +62,15 @@ ValidationReason CheckReportFile(const std::string& path);
 // when it cannot be, the result is empty and *reason says why.
 std::unique_ptr<TFileStream> OpenReportFile(const std::string& path, ValidationReason* reason);
 
+// The pieces of a file as a check reads them: offset and bytes.
+using FilePieces =
+    std::function<void(std::uint64_t at, const unsigned char* data, std::size_t size)>;
+
 // The verdict for an open file, read from its start up to the size it had when
 // opened (one that shrinks meanwhile is a read error), in pieces through
-// positioned reads, in constant memory.
-ValidationReason CheckOpenReport(TFileStream& file);
+// positioned reads, in constant memory. Each piece read is handed to also as
+// well, so that other checks of the file need not read it again.
+ValidationReason CheckOpenReport(TFileStream& file, const FilePieces& also = nullptr);
 
 // The verdict for a stream already open (standard input, a pipe, a file), read
 // from where it stands to its end in constant memory. The descriptor stays open.

@@ -1,7 +1,7 @@
 // Seal and signature joined: valid when the seal holds and no signature says
 // otherwise (and, when one is required, a trusted signature is there). The
-// file is opened once; the seal, the signature and the details shown are all
-// read from that one open file.
+// file is opened once and read through once; the seal, the signature and the
+// details shown all come from that one open file.
 #include "sign/CheckReport.h"
 
 #include "sign/SignatureFields.h"
@@ -35,25 +35,33 @@ ReportCheck Join(ValidationReason seal, std::optional<SignatureCheck> signature,
 
 ReportCheck CheckOpenedReport(TFileStream& file, const ReportCheckOptions& options,
                               const TrustStore& trust) {
-  const ValidationReason seal = CheckOpenReport(file);
+  // The signatures are found first, so that the seal's one pass through the
+  // file feeds them the bytes they cover.
+  FilePdfSource source(file);
+  std::optional<PdfDocument> document;
+  std::optional<SignatureJudge> judge;
+  std::optional<SignatureCheck> unreadable;
+  try {
+    document.emplace(source);
+    judge.emplace(*document, trust);
+  } catch (const PdfStructureError& e) {
+    unreadable = SignatureMismatch(StructureProblem(e));
+  } catch (const EStreamError&) {
+    unreadable = SignatureMismatch("the file cannot be read");
+  }
+  FilePieces feed;
+  if (judge) {
+    feed = [&judge](std::uint64_t at, const unsigned char* data, std::size_t size) {
+      judge->Feed(at, data, size);
+    };
+  }
+  const ValidationReason seal = CheckOpenReport(file, feed);
   // A file without a seal is invalid whatever it holds: its signature is not
   // looked at.
   if (seal != ValidationReason::kValid && seal != ValidationReason::kSealMismatch)
     return Join(seal, std::nullopt, options);
-  FilePdfSource source(file);
-  std::optional<SignatureCheck> signature;
-  ReportInfo info;
-  try {
-    PdfDocument document(source);
-    signature = CheckSignature(document, trust);
-    if (seal == ValidationReason::kValid) info = ReadReportInfo(document);
-  } catch (const PdfStructureError& e) {
-    signature = SignatureMismatch(StructureProblem(e));
-  } catch (const EStreamError&) {
-    signature = SignatureMismatch("the file cannot be read");
-  }
-  ReportCheck check = Join(seal, std::move(signature), options);
-  check.info = std::move(info);
+  ReportCheck check = Join(seal, unreadable ? *unreadable : judge->Verdict(), options);
+  if (seal == ValidationReason::kValid && document) check.info = ReadReportInfo(*document);
   return check;
 }
 

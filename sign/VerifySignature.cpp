@@ -2,40 +2,80 @@
 // ranges checked against the file; the signature itself is VerifyCms's.
 #include "sign/VerifySignature.h"
 
+#include <algorithm>
+
 #include "platform/LocaleClock.h"
 #include "sign/SignatureFields.h"
 #include "sign/VerifyCms.h"
 
 namespace fm {
-namespace {
 
-// One signature judged: what it is, what it covers, then the CMS.
-SignatureCheck Judge(PdfDocument& document, const PdfSignature& sig, const TrustStore& trust) {
-  SignatureCheck check = SignatureMismatch(sig.problem);
-  if (sig.time) check.time = UtcText(*sig.time);
-  if (!sig.problem.empty()) return check;
-  // The ranges must be the whole file but the signature's own contents.
-  const std::uint64_t size = document.Source().Size();
-  const auto& r = sig.ranges;
-  if (r[0] != 0 || r[1] != sig.contents_at || r[2] != sig.contents_end || r[2] > size ||
-      r[3] != size - r[2]) {
-    check.problem = "the signature does not cover the whole document";
-    return check;
+// One signature: what it is and what it covers, judged before any byte is
+// fed; then its CMS, fed the bytes it covers.
+struct SignatureJudge::Pending {
+  Pending(PdfSignature sig, std::uint64_t size, const TrustStore& trust) : found(std::move(sig)) {
+    check = SignatureMismatch(found.problem);
+    if (found.time) check.time = UtcText(*found.time);
+    if (!found.problem.empty()) return;
+    // The ranges must be the whole file but the signature's own contents.
+    const auto& r = found.ranges;
+    if (r[0] != 0 || r[1] != found.contents_at || r[2] != found.contents_end || r[2] > size ||
+        r[3] != size - r[2]) {
+      check.problem = "the signature does not cover the whole document";
+      return;
+    }
+    cms = std::make_unique<CmsCheck>(std::move(found.der), trust);
   }
-  // The CMS first: it names the one digest the covered bytes need.
-  CmsCheck cms(sig.der, trust);
-  for (int k = 0; k < 2 && cms.Readable(); ++k) {
-    document.ReadPieces(r[2 * k], r[2 * k + 1],
-                        [&cms](const unsigned char* data, std::size_t n) { cms.Update(data, n); });
+
+  void Feed(std::uint64_t at, const unsigned char* data, std::size_t size) {
+    if (!cms || !cms->Readable()) return;
+    for (int k = 0; k < 2; ++k) {
+      const std::uint64_t from = std::max(at, found.ranges[2 * k]);
+      const std::uint64_t to = std::min(at + size, found.ranges[2 * k] + found.ranges[2 * k + 1]);
+      if (from < to) cms->Update(data + (from - at), static_cast<std::size_t>(to - from));
+    }
   }
-  std::optional<std::time_t> signing_time;
-  if (sig.time) signing_time = static_cast<std::time_t>(*sig.time);
-  SignatureCheck verified = cms.Verdict(signing_time);
-  verified.time = check.time;
-  return verified;
+
+  SignatureCheck Verdict() {
+    if (!cms) return check;
+    std::optional<std::time_t> signing_time;
+    if (found.time) signing_time = static_cast<std::time_t>(*found.time);
+    SignatureCheck verified = cms->Verdict(signing_time);
+    verified.time = check.time;
+    return verified;
+  }
+
+  PdfSignature found;
+  SignatureCheck check;  // the judgement before the CMS
+  std::unique_ptr<CmsCheck> cms;
+};
+
+SignatureJudge::SignatureJudge(PdfDocument& document, const TrustStore& trust) {
+  SignatureFields fields = FindSignatureFields(document);
+  if (!fields.problem.empty()) {
+    unjudged_ = SignatureMismatch(fields.problem);
+    return;
+  }
+  if (fields.signatures.empty()) unjudged_ = SignatureCheck{};
+  for (PdfSignature& sig : fields.signatures)
+    pending_.push_back(std::make_unique<Pending>(std::move(sig), document.Source().Size(), trust));
 }
 
-}  // namespace
+SignatureJudge::~SignatureJudge() = default;
+
+void SignatureJudge::Feed(std::uint64_t at, const unsigned char* data, std::size_t size) {
+  for (const auto& pending : pending_) pending->Feed(at, data, size);
+}
+
+SignatureCheck SignatureJudge::Verdict() {
+  if (unjudged_) return *unjudged_;
+  SignatureCheck check;
+  for (const auto& pending : pending_) {
+    check = pending->Verdict();
+    if (check.status != SignatureStatus::kSigned) break;
+  }
+  return check;
+}
 
 SignatureCheck SignatureMismatch(std::string problem) {
   SignatureCheck check;
@@ -44,22 +84,13 @@ SignatureCheck SignatureMismatch(std::string problem) {
   return check;
 }
 
-SignatureCheck CheckSignature(PdfDocument& document, const TrustStore& trust) {
-  const SignatureFields fields = FindSignatureFields(document);
-  if (!fields.problem.empty()) return SignatureMismatch(fields.problem);
-  SignatureCheck check;
-  for (const PdfSignature& sig : fields.signatures) {
-    check = Judge(document, sig, trust);
-    if (check.status != SignatureStatus::kSigned) break;
-  }
-  return check;
-}
-
 SignatureCheck CheckSignatureBytes(std::string_view bytes, const TrustStore& trust) {
   MemoryPdfSource source(bytes);
   try {
     PdfDocument document(source);
-    return CheckSignature(document, trust);
+    SignatureJudge judge(document, trust);
+    judge.Feed(0, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return judge.Verdict();
   } catch (const PdfStructureError& e) {
     return SignatureMismatch(StructureProblem(e));
   }
