@@ -15,6 +15,9 @@ namespace {
 
 // Nesting of DER the reader follows; CMS with certificates needs about a dozen.
 constexpr int kMaxDerDepth = 32;
+// Signed attributes read: CAdES signs half a dozen, and each is compared with
+// all before it.
+constexpr std::size_t kMaxSignedAttributes = 64;
 
 constexpr unsigned char kSequence = 0x30;
 constexpr unsigned char kSet = 0x31;
@@ -127,7 +130,9 @@ const char* ReadSignedAttributes(CmsSignedData& cms) {
   bool content_type = false;
   bool digest = false;
   std::vector<std::span<const unsigned char>> types;
-  for (const DerElement& attribute : Inside(cms.der, cms.signed_attributes).Rest()) {
+  const std::vector<DerElement> attributes = Inside(cms.der, cms.signed_attributes).Rest();
+  if (attributes.size() > kMaxSignedAttributes) return kBad;
+  for (const DerElement& attribute : attributes) {
     if (attribute.tag != kSequence) return kBad;
     Inside parts(cms.der, attribute);
     const auto type = parts.Take(kOid);

@@ -164,6 +164,16 @@ void OtherContentType(CMS_SignerInfo* si) {
                               OBJ_nid2obj(NID_pkcs7_enveloped), -1);
 }
 
+// Attributes of 64 types of our own beside CMS's: more than any signature
+// signs (a reader that compares each with all before it stays quick).
+void ManyAttributes(CMS_SignerInfo* si) {
+  for (int i = 0; i < 64; ++i) {
+    const std::string oid = "2.25." + std::to_string(1000 + i);
+    OpenSslPtr<ASN1_OBJECT, ASN1_OBJECT_free> type(OBJ_txt2obj(oid.c_str(), 1));
+    CMS_signed_add1_attr_by_OBJ(si, type.get(), V_ASN1_NULL, nullptr, 0);
+  }
+}
+
 TEST(VerifyCmsTest, OtherShapesAreRefusedInWords) {
   const SigningKey& p256 = Minted("P-256");
   const std::vector<unsigned char> ecdsa_sha256 = {0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x04, 0x03, 0x02};
@@ -190,6 +200,9 @@ TEST(VerifyCmsTest, OtherShapesAreRefusedInWords) {
        "the signature is not detached: it holds content of its own"},
       {"two signers", Sign({&p256, &Minted("P-384")}, EVP_sha256()), true,
        "the signature has not exactly one signer"},
+      {"too many signed attributes",
+       Sign({&p256}, EVP_sha256(), CMS_DETACHED, nullptr, ManyAttributes), true,
+       "the signature's signed attributes are not as CMS requires"},
       // One CMS requires, and OpenSSL does not check: the content type signed
       // is the content's.
       {"another content type", Sign({&p256}, EVP_sha256(), CMS_DETACHED, nullptr, OtherContentType),
