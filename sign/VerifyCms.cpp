@@ -80,9 +80,8 @@ using Certificates = OpenSslPtr<STACK_OF(X509), FreeCertificates>;
 
 struct CmsCheck::Parsed {
   CmsSignedData cms;
-  std::vector<std::shared_ptr<const TrustStore::Carried>> carried;
-  Certificates chain;  // the same certificates, for the trust's judgement
-  const TrustStore::Carried* signer = nullptr;
+  Certificates carried;  // the certificates the signature carries
+  std::shared_ptr<const TrustStore::Carried> signer;
 };
 
 CmsCheck::CmsCheck(std::vector<unsigned char> der, const TrustStore& trust)
@@ -97,19 +96,18 @@ CmsCheck::CmsCheck(std::vector<unsigned char> der, const TrustStore& trust)
 const char* CmsCheck::Read(std::vector<unsigned char> der) {
   const CmsSignedData& cms = parsed_->cms;
   if (const char* problem = ReadCmsSignedData(std::move(der), &parsed_->cms)) return problem;
-  parsed_->chain.reset(sk_X509_new_null());
+  parsed_->carried.reset(sk_X509_new_null());
   for (const DerElement& element : cms.certificates) {
     const auto bytes = cms.Whole(element);
     auto carried = trust_.Certificate(bytes.data(), bytes.size());
-    if (!carried || !parsed_->chain ||
-        sk_X509_push(parsed_->chain.get(), carried->certificate.get()) == 0)
+    if (!carried || !parsed_->carried ||
+        sk_X509_push(parsed_->carried.get(), carried->certificate.get()) == 0)
       return "the signature is not a CMS signature";
     X509_up_ref(carried->certificate.get());  // the stack holds a reference of its own
-    if (parsed_->signer == nullptr && Identifies(cms, carried->certificate.get()))
-      parsed_->signer = carried.get();
-    parsed_->carried.push_back(std::move(carried));
+    if (!parsed_->signer && Identifies(cms, carried->certificate.get()))
+      parsed_->signer = std::move(carried);
   }
-  if (parsed_->signer == nullptr) return "the signer's certificate is missing";
+  if (!parsed_->signer) return "the signer's certificate is missing";
   check_.subject = parsed_->signer->subject;
   check_.fingerprint = parsed_->signer->fingerprint;
   if (!Fits(cms.algorithm, cms.digest, X509_get0_pubkey(parsed_->signer->certificate.get())))
@@ -158,7 +156,7 @@ SignatureCheck CmsCheck::Verdict(std::optional<std::time_t> signing_time) {
   }
   check_.status = SignatureStatus::kSigned;
   // Trust: the signer's certificate, with the ones the signature carries.
-  trust_.Judge(signer, parsed_->chain.get(), signing_time, check_);
+  trust_.Judge(signer, parsed_->carried.get(), signing_time, check_);
   return check_;
 }
 

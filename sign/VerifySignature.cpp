@@ -56,7 +56,6 @@ SignatureJudge::SignatureJudge(PdfDocument& document, const TrustStore& trust) {
     unjudged_ = SignatureMismatch(fields.problem);
     return;
   }
-  if (fields.signatures.empty()) unjudged_ = SignatureCheck{};
   for (PdfSignature& sig : fields.signatures)
     pending_.push_back(std::make_unique<Pending>(std::move(sig), document.Source().Size(), trust));
 }
