@@ -170,7 +170,8 @@ void ManyAttributes(CMS_SignerInfo* si) {
   for (int i = 0; i < 64; ++i) {
     const std::string oid = "2.25." + std::to_string(1000 + i);
     OpenSslPtr<ASN1_OBJECT, ASN1_OBJECT_free> type(OBJ_txt2obj(oid.c_str(), 1));
-    CMS_signed_add1_attr_by_OBJ(si, type.get(), V_ASN1_NULL, nullptr, 0);
+    const unsigned char value = 0;
+    CMS_signed_add1_attr_by_OBJ(si, type.get(), V_ASN1_OCTET_STRING, &value, 1);
   }
 }
 
