@@ -107,9 +107,19 @@ if step "${LIBHARU[@]}"; then
   # Debian's version string (its fix-version patch), whichever tarball was unpacked.
   sed -i 's/^#define HPDF_EXTRA_VERSION .*/#define HPDF_EXTRA_VERSION ""/;
           s/^#define HPDF_VERSION_TEXT .*/#define HPDF_VERSION_TEXT "2.3.0"/' "$src/include/hpdf_version.h"
+  # Debian's fix-rebuild patch ships a configured include/hpdf_config.h (with libpng).
+  # The source's include/ comes before the build's on libharu's include path, so that
+  # stale header would win over the one this configuration writes; the upstream
+  # tarball (some mirrors' fallback above) has none. Removed, both build the same.
+  rm -f "$src/include/hpdf_config.h"
   # Without libpng: the report's logo is a raw image.
   cmake_build libharu "$src" "$work/build-libharu" -DLIBHPDF_SHARED=NO -DLIBHPDF_STATIC=YES \
     -DLIBHPDF_EXAMPLES=NO -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DZLIB_USE_STATIC_LIBS=ON
+  # The header the programs compile against must be this configuration's: no libpng.
+  if grep -q '^#define LIBHPDF_HAVE_LIBPNG' "$prefix/include/hpdf_config.h"; then
+    say "libharu: the installed hpdf_config.h names libpng: a pre-generated header was used" >&2
+    exit 1
+  fi
   # It installs its language bindings, notes and a copy of zlib beside itself; none is needed.
   rm -rf "$prefix/if" "$prefix"/{README,CHANGES,INSTALL} "$prefix"/lib/libz*
   touch "$stamps/${LIBHARU[0]}-${LIBHARU[1]}"
