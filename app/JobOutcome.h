@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/ResultCode.h"
+#include "check/CheckReport.h"
 #include "model/Blocks.h"
 #include "report/SaveReport.h"
-#include "sign/CheckReport.h"
 
 namespace fm {
 

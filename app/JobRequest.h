@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/Texts.h"
+#include "check/CheckReport.h"
 #include "report/ReportTarget.h"
-#include "sign/CheckReport.h"
 
 namespace fm {
 

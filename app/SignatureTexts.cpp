@@ -7,7 +7,7 @@
 namespace fm {
 
 std::string SignatureStateLine(const TsiLang& texts, const SignatureCheck& check) {
-  // The reasons are sign/'s words or OpenSSL's: they may not add a line.
+  // The reasons are the signature stack's words or OpenSSL's: they may not add a line.
   switch (StateOf(check)) {
     case SignatureState::kNotSigned:
       return texts.GetTextOrDefault(kIdsNotSigned);

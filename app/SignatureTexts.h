@@ -1,13 +1,13 @@
 // The signature's lines as the user reads them beneath the verdict (validate's
 // lines, the verdict box), in the language of the messages. The machine-readable
-// forms (--json, the job's reasons) stay as sign/ words them.
+// forms (--json, the job's reasons) stay as the signature stack words them.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/siLang.h"
-#include "sign/SignatureCheck.h"
+#include "trust/SignatureCheck.h"
 
 namespace fm {
 

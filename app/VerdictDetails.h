@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "check/ReportInfo.h"
 #include "platform/LocaleClock.h"
 #include "platform/siLang.h"
-#include "seal/ReportInfo.h"
 #include "seal/Validate.h"
 
 namespace fm {

@@ -5,12 +5,12 @@
 
 #include "app/SignatureTexts.h"
 #include "app/VerdictDetails.h"
+#include "check/CheckReport.h"
 #include "device/Device.h"
+#include "identity/SigningIdentity.h"
 #include "platform/EscapeControl.h"
 #include "resources/TextKeys.h"
 #include "seal/Validate.h"
-#include "sign/CheckReport.h"
-#include "sign/SigningIdentity.h"
 
 namespace fm {
 

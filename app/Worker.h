@@ -8,12 +8,12 @@
 
 #include "app/JobOutcome.h"
 #include "app/JobRequest.h"
+#include "cms/CadesSignature.h"
 #include "platform/Bitmap.h"
 #include "platform/LocaleClock.h"
 #include "platform/Thread.h"
 #include "platform/UserServices.h"
 #include "platform/siLang.h"
-#include "sign/CadesSignature.h"
 
 namespace fm {
 

@@ -7,7 +7,7 @@
 #include "device/Device.h"
 #include "device/HidBus.h"
 #include "report/ComposeReport.h"
-#include "sign/SignReport.h"
+#include "signature/SignReport.h"
 
 namespace fm {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "sign/CheckReport.h"
-#include "sign/SignReport.h"
-#include "sign/SigningIdentity.h"
+#include "check/CheckReport.h"
+#include "identity/SigningIdentity.h"
+#include "signature/SignReport.h"
 
 namespace fm::bench {
 namespace {

@@ -20,9 +20,9 @@
 
 #include "PdfTestSupport.h"
 #include "bench/BenchSupport.h"
+#include "check/CheckReport.h"
 #include "seal/Seal.h"
 #include "seal/Validate.h"
-#include "sign/CheckReport.h"
 
 extern char** environ;
 

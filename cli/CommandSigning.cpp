@@ -1,13 +1,13 @@
-// The signing identity's commands over sign/.
+// The signing identity's commands over identity/.
 #include "cli/CommandSigning.h"
 
 #include <vector>
 
 #include "cli/ExitStatus.h"
+#include "identity/SigningIdentity.h"
 #include "platform/DataFolders.h"
 #include "platform/EscapeControl.h"
 #include "platform/FileStream.h"
-#include "sign/SigningIdentity.h"
 
 namespace fm::cli {
 namespace {

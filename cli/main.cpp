@@ -21,16 +21,16 @@
 #include "cli/Options.h"
 #include "cli/OutputStream.h"
 #include "cli/Usage.h"
+#include "identity/SigningIdentity.h"
 #include "platform/EscapeControl.h"
 #include "platform/Exception.h"
 #include "platform/FileDescriptor.h"
 #include "platform/LocaleClock.h"
 #include "platform/Passphrase.h"
 #include "platform/ProgramStart.h"
-#include "sign/SigningIdentity.h"
-#include "sign/TrustAnchors.h"
-#include "sign/TrustStore.h"
 #include "sim/Scenario.h"
+#include "trust/TrustAnchors.h"
+#include "trust/TrustStore.h"
 
 namespace {
 

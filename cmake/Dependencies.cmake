@@ -38,10 +38,14 @@ else()
   pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 endif()
 
+# OpenSSL 3's libcrypto: keys, certificates and CMS for the signature stack. The
+# Windows build links it statically, and then it needs the system's sockets and
+# certificate store.
 if(WIN32)
-  # OpenSSL's static libcrypto (sign/) needs the system's sockets and certificate store.
   set(OPENSSL_USE_STATIC_LIBS TRUE)
-  find_package(OpenSSL 3 REQUIRED)
+endif()
+find_package(OpenSSL 3 REQUIRED)
+if(WIN32)
   target_link_libraries(OpenSSL::Crypto INTERFACE ws2_32 crypt32)
 endif()
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "sign/SignatureFields.h"
-#include "sign/VerifySignature.h"
+#include "signature/SignatureFields.h"
+#include "signature/VerifySignature.h"
 
 namespace {
 

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "../sign/SignTestSupport.h"
 #include "app/DesktopSession.h"
 #include "cmdline/GuiUsage.h"
+#include "identity/SigningIdentity.h"
 #include "platform/HeadlessWindowThread.h"
 #include "resources/Version.h"
-#include "sign/SigningIdentity.h"
 #include "sim/Scenario.h"
 #include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"
 #include "support/ScratchDir.h"
 #include "support/ScratchUserData.h"
 #include "support/ScriptedUserServices.h"
+#include "support/signing/SignTestSupport.h"
 
 namespace fm {
 namespace {

@@ -6,18 +6,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../sign/SignTestSupport.h"
 #include "app/Job.h"
 #include "app/ResultCode.h"
+#include "check/CheckReport.h"
+#include "identity/SigningIdentity.h"
 #include "seal/Validate.h"
-#include "sign/CheckReport.h"
-#include "sign/SignReport.h"
-#include "sign/SigningIdentity.h"
+#include "signature/SignReport.h"
 #include "sim/Scenario.h"
 #include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedUserServices.h"
+#include "support/signing/SignTestSupport.h"
 
 namespace fm {
 namespace {

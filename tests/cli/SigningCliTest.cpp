@@ -10,11 +10,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "../sign/SignTestSupport.h"
+#include "identity/SigningIdentity.h"
 #include "seal/Validate.h"
-#include "sign/SigningIdentity.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
+#include "support/signing/SignTestSupport.h"
 
 namespace {
 

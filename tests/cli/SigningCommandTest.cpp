@@ -10,8 +10,8 @@
 
 #include "cli/CommandSigning.h"
 #include "cli/ExitStatus.h"
+#include "identity/SigningIdentity.h"
 #include "platform/DataFolders.h"
-#include "sign/SigningIdentity.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
 

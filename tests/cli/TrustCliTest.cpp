@@ -9,11 +9,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "../sign/CertificateMint.h"
-#include "sign/SignReport.h"
-#include "sign/SigningIdentity.h"
+#include "identity/SigningIdentity.h"
+#include "signature/SignReport.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
+#include "support/signing/CertificateMint.h"
 
 namespace {
 

@@ -25,16 +25,16 @@
 #include <fstream>
 #include <mutex>
 
-#include "../../sign/SignTestSupport.h"
 #include "app/gui/GuiStartup.h"
 #include "app/gui/Main.h"
-#include "sign/SignReport.h"
+#include "signature/SignReport.h"
 #include "support/QStringPrinter.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDesktop.h"
 #include "support/ScratchDir.h"
 #include "support/SealTestDocument.h"
 #include "support/VirtualDesktop.h"
+#include "support/signing/SignTestSupport.h"
 
 namespace fm {
 namespace {

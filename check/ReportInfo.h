@@ -1,0 +1,28 @@
+// What a report says of itself in its document information: its number (the
+// title) and when it was made. Shown beside the verdict of a valid report. The
+// file comes from outside: every value is bounded and may be missing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pdfread/PdfDocument.h"
+
+namespace fm {
+
+struct ReportInfo {
+  std::string number;                   // /Title, at most 64 bytes; empty when missing
+  std::optional<std::int64_t> created;  // /CreationDate as a Unix time
+};
+
+// The document information: the dictionary the newest trailer's /Info names,
+// found through the cross-reference. A date without a zone counts as UTC, as
+// this program writes it. Nothing when the structure cannot be followed.
+ReportInfo ReadReportInfo(PdfDocument& document);
+
+// The same for PDF bytes in memory.
+ReportInfo ParseReportInfo(std::string_view pdf);
+
+}  // namespace fm

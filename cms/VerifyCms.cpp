@@ -1,0 +1,163 @@
+// A signature's CMS checked: read by hand (CmsSignedData), the signer found
+// among the certificates it carries, the signed digest compared with the
+// covered bytes, the signature value verified over the signed attributes, and
+// the signer's chain judged by the run's trust.
+#include "cms/VerifyCms.h"
+
+#include <openssl/objects.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "cms/CmsSignedData.h"
+
+namespace fm {
+namespace {
+
+const EVP_MD* DigestOf(int nid) {
+  switch (nid) {
+    case NID_sha256:
+      return EVP_sha256();
+    case NID_sha384:
+      return EVP_sha384();
+    default:
+      return EVP_sha512();
+  }
+}
+
+// Whether the signature algorithm fits the signer's key: ECDSA for an EC key,
+// RSA PKCS#1 v1.5 for an RSA one, and where the algorithm names a digest, the
+// signer's digest.
+bool Fits(int algorithm, int digest, const EVP_PKEY* key) {
+  struct Names {
+    int digest;
+    int ecdsa;
+    int rsa;
+  };
+  static constexpr Names kNames[] = {
+      {NID_sha256, NID_ecdsa_with_SHA256, NID_sha256WithRSAEncryption},
+      {NID_sha384, NID_ecdsa_with_SHA384, NID_sha384WithRSAEncryption},
+      {NID_sha512, NID_ecdsa_with_SHA512, NID_sha512WithRSAEncryption},
+  };
+  const auto* names = std::find_if(std::begin(kNames), std::end(kNames),
+                                   [digest](const Names& n) { return n.digest == digest; });
+  if (names == std::end(kNames)) return false;
+  if (EVP_PKEY_is_a(key, "EC"))
+    return algorithm == NID_X9_62_id_ecPublicKey || algorithm == names->ecdsa;
+  if (EVP_PKEY_is_a(key, "RSA")) return algorithm == NID_rsaEncryption || algorithm == names->rsa;
+  return false;
+}
+
+bool SameBytes(std::span<const unsigned char> a, const unsigned char* b, std::size_t size) {
+  return a.size() == size && std::memcmp(a.data(), b, size) == 0;
+}
+
+// Whether cert is the one the signer identifier names.
+bool Identifies(const CmsSignedData& cms, X509* cert) {
+  if (cms.by_key_id) {
+    const ASN1_OCTET_STRING* id = X509_get0_subject_key_id(cert);
+    return id != nullptr && SameBytes(cms.Contents(cms.key_id), ASN1_STRING_get0_data(id),
+                                      static_cast<std::size_t>(ASN1_STRING_length(id)));
+  }
+  const unsigned char* issuer = nullptr;
+  std::size_t issuer_size = 0;
+  if (X509_NAME_get0_der(X509_get_issuer_name(cert), &issuer, &issuer_size) != 1 ||
+      !SameBytes(cms.Whole(cms.issuer), issuer, issuer_size))
+    return false;
+  const auto serial_der = cms.Whole(cms.serial);
+  const unsigned char* p = serial_der.data();
+  OpenSslPtr<ASN1_INTEGER, ASN1_INTEGER_free> serial(
+      d2i_ASN1_INTEGER(nullptr, &p, static_cast<long>(serial_der.size())));
+  TakeOpenSslError();
+  return serial && ASN1_INTEGER_cmp(serial.get(), X509_get0_serialNumber(cert)) == 0;
+}
+
+void FreeCertificates(STACK_OF(X509) * certificates) { sk_X509_pop_free(certificates, X509_free); }
+using Certificates = OpenSslPtr<STACK_OF(X509), FreeCertificates>;
+
+}  // namespace
+
+struct CmsCheck::Parsed {
+  CmsSignedData cms;
+  Certificates carried;  // the certificates the signature carries
+  std::shared_ptr<const TrustStore::Carried> signer;
+};
+
+CmsCheck::CmsCheck(std::vector<unsigned char> der, const TrustStore& trust)
+    : trust_(trust), parsed_(std::make_unique<Parsed>()) {
+  check_.status = SignatureStatus::kMismatch;
+  if (const char* problem = Read(std::move(der))) {
+    check_.problem = problem;
+    digest_.reset();
+  }
+}
+
+const char* CmsCheck::Read(std::vector<unsigned char> der) {
+  const CmsSignedData& cms = parsed_->cms;
+  if (const char* problem = ReadCmsSignedData(std::move(der), &parsed_->cms)) return problem;
+  parsed_->carried.reset(sk_X509_new_null());
+  for (const DerElement& element : cms.certificates) {
+    const auto bytes = cms.Whole(element);
+    auto carried = trust_.Certificate(bytes.data(), bytes.size());
+    if (!carried || !parsed_->carried ||
+        sk_X509_push(parsed_->carried.get(), carried->certificate.get()) == 0)
+      return "the signature is not a CMS signature";
+    X509_up_ref(carried->certificate.get());  // the stack holds a reference of its own
+    if (!parsed_->signer && Identifies(cms, carried->certificate.get()))
+      parsed_->signer = std::move(carried);
+  }
+  if (!parsed_->signer) return "the signer's certificate is missing";
+  check_.subject = parsed_->signer->subject;
+  check_.fingerprint = parsed_->signer->fingerprint;
+  if (!Fits(cms.algorithm, cms.digest, X509_get0_pubkey(parsed_->signer->certificate.get())))
+    return "the signature's algorithm is not supported";
+  digest_.reset(EVP_MD_CTX_new());
+  if (!digest_ || EVP_DigestInit_ex(digest_.get(), DigestOf(cms.digest), nullptr) != 1) {
+    TakeOpenSslError();
+    return "the signature's digest algorithm is not supported";
+  }
+  return nullptr;
+}
+
+CmsCheck::~CmsCheck() = default;
+
+void CmsCheck::Update(const unsigned char* data, std::size_t size) {
+  if (digest_) EVP_DigestUpdate(digest_.get(), data, size);
+}
+
+SignatureCheck CmsCheck::Verdict(std::optional<std::time_t> signing_time) {
+  if (!digest_) return check_;
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_DigestFinal_ex(digest_.get(), digest, &size);
+  digest_.reset();
+  const CmsSignedData& cms = parsed_->cms;
+  if (!SameBytes(cms.Contents(cms.message_digest), digest, size)) {
+    check_.problem = "the document was changed after it was signed";
+    return check_;
+  }
+  // The signature is over the signed attributes as they stand, tagged as the
+  // SET OF they are.
+  const auto whole = cms.Whole(cms.signed_attributes);
+  std::vector<unsigned char> attributes(whole.begin(), whole.end());
+  attributes[0] = 0x31;
+  const auto value = cms.Contents(cms.signature);
+  X509* signer = parsed_->signer->certificate.get();
+  EvpMdCtxPtr verify(EVP_MD_CTX_new());
+  if (!verify ||
+      EVP_DigestVerifyInit(verify.get(), nullptr, DigestOf(cms.digest), nullptr,
+                           X509_get0_pubkey(signer)) != 1 ||
+      EVP_DigestVerify(verify.get(), value.data(), value.size(), attributes.data(),
+                       attributes.size()) != 1) {
+    TakeOpenSslError();
+    check_.problem = "the signature value is wrong";
+    return check_;
+  }
+  check_.status = SignatureStatus::kSigned;
+  // Trust: the signer's certificate, with the ones the signature carries.
+  trust_.Judge(signer, parsed_->carried.get(), signing_time, check_);
+  return check_;
+}
+
+}  // namespace fm

@@ -1,0 +1,449 @@
+// Following a PDF's cross-reference chain with positioned reads; every piece
+// read is bounded, and a structure that cannot be followed says where.
+#include "pdfread/PdfDocument.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <tuple>
+
+namespace fm {
+namespace {
+
+// Cross-reference sections followed along /Prev: far more than any document's
+// revisions, few enough that a loop of them stops at once.
+constexpr std::size_t kMaxSections = 64;
+// Bytes an object's dictionary may take before the reader gives up on it.
+constexpr std::size_t kMaxObjectBytes = 4 << 20;
+// Bytes one stream may hold, and all streams of a file may inflate to.
+constexpr std::size_t kMaxStreamBytes = 64 << 20;
+constexpr std::uint64_t kMaxInflated = 256 << 20;
+// Objects one object stream may hold.
+constexpr std::uint64_t kMaxStreamObjects = 1 << 20;
+// Dictionaries kept after they were read, and the most bytes each may keep.
+constexpr std::size_t kRecentObjects = 8;
+constexpr std::size_t kMaxRecentBytes = 256 << 10;
+
+[[noreturn]] void Broken(const std::string& what) { throw PdfStructureError(what); }
+
+std::string ObjectName(PdfRef ref) {
+  return "object " + std::to_string(ref.number) + " " + std::to_string(ref.generation);
+}
+
+// The numbers of an array value "[1 2 3]".
+std::optional<std::vector<std::uint64_t>> Numbers(std::string_view value, std::size_t most) {
+  std::size_t pos = SkipPdfSpace(value, 0);
+  if (pos >= value.size() || value[pos] != '[') return std::nullopt;
+  ++pos;
+  std::vector<std::uint64_t> numbers;
+  for (;;) {
+    pos = SkipPdfSpace(value, pos);
+    if (pos < value.size() && value[pos] == ']') return numbers;
+    const auto number = ParsePdfUnsigned(NextPdfToken(value, pos));
+    if (!number || numbers.size() == most) return std::nullopt;
+    numbers.push_back(*number);
+  }
+}
+
+// The PNG predictors of a FlateDecode stream's /DecodeParms (the kind
+// cross-reference streams use): each row starts with its filter type.
+std::string Unpredict(const std::string& data, std::size_t columns) {
+  if (columns == 0 || columns > 1 << 16) Broken("a stream's predictor cannot be followed");
+  std::string out;
+  std::vector<unsigned char> previous(columns, 0), row(columns);
+  for (std::size_t at = 0; at + columns + 1 <= data.size(); at += columns + 1) {
+    const auto type = static_cast<unsigned char>(data[at]);
+    for (std::size_t i = 0; i < columns; ++i) {
+      const auto raw = static_cast<unsigned char>(data[at + 1 + i]);
+      const int left = i > 0 ? row[i - 1] : 0, up = previous[i],
+                up_left = i > 0 ? previous[i - 1] : 0;
+      int add = 0;
+      switch (type) {
+        case 0:
+          break;
+        case 1:
+          add = left;
+          break;
+        case 2:
+          add = up;
+          break;
+        case 3:
+          add = (left + up) / 2;
+          break;
+        case 4: {
+          const int p = left + up - up_left;
+          const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - up_left);
+          add = pa <= pb && pa <= pc ? left : pb <= pc ? up : up_left;
+          break;
+        }
+        default:
+          Broken("a stream's predictor cannot be followed");
+      }
+      row[i] = static_cast<unsigned char>(raw + add);
+    }
+    out.append(reinterpret_cast<const char*>(row.data()), columns);
+    previous = row;
+  }
+  return out;
+}
+
+std::string Inflate(const std::string& data, std::uint64_t budget) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) Broken("a compressed stream cannot be read");
+  std::string out;
+  char chunk[16384];
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(chunk);
+    z.avail_out = sizeof chunk;
+    status = inflate(&z, Z_NO_FLUSH);
+    out.append(chunk, sizeof chunk - z.avail_out);
+    if (out.size() > budget) status = Z_MEM_ERROR;
+    if (status == Z_BUF_ERROR && z.avail_in == 0) status = Z_STREAM_END;  // no end marker
+  }
+  inflateEnd(&z);
+  if (status != Z_STREAM_END) Broken("a compressed stream cannot be read");
+  return out;
+}
+
+// "N G obj" at start in text (text's first byte at offset at of the file) and
+// the value after it; empty when text ends before the value does and more of
+// the file could complete it.
+std::optional<PdfDict> ParseObject(std::shared_ptr<const std::string> text, std::uint64_t at,
+                                   std::size_t start, bool complete, PdfRef ref, bool* is_dict) {
+  std::size_t pos = start;
+  const auto number = ParsePdfUnsigned(NextPdfToken(*text, pos));
+  const auto generation = ParsePdfUnsigned(NextPdfToken(*text, pos));
+  const std::string_view keyword = NextPdfToken(*text, pos);
+  if (number != ref.number || generation != ref.generation || keyword != "obj") {
+    if (!complete && keyword.size() + pos >= text->size()) return std::nullopt;
+    Broken(ObjectName(ref) + " is not where the cross-reference says");
+  }
+  pos = SkipPdfSpace(*text, pos);
+  *is_dict = text->compare(pos, 2, "<<") == 0;
+  if (!*is_dict) {
+    if (pos + 32 > text->size() && !complete) return std::nullopt;
+    return PdfDict{std::move(text), {}, at, pos};  // the value starts at end
+  }
+  std::size_t end = 0;
+  if (auto dict = ParsePdfDict(*text, pos, &end))
+    return PdfDict{std::move(text), std::move(*dict), at, end};
+  if (complete) Broken(ObjectName(ref) + " cannot be read");
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::size_t FilePdfSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+  if (offset >= file_.Size()) return 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, file_.Size() - offset));
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const std::size_t got = file_.ReadAt(offset + done, out + done, count - done);
+    // Shorter than when it was opened: what the file was is gone.
+    if (got == 0) throw EReadError("the file shrank while it was read", "shrank");
+    done += got;
+  }
+  return done;
+}
+
+std::size_t MemoryPdfSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) {
+  if (offset >= bytes_.size()) return 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes_.size() - offset));
+  std::memcpy(buffer, bytes_.data() + offset, count);
+  return count;
+}
+
+std::optional<std::uint64_t> PdfDict::OffsetOf(std::string_view value) const {
+  if (!at || !text || value.data() < text->data() ||
+      value.data() + value.size() > text->data() + text->size())
+    return std::nullopt;
+  return *at + static_cast<std::uint64_t>(value.data() - text->data());
+}
+
+PdfDocument::PdfDocument(PdfSource& source) : source_(source) {
+  const std::uint64_t size = source_.Size();
+  tail_at_ = size > kPdfTailBytes ? size - kPdfTailBytes : 0;
+  tail_ = std::make_shared<const std::string>(Read(tail_at_, kPdfTailBytes));
+  const std::string_view tail(*tail_);
+  const auto startxref = FindPdfStartXref(tail.substr(tail.size() > 1024 ? tail.size() - 1024 : 0));
+  if (!startxref) Broken("no startxref at the end of the file");
+  std::set<std::uint64_t> seen;
+  for (std::optional<std::uint64_t> at = startxref; at;) {
+    if (!seen.insert(*at).second || sections_.size() == kMaxSections)
+      Broken("the cross-reference sections run in a loop");
+    Section section;
+    ReadSection(*at, &section);
+    at.reset();
+    if (const auto prev = section.trailer.Get("/Prev")) {
+      at = ParsePdfUnsigned(*prev);
+      if (!at) Broken("a /Prev that is no offset");
+    }
+    sections_.push_back(std::move(section));
+  }
+}
+
+std::string PdfDocument::Read(std::uint64_t offset, std::size_t count) {
+  const std::uint64_t size = source_.Size();
+  if (offset >= size) return {};
+  if (tail_ && offset >= tail_at_)
+    return tail_->substr(static_cast<std::size_t>(offset - tail_at_), count);
+  std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset)), '\0');
+  bytes.resize(source_.ReadAt(offset, bytes.data(), bytes.size()));
+  return bytes;
+}
+
+void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
+  if (offset >= source_.Size()) Broken("a cross-reference offset beyond the file");
+  const std::string head = Read(offset, 8);
+  std::size_t pos = 0;
+  if (NextPdfToken(head, pos) != "xref") {
+    ReadXrefStream(offset, section);
+    return;
+  }
+  // A classic table with its trailer: read more until it is whole.
+  const std::uint64_t left = source_.Size() - offset;
+  for (std::size_t window = 64 << 10;; window *= 8) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(window, left));
+    auto text = std::make_shared<std::string>(Read(offset, want));
+    if (auto xref = ReadPdfXref(*text, 0)) {
+      for (const auto& row : xref->rows)
+        section->entries.emplace(
+            row.number, Entry{row.in_use ? Entry::kAt : Entry::kFree, row.offset, row.generation});
+      std::size_t end = 0;
+      ParsePdfDict(*text, xref->trailer_at, &end);
+      section->trailer = PdfDict{text, std::move(xref->trailer), offset, end};
+      break;
+    }
+    if (want == left || want >= kMaxStreamBytes) Broken("a cross-reference table cannot be read");
+  }
+  // A hybrid file's table names a cross-reference stream beside it.
+  if (const auto stream = section->trailer.Get("/XRefStm")) {
+    const auto at = ParsePdfUnsigned(*stream);
+    if (!at) Broken("an /XRefStm that is no offset");
+    Section extra;
+    ReadXrefStream(*at, &extra);
+    section->entries.insert(extra.entries.begin(), extra.entries.end());
+  }
+}
+
+void PdfDocument::ReadXrefStream(std::uint64_t offset, Section* section) {
+  std::size_t pos = 0;
+  const std::string head = Read(offset, 64);
+  const auto number = ParsePdfUnsigned(NextPdfToken(head, pos));
+  const auto generation = ParsePdfUnsigned(NextPdfToken(head, pos));
+  if (!number || !generation || *number > 0xFFFFFFFFu || *generation > 0xFFFFu)
+    Broken("no cross-reference at a startxref or /Prev offset");
+  bool is_dict = false;
+  const PdfRef ref{static_cast<std::uint32_t>(*number), static_cast<std::uint32_t>(*generation)};
+  PdfDict dict = ReadObjectAt(offset, ref, &is_dict);
+  if (!is_dict || !PdfNameIs(dict.Get("/Type").value_or(""), "/XRef"))
+    Broken("no cross-reference at a startxref or /Prev offset");
+  const std::string data = StreamData(dict, kMaxSections);
+  const auto widths = Numbers(dict.Get("/W").value_or(""), 3);
+  const auto size = ParsePdfUnsigned(dict.Get("/Size").value_or(""));
+  if (!widths || widths->size() != 3 || !size || *size > 0xFFFFFFFFu)
+    Broken("a cross-reference stream without /W or /Size");
+  const auto w = *widths;
+  if (w[0] > 4 || w[1] > 8 || w[2] > 8) Broken("a cross-reference stream's /W is too wide");
+  const std::size_t row = static_cast<std::size_t>(w[0] + w[1] + w[2]);
+  std::vector<std::uint64_t> index = {0, *size};
+  if (const auto given = dict.Get("/Index")) {
+    const auto numbers = Numbers(*given, 2 * 4096);
+    if (!numbers || numbers->size() % 2 != 0) Broken("a cross-reference stream's /Index");
+    index = *numbers;
+  }
+  std::size_t at = 0;
+  auto field = [&data, &at](std::uint64_t width, std::uint64_t fallback) {
+    if (width == 0) return fallback;
+    std::uint64_t value = 0;
+    for (std::uint64_t k = 0; k < width; ++k)
+      value = value << 8 | static_cast<unsigned char>(data[at++]);
+    return value;
+  };
+  for (std::size_t k = 0; k < index.size(); k += 2) {
+    for (std::uint64_t i = 0; i < index[k + 1]; ++i) {
+      if (row == 0 || data.size() - at < row || index[k] + i > 0xFFFFFFFFu)
+        Broken("a cross-reference stream shorter than its /Index");
+      const std::uint64_t type = field(w[0], 1), a = field(w[1], 0), b = field(w[2], 0);
+      Entry entry;
+      if (type == 1) entry = {Entry::kAt, a, static_cast<std::uint32_t>(b)};
+      if (type == 2) entry = {Entry::kInStream, a, static_cast<std::uint32_t>(b)};
+      // Other types are free, as readers that do not know them take them.
+      section->entries.emplace(static_cast<std::uint32_t>(index[k] + i), entry);
+    }
+  }
+  section->trailer = std::move(dict);
+}
+
+PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict) {
+  const std::uint64_t size = source_.Size();
+  if (offset >= size) Broken(ObjectName(ref) + " lies beyond the file");
+  // In the tail the object is parsed where it stands: the tail runs to the
+  // end of the file, so there is nothing more to read.
+  if (tail_ && offset >= tail_at_) {
+    return *ParseObject(tail_, tail_at_, static_cast<std::size_t>(offset - tail_at_), true, ref,
+                        is_dict);
+  }
+  const std::uint64_t left = size - offset;
+  for (std::size_t window = 1024;; window *= 8) {
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxObjectBytes), left));
+    const bool complete = want == left || want == kMaxObjectBytes;
+    if (auto dict = ParseObject(std::make_shared<std::string>(Read(offset, want)), offset, 0,
+                                complete, ref, is_dict))
+      return std::move(*dict);
+  }
+}
+
+std::optional<PdfDocument::Entry> PdfDocument::Find(std::uint32_t number,
+                                                    std::size_t revision) const {
+  for (std::size_t i = revision; i < sections_.size(); ++i) {
+    const auto it = sections_[i].entries.find(number);
+    if (it == sections_[i].entries.end()) continue;
+    if (it->second.kind == Entry::kFree) return std::nullopt;
+    return it->second;
+  }
+  return std::nullopt;
+}
+
+std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision) {
+  if (!dict.at) Broken("a stream inside an object stream");
+  std::size_t pos = SkipPdfSpace(*dict.text, dict.end);
+  if (dict.text->compare(pos, 6, "stream") != 0) Broken("a stream without its data");
+  pos += 6;
+  if (dict.text->compare(pos, 2, "\r\n") == 0) {
+    pos += 2;
+  } else if (pos < dict.text->size() && (*dict.text)[pos] == '\n') {
+    ++pos;
+  } else {
+    Broken("a stream without its data");
+  }
+  const std::string_view length_value = dict.Get("/Length").value_or("");
+  std::optional<std::uint64_t> length = ParsePdfUnsigned(length_value);
+  if (!length) {
+    const auto ref = ParsePdfRef(length_value);
+    const auto entry = ref ? Find(ref->number, std::min(revision, sections_.size())) : std::nullopt;
+    if (entry && entry->kind == Entry::kAt && entry->index == ref->generation) {
+      bool is_dict = true;
+      const PdfDict value = ReadObjectAt(entry->offset, *ref, &is_dict);
+      std::size_t p = value.end;
+      if (!is_dict) length = ParsePdfUnsigned(NextPdfToken(*value.text, p));
+    }
+  }
+  if (!length || *length > kMaxStreamBytes) Broken("a stream without a usable /Length");
+  std::string data = Read(*dict.at + pos, static_cast<std::size_t>(*length));
+  if (data.size() != *length) Broken("a stream that runs past the end of the file");
+
+  const std::string_view filter = dict.Get("/Filter").value_or("");
+  std::size_t f = SkipPdfSpace(filter, 0);
+  if (f < filter.size() && filter[f] == '[') f = SkipPdfSpace(filter, f + 1);
+  const std::string_view name = filter.substr(f, filter.find_first_of(" \t\r\n]", f) - f);
+  if (filter.empty()) return data;
+  if (!PdfNameIs(name, "/FlateDecode") || filter.find('/', f + 1) != std::string_view::npos)
+    Broken("a stream compressed other than by FlateDecode");
+  data = Inflate(data, std::min<std::uint64_t>(kMaxStreamBytes, kMaxInflated - inflated_));
+  inflated_ += data.size();
+  if (const auto parms = dict.Get("/DecodeParms")) {
+    const auto p = ParsePdfDict(*parms, 0);
+    if (!p) Broken("a stream's /DecodeParms cannot be read");
+    const auto predictor = ParsePdfUnsigned(PdfLookup(*p, "/Predictor").value_or("1"));
+    const auto columns = ParsePdfUnsigned(PdfLookup(*p, "/Columns").value_or("1"));
+    if (!predictor || !columns || (*predictor != 1 && *predictor < 10))
+      Broken("a stream's predictor cannot be followed");
+    if (*predictor >= 10) data = Unpredict(data, static_cast<std::size_t>(*columns));
+  }
+  return data;
+}
+
+const PdfDocument::ObjectStream& PdfDocument::LoadObjectStream(std::uint32_t number,
+                                                               std::size_t revision) {
+  if (const auto it = object_streams_.find(number); it != object_streams_.end()) return it->second;
+  const auto entry = Find(number, revision);
+  if (!entry || entry->kind != Entry::kAt) Broken("an object stream that is missing");
+  bool is_dict = false;
+  const PdfDict dict = ReadObjectAt(entry->offset, PdfRef{number, entry->index}, &is_dict);
+  if (!is_dict || !PdfNameIs(dict.Get("/Type").value_or(""), "/ObjStm"))
+    Broken("an object stream that is none");
+  ObjectStream stream;
+  stream.text = std::make_shared<std::string>(StreamData(dict, revision));
+  const auto count = ParsePdfUnsigned(dict.Get("/N").value_or(""));
+  const auto first = ParsePdfUnsigned(dict.Get("/First").value_or(""));
+  if (!count || !first || *count > kMaxStreamObjects || *first > stream.text->size())
+    Broken("an object stream without /N or /First");
+  std::size_t pos = 0;
+  for (std::uint64_t i = 0; i < *count; ++i) {
+    const auto n = ParsePdfUnsigned(NextPdfToken(*stream.text, pos));
+    const auto at = ParsePdfUnsigned(NextPdfToken(*stream.text, pos));
+    if (!n || !at || *n > 0xFFFFFFFFu || *first + *at >= stream.text->size() || pos > *first)
+      Broken("an object stream's table cannot be read");
+    stream.objects.emplace_back(static_cast<std::uint32_t>(*n),
+                                static_cast<std::size_t>(*first + *at));
+  }
+  return object_streams_.emplace(number, std::move(stream)).first->second;
+}
+
+std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
+  const auto entry = Find(ref.number, revision);
+  if (!entry) return std::nullopt;
+  if (entry->kind == Entry::kAt) {
+    if (entry->index != ref.generation) return std::nullopt;
+    for (const Recent& recent : recent_) {
+      if (recent.offset == entry->offset && recent.ref == ref) return recent.dict;
+    }
+    bool is_dict = false;
+    PdfDict dict = ReadObjectAt(entry->offset, ref, &is_dict);
+    if (!is_dict) return std::nullopt;
+    if (dict.text->size() <= kMaxRecentBytes) {
+      if (recent_.size() == kRecentObjects) recent_.erase(recent_.begin());
+      recent_.push_back({entry->offset, ref, dict});
+    }
+    return dict;
+  }
+  if (ref.generation != 0 || entry->offset > 0xFFFFFFFFu) return std::nullopt;
+  const ObjectStream& stream =
+      LoadObjectStream(static_cast<std::uint32_t>(entry->offset), revision);
+  if (entry->index >= stream.objects.size() || stream.objects[entry->index].first != ref.number)
+    Broken(ObjectName(ref) + " is not where the cross-reference says");
+  const std::size_t pos = SkipPdfSpace(*stream.text, stream.objects[entry->index].second);
+  if (stream.text->compare(pos, 2, "<<") != 0) return std::nullopt;
+  std::size_t end = 0;
+  auto entries = ParsePdfDict(*stream.text, pos, &end);
+  if (!entries) Broken(ObjectName(ref) + " cannot be read");
+  return PdfDict{stream.text, std::move(*entries), std::nullopt, end};
+}
+
+std::optional<PdfDict> PdfDocument::Resolve(const PdfDict& from, std::string_view value,
+                                            std::size_t revision) {
+  const std::size_t begin = SkipPdfSpace(value, 0);
+  if (value.substr(begin, 2) == "<<") {
+    const auto pos = static_cast<std::size_t>(value.data() + begin - from.text->data());
+    std::size_t end = 0;
+    auto entries = ParsePdfDict(*from.text, pos, &end);
+    if (!entries) return std::nullopt;
+    return PdfDict{from.text, std::move(*entries), from.at, end};
+  }
+  if (const auto ref = ParsePdfRef(value)) return Object(*ref, revision);
+  return std::nullopt;
+}
+
+std::vector<std::pair<PdfRef, std::size_t>> PdfDocument::ObjectsInUse() const {
+  std::vector<std::pair<PdfRef, std::size_t>> objects;
+  std::set<std::tuple<int, std::uint64_t, std::uint32_t>> seen;
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    for (const auto& [number, entry] : sections_[i].entries) {
+      if (entry.kind == Entry::kFree || !seen.emplace(entry.kind, entry.offset, entry.index).second)
+        continue;
+      const std::uint32_t generation = entry.kind == Entry::kAt ? entry.index : 0;
+      objects.push_back({PdfRef{number, generation}, i});
+    }
+  }
+  return objects;
+}
+
+}  // namespace fm

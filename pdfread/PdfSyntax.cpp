@@ -1,0 +1,402 @@
+// Bounded PDF syntax reading: every loop stays inside the text, every nesting
+// is counted.
+#include "pdfread/PdfSyntax.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/LocaleClock.h"
+
+namespace fm {
+namespace {
+
+// A document can hold far fewer entries than this; a hostile one stops here.
+constexpr std::size_t kMaxEntries = 1u << 20;
+
+bool IsSpace(char c) {
+  return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
+}
+bool IsDelimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0'; }
+bool IsRegular(char c) { return !IsSpace(c) && !IsDelimiter(c); }
+
+std::size_t TokenEnd(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && IsRegular(text[pos])) ++pos;
+  return pos;
+}
+
+bool IsInteger(std::string_view token) {
+  return !token.empty() &&
+         std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<std::size_t> ObjectEnd(std::string_view text, std::size_t pos, int depth) {
+  if (depth > kPdfMaxDepth) return std::nullopt;
+  pos = SkipPdfSpace(text, pos);
+  if (pos >= text.size()) return std::nullopt;
+  const char c = text[pos];
+  if (c == '(') {
+    std::size_t open = 0;
+    for (; pos < text.size(); ++pos) {
+      if (text[pos] == '\\') {
+        ++pos;
+      } else if (text[pos] == '(') {
+        ++open;
+      } else if (text[pos] == ')' && --open == 0) {
+        return pos + 1;
+      }
+    }
+    return std::nullopt;
+  }
+  if (c == '<' && pos + 1 < text.size() && text[pos + 1] == '<') {
+    pos += 2;
+    for (std::size_t n = 0; n < 2 * kMaxEntries; ++n) {
+      pos = SkipPdfSpace(text, pos);
+      if (text.substr(pos, 2) == ">>") return pos + 2;
+      const auto end = ObjectEnd(text, pos, depth + 1);
+      if (!end) return std::nullopt;
+      pos = *end;
+    }
+    return std::nullopt;
+  }
+  if (c == '<') {
+    const std::size_t close = text.find('>', pos);
+    if (close == std::string_view::npos) return std::nullopt;
+    return close + 1;
+  }
+  if (c == '[') {
+    ++pos;
+    for (std::size_t n = 0; n < kMaxEntries; ++n) {
+      pos = SkipPdfSpace(text, pos);
+      if (pos < text.size() && text[pos] == ']') return pos + 1;
+      const auto end = ObjectEnd(text, pos, depth + 1);
+      if (!end) return std::nullopt;
+      pos = *end;
+    }
+    return std::nullopt;
+  }
+  if (c == '/') return TokenEnd(text, pos + 1);
+  if (!IsRegular(c)) return std::nullopt;
+  return TokenEnd(text, pos);
+}
+
+std::string_view Trim(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size() && IsSpace(text[begin])) ++begin;
+  std::size_t end = text.size();
+  while (end > begin && IsSpace(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// The number in text[at, at + count): fallback when the text ends before it,
+// -1 when it is not all digits.
+int Digits(std::string_view text, std::size_t at, std::size_t count, int fallback) {
+  if (at >= text.size()) return fallback;
+  if (at + count > text.size()) return -1;
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// A signature's contents are thousands of digits: a table decodes them.
+constexpr std::array<signed char, 256> kHexDigits = [] {
+  std::array<signed char, 256> digits{};
+  for (int c = 0; c < 256; ++c) {
+    digits[c] = static_cast<signed char>(c >= '0' && c <= '9'   ? c - '0'
+                                         : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                                : -1);
+  }
+  return digits;
+}();
+
+int HexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+std::optional<std::int64_t> ParsePdfDate(std::string_view text) {
+  if (text.substr(0, 2) == "D:") text.remove_prefix(2);
+  const int year = Digits(text, 0, 4, -1);
+  if (year < 0) return std::nullopt;
+  const int month = Digits(text, 4, 2, 1), day = Digits(text, 6, 2, 1);
+  const int hour = Digits(text, 8, 2, 0), minute = Digits(text, 10, 2, 0);
+  const int second = Digits(text, 12, 2, 0);
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+      minute > 59 || second < 0 || second > 60) {
+    return std::nullopt;
+  }
+  std::int64_t offset = 0;
+  if (text.size() > 14 && (text[14] == '+' || text[14] == '-')) {
+    const int zone_hours = Digits(text, 15, 2, 0), zone_minutes = Digits(text, 18, 2, 0);
+    if (zone_hours < 0 || zone_hours > 23 || zone_minutes < 0 || zone_minutes > 59)
+      return std::nullopt;
+    offset = (zone_hours * 60 + zone_minutes) * 60;
+    if (text[14] == '-') offset = -offset;
+  }
+  using namespace std::chrono;
+  const year_month_day date{std::chrono::year{year}, std::chrono::month{unsigned(month)},
+                            std::chrono::day{unsigned(day)}};
+  const std::int64_t days = sys_days{date}.time_since_epoch().count();
+  return days * 86400 + hour * 3600 + minute * 60 + second - offset;
+}
+
+std::string PdfDateUtc(std::int64_t when) {
+  const LocalTime t = ToUtc(when);
+  char text[32];
+  std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02dZ", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
+
+bool PdfNameIs(std::string_view written, std::string_view name) {
+  if (written.find('#') == std::string_view::npos) return written == name;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < written.size(); ++i, ++at) {
+    char c = written[i];
+    if (c == '#' && i + 2 < written.size() && HexDigit(written[i + 1]) >= 0 &&
+        HexDigit(written[i + 2]) >= 0) {
+      c = static_cast<char>(HexDigit(written[i + 1]) << 4 | HexDigit(written[i + 2]));
+      i += 2;
+    }
+    if (at >= name.size() || name[at] != c) return false;
+  }
+  return at == name.size();
+}
+
+std::optional<std::vector<unsigned char>> DecodeHexPairs(std::string_view digits) {
+  if (digits.size() % 2 != 0) return std::nullopt;
+  std::vector<unsigned char> out(digits.size() / 2);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const int high = HexDigit(digits[2 * i]), low = HexDigit(digits[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out[i] = static_cast<unsigned char>(high << 4 | low);
+  }
+  return out;
+}
+
+std::optional<std::string> DecodePdfString(std::string_view value, std::size_t limit) {
+  value = Trim(value);
+  std::string out;
+  auto put = [&out, limit](char c) {
+    if (out.size() < limit) out += c;
+  };
+  if (value.size() >= 2 && value.front() == '<' && value.back() == '>' && value[1] != '<') {
+    int high = -1;
+    for (char c : value.substr(1, value.size() - 2)) {
+      if (IsSpace(c)) continue;
+      const int digit = HexDigit(c);
+      if (digit < 0) return std::nullopt;
+      if (high < 0) {
+        high = digit;
+      } else {
+        put(static_cast<char>(high << 4 | digit));
+        high = -1;
+      }
+    }
+    if (high >= 0) put(static_cast<char>(high << 4));  // an odd last digit is followed by 0
+    return out;
+  }
+  if (value.empty() || value.front() != '(') return std::nullopt;
+  int depth = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c == '\\' && i + 1 < value.size()) {
+      c = value[++i];
+      if (c >= '0' && c <= '7') {  // up to three octal digits
+        int code = c - '0';
+        for (int k = 0; k < 2 && i + 1 < value.size() && value[i + 1] >= '0' && value[i + 1] <= '7';
+             ++k)
+          code = code * 8 + (value[++i] - '0');
+        c = static_cast<char>(code);
+      } else if (c == '\r' || c == '\n') {  // a line continued
+        if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+        continue;
+      } else {
+        const char* from = "nrtbf";
+        const char* to = "\n\r\t\b\f";
+        if (const char* k = std::strchr(from, c); k != nullptr && c != '\0') c = to[k - from];
+      }
+    } else if (c == '(') {
+      if (depth++ == 0) continue;
+    } else if (c == ')') {
+      if (--depth == 0) return i + 1 == value.size() ? std::optional(out) : std::nullopt;
+    } else if (c == '\r') {  // an end of line reads as \n
+      if (i + 1 < value.size() && value[i + 1] == '\n') ++i;
+      c = '\n';
+    }
+    put(c);
+  }
+  return std::nullopt;
+}
+
+std::size_t SkipPdfSpace(std::string_view text, std::size_t pos) {
+  while (pos < text.size()) {
+    if (IsSpace(text[pos])) {
+      ++pos;
+    } else if (text[pos] == '%') {
+      while (pos < text.size() && text[pos] != '\n' && text[pos] != '\r') ++pos;
+    } else {
+      break;
+    }
+  }
+  return pos;
+}
+
+std::string_view NextPdfToken(std::string_view text, std::size_t& pos) {
+  pos = SkipPdfSpace(text, pos);
+  const std::size_t begin = pos;
+  pos = TokenEnd(text, pos);
+  return text.substr(begin, pos - begin);
+}
+
+std::optional<std::size_t> PdfObjectEnd(std::string_view text, std::size_t pos) {
+  return ObjectEnd(text, pos, 0);
+}
+
+std::optional<std::vector<PdfEntry>> ParsePdfDict(std::string_view text, std::size_t pos,
+                                                  std::size_t* end) {
+  pos = SkipPdfSpace(text, pos);
+  if (text.substr(pos, 2) != "<<") return std::nullopt;
+  pos += 2;
+  std::vector<PdfEntry> entries;
+  while (entries.size() < kMaxEntries) {
+    pos = SkipPdfSpace(text, pos);
+    if (text.substr(pos, 2) == ">>") {
+      if (end != nullptr) *end = pos + 2;
+      return entries;
+    }
+    if (pos >= text.size() || text[pos] != '/') return std::nullopt;
+    const std::size_t key_end = TokenEnd(text, pos + 1);
+    const std::size_t value_begin = SkipPdfSpace(text, key_end);
+    const auto value_end = ObjectEnd(text, value_begin, 1);
+    if (!value_end) return std::nullopt;
+    std::size_t after = *value_end;
+    // "N G R" is one value.
+    if (IsInteger(text.substr(value_begin, after - value_begin))) {
+      std::size_t p = after;
+      const auto generation = NextPdfToken(text, p);
+      const auto r = NextPdfToken(text, p);
+      if (IsInteger(generation) && r == "R") after = p;
+    }
+    entries.push_back(
+        {text.substr(pos, key_end - pos), text.substr(value_begin, after - value_begin)});
+    pos = after;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> PdfLookup(const std::vector<PdfEntry>& entries,
+                                          std::string_view key) {
+  std::optional<std::string_view> found;
+  for (const auto& entry : entries) {
+    if (!PdfNameIs(entry.key, key)) continue;
+    if (found) return std::nullopt;
+    found = entry.value;
+  }
+  return found;
+}
+
+std::optional<std::uint64_t> ParsePdfUnsigned(std::string_view text) {
+  text = Trim(text);
+  if (!IsInteger(text) || text.size() > 18) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  return value;
+}
+
+std::optional<PdfRef> ParsePdfRef(std::string_view text) {
+  std::size_t pos = 0;
+  const auto number = ParsePdfUnsigned(NextPdfToken(text, pos));
+  const auto generation = ParsePdfUnsigned(NextPdfToken(text, pos));
+  const auto r = NextPdfToken(text, pos);
+  if (!number || !generation || r != "R" || SkipPdfSpace(text, pos) != text.size() ||
+      *number > 0xFFFFFFFFu || *generation > 0xFFFFu)
+    return std::nullopt;
+  return PdfRef{static_cast<std::uint32_t>(*number), static_cast<std::uint32_t>(*generation)};
+}
+
+std::optional<std::vector<PdfRef>> ParsePdfRefArray(std::string_view text) {
+  text = Trim(text);
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+  const std::string_view inside = text.substr(1, text.size() - 2);
+  std::vector<PdfRef> refs;
+  std::size_t pos = 0;
+  while (SkipPdfSpace(inside, pos) < inside.size()) {
+    const std::size_t begin = pos;
+    NextPdfToken(inside, pos);
+    NextPdfToken(inside, pos);
+    if (NextPdfToken(inside, pos) != "R") return std::nullopt;
+    const auto ref = ParsePdfRef(inside.substr(begin, pos - begin));
+    if (!ref || refs.size() >= kMaxEntries) return std::nullopt;
+    refs.push_back(*ref);
+  }
+  return refs;
+}
+
+std::optional<std::vector<PdfEntry>> ReadPdfObjectDict(std::string_view text, std::uint64_t offset,
+                                                       PdfRef ref) {
+  if (offset >= text.size()) return std::nullopt;
+  auto pos = static_cast<std::size_t>(offset);
+  const auto number = ParsePdfUnsigned(NextPdfToken(text, pos));
+  const auto generation = ParsePdfUnsigned(NextPdfToken(text, pos));
+  if (number != ref.number || generation != ref.generation || NextPdfToken(text, pos) != "obj")
+    return std::nullopt;
+  return ParsePdfDict(text, pos);
+}
+
+std::optional<std::uint64_t> PdfXrefSection::Find(std::uint32_t number) const {
+  for (const auto& [n, offset] : offsets)
+    if (n == number) return offset;
+  return std::nullopt;
+}
+
+std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t offset) {
+  if (offset >= text.size()) return std::nullopt;
+  auto pos = static_cast<std::size_t>(offset);
+  if (NextPdfToken(text, pos) != "xref") return std::nullopt;
+  PdfXrefSection section;
+  for (;;) {
+    std::size_t peek = pos;
+    const auto word = NextPdfToken(text, peek);
+    if (word == "trailer") {
+      auto trailer = ParsePdfDict(text, peek);
+      if (!trailer) return std::nullopt;
+      section.trailer_at = SkipPdfSpace(text, peek);
+      section.trailer = std::move(*trailer);
+      return section;
+    }
+    const auto first = ParsePdfUnsigned(NextPdfToken(text, pos));
+    const auto count = ParsePdfUnsigned(NextPdfToken(text, pos));
+    // Each entry takes 20 bytes: a count the rest of the file cannot hold is a lie.
+    if (!first || !count || *count > (text.size() - pos) / 18 || *first > 0xFFFFFFFFu ||
+        section.rows.size() + *count > kMaxEntries)
+      return std::nullopt;
+    for (std::uint64_t i = 0; i < *count; ++i) {
+      const auto at = ParsePdfUnsigned(NextPdfToken(text, pos));
+      const auto generation = ParsePdfUnsigned(NextPdfToken(text, pos));
+      const auto kind = NextPdfToken(text, pos);
+      if (!at || !generation || (kind != "n" && kind != "f") || *first + i > 0xFFFFFFFFu ||
+          *generation > 0xFFFFu)
+        return std::nullopt;
+      const auto number = static_cast<std::uint32_t>(*first + i);
+      section.rows.push_back({number, *at, static_cast<std::uint32_t>(*generation), kind == "n"});
+      if (kind == "n" && *generation == 0) section.offsets.emplace_back(number, *at);
+    }
+  }
+}
+
+std::optional<std::uint64_t> FindPdfStartXref(std::string_view text) {
+  const std::size_t from = text.size() > 1024 ? text.size() - 1024 : 0;
+  const std::size_t at = text.substr(from).rfind("startxref");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::size_t pos = from + at + 9;
+  return ParsePdfUnsigned(NextPdfToken(text, pos));
+}
+
+}  // namespace fm

@@ -1,0 +1,21 @@
+// Signing a sealed report so that the seal still holds: the signature's
+// incremental update is appended, and free bits in the signature's unsigned
+// attribute are chosen so that the seal's CRC over the whole file is again the
+// one the seal states.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "cms/CadesSignature.h"
+
+namespace fm {
+
+// The sealed report with the signature appended, sealed and signed at once.
+// Throws SigningError when the report carries no valid seal, when its structure
+// cannot take the update, or when OpenSSL fails; nothing half-signed comes out.
+std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& sealed,
+                                            const SigningKey& signer, std::time_t when);
+
+}  // namespace fm

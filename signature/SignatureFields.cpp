@@ -1,0 +1,166 @@
+// Finding the signatures through the document's structure: every revision's
+// form, and every object in use, so that no signature is left unjudged.
+#include "signature/SignatureFields.h"
+
+#include <set>
+#include <tuple>
+
+namespace fm {
+namespace {
+
+// Fields followed in one revision's form, and how deep /Kids may go.
+constexpr std::size_t kMaxFields = 10000;
+constexpr int kMaxFieldDepth = 16;
+
+bool HasKey(const PdfDict& dict, std::string_view name) {
+  for (const auto& entry : dict.entries)
+    if (PdfNameIs(entry.key, name)) return true;
+  return false;
+}
+
+bool NameValue(const PdfDict& dict, std::string_view key, std::string_view name) {
+  return PdfNameIs(dict.Get(key).value_or(""), name);
+}
+
+// A dictionary PDF readers would take for a signature.
+bool LooksLikeSignature(const PdfDict& dict) {
+  return HasKey(dict, "/ByteRange") || NameValue(dict, "/Type", "/Sig") ||
+         NameValue(dict, "/Type", "/DocTimeStamp");
+}
+
+std::optional<std::array<std::uint64_t, 4>> ByteRange(std::string_view text) {
+  std::size_t pos = SkipPdfSpace(text, 0);
+  if (pos >= text.size() || text[pos] != '[') return std::nullopt;
+  ++pos;
+  std::array<std::uint64_t, 4> r{};
+  for (auto& value : r) {
+    pos = SkipPdfSpace(text, pos);
+    const std::size_t begin = pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+    const auto number = ParsePdfUnsigned(text.substr(begin, pos - begin));
+    if (!number) return std::nullopt;
+    value = *number;
+  }
+  pos = SkipPdfSpace(text, pos);
+  if (pos + 1 != text.size() || text[pos] != ']') return std::nullopt;
+  return r;
+}
+
+// The signature dictionary taken apart; problem says what cannot be judged.
+PdfSignature ReadSignature(const PdfDict& dict, std::string field) {
+  PdfSignature sig;
+  sig.field = std::move(field);
+  auto fail = [&sig](const char* problem) {
+    sig.problem = problem;
+    return sig;
+  };
+  if (!NameValue(dict, "/Type", "/Sig")) return fail("the signature is not of /Type /Sig");
+  if (!NameValue(dict, "/Filter", "/Adobe.PPKLite"))
+    return fail("the signature's /Filter is not /Adobe.PPKLite");
+  const std::string_view sub_filter = dict.Get("/SubFilter").value_or("");
+  if (!PdfNameIs(sub_filter, "/ETSI.CAdES.detached") &&
+      !PdfNameIs(sub_filter, "/adbe.pkcs7.detached"))
+    return fail("the signature's /SubFilter is not a detached CMS signature");
+  sig.sub_filter = sub_filter;
+  if (const auto m = DecodePdfString(dict.Get("/M").value_or(""), 64)) sig.time = ParsePdfDate(*m);
+  const auto ranges = ByteRange(dict.Get("/ByteRange").value_or(""));
+  if (!ranges) return fail("the byte ranges cannot be read");
+  sig.ranges = *ranges;
+
+  const std::string_view contents = dict.Get("/Contents").value_or("");
+  const auto at = dict.OffsetOf(contents);
+  if (!at || contents.size() < 2 || contents.front() != '<' || contents.back() != '>')
+    return fail("the signature's contents cannot be read");
+  sig.contents_at = *at;
+  sig.contents_end = *at + contents.size();
+  // Hexadecimal digits only, two for each byte: no room for a second reading.
+  const std::string_view hex = contents.substr(1, contents.size() - 2);
+  auto der = hex.size() <= 2 * kMaxSignatureDer ? DecodeHexPairs(hex) : std::nullopt;
+  if (!der || der->empty()) return fail("the signature's contents cannot be read");
+  sig.der = std::move(*der);
+  return sig;
+}
+
+class FieldWalk {
+ public:
+  FieldWalk(PdfDocument& document, SignatureFields& out) : document_(document), out_(out) {}
+
+  // The signature fields of one revision's form.
+  void Revision(std::size_t revision) {
+    const PdfDict& trailer = document_.Trailer(revision);
+    const auto catalog = document_.Resolve(trailer, trailer.Get("/Root").value_or(""), revision);
+    if (!catalog) return;
+    const auto form = document_.Resolve(*catalog, catalog->Get("/AcroForm").value_or(""), revision);
+    if (!form || !HasKey(*form, "/Fields")) return;
+    const auto fields = ParsePdfRefArray(form->Get("/Fields").value_or(""));
+    if (!fields) throw PdfStructureError("the form's /Fields cannot be read");
+    std::size_t count = 0;
+    for (const PdfRef ref : *fields) Field(ref, revision, "", "", 0, count);
+  }
+
+  // Where the signatures stand that fields hold.
+  std::set<std::uint64_t> held;
+
+ private:
+  void Field(PdfRef ref, std::size_t revision, const std::string& type,
+             const std::string& parent_name, int depth, std::size_t& count) {
+    if (depth > kMaxFieldDepth || ++count > kMaxFields)
+      throw PdfStructureError("the form's fields nest too deep or are too many");
+    const auto field = document_.Object(ref, revision);
+    if (!field) return;
+    std::string kind = type;
+    if (const auto ft = field->Get("/FT")) kind = PdfNameIs(*ft, "/Sig") ? "/Sig" : "other";
+    std::string name = parent_name;
+    if (const auto t = DecodePdfString(field->Get("/T").value_or(""), 256))
+      name = name.empty() ? *t : name + "." + *t;
+    if (const auto kids = field->Get("/Kids")) {
+      const auto refs = ParsePdfRefArray(*kids);
+      if (!refs) throw PdfStructureError("a field's /Kids cannot be read");
+      for (const PdfRef kid : *refs) Field(kid, revision, kind, name, depth + 1, count);
+    }
+    if (kind != "/Sig") return;
+    const auto value = field->Get("/V");
+    if (!value) return;  // a field waiting to be signed
+    const auto dict = document_.Resolve(*field, *value, revision);
+    if (!dict) return;
+    const auto at = dict->OffsetOf(dict->Get("/Contents").value_or(""));
+    if (!at) {
+      out_.problem = "a signature that is not stored as written in the file";
+      return;
+    }
+    if (held.insert(*at).second) out_.signatures.push_back(ReadSignature(*dict, name));
+  }
+
+  PdfDocument& document_;
+  SignatureFields& out_;
+};
+
+}  // namespace
+
+std::string StructureProblem(const PdfStructureError& error) {
+  return std::string("the document's structure cannot be read: ") + error.what();
+}
+
+SignatureFields FindSignatureFields(PdfDocument& document) {
+  SignatureFields out;
+  try {
+    FieldWalk walk(document, out);
+    for (std::size_t revision = 0; revision < document.Revisions(); ++revision)
+      walk.Revision(revision);
+    // Any other signature dictionary in use is one no field holds: a reader
+    // may still show it, so it cannot pass unjudged.
+    for (const auto& [ref, revision] : document.ObjectsInUse()) {
+      if (!out.problem.empty()) break;
+      const auto dict = document.Object(ref, revision);
+      if (!dict || !LooksLikeSignature(*dict)) continue;
+      const auto at = dict->OffsetOf(dict->Get("/Contents").value_or(""));
+      if (!at || walk.held.count(*at) == 0)
+        out.problem = "a signature that no signature field of the form holds";
+    }
+  } catch (const PdfStructureError& e) {
+    out.problem = StructureProblem(e);
+  }
+  return out;
+}
+
+}  // namespace fm

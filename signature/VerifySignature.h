@@ -1,0 +1,54 @@
+// Checking the PDF signature of a report. The file may come from anywhere: the
+// signatures are found through its structure (SignatureFields), their form and
+// coverage are checked here, and only then is the signature itself handed to
+// VerifyCms.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "pdfread/PdfDocument.h"
+#include "trust/SignatureCheck.h"
+#include "trust/TrustStore.h"
+
+namespace fm {
+
+// The signature state of a document, judged as its bytes go by: the file is
+// read once, for the seal and the signatures together.
+//
+// Every signature its structure holds must cover the whole file but its own
+// value and be a CMS signature of exactly those bytes; then its signer is
+// judged against trust. A document with no signature dictionary is kNotSigned;
+// one whose signatures cannot be judged is kMismatch with the reason.
+class SignatureJudge {
+ public:
+  // Finds and reads the document's signatures. Raises EReadError when the
+  // file cannot be read.
+  SignatureJudge(PdfDocument& document, const TrustStore& trust);
+  ~SignatureJudge();
+  SignatureJudge(const SignatureJudge&) = delete;
+  SignatureJudge& operator=(const SignatureJudge&) = delete;
+
+  // The file's bytes at offset at, in pieces in order from its start.
+  void Feed(std::uint64_t at, const unsigned char* data, std::size_t size);
+
+  // The state, once every byte of the file was fed.
+  SignatureCheck Verdict();
+
+ private:
+  struct Pending;
+  std::optional<SignatureCheck> unjudged_;  // the state when nothing can be judged
+  std::vector<std::unique_ptr<Pending>> pending_;
+};
+
+// A signature that does not match, for the reason given.
+SignatureCheck SignatureMismatch(std::string problem);
+
+// The same for a file's bytes in memory; a structure that cannot be followed
+// is kMismatch.
+SignatureCheck CheckSignatureBytes(std::string_view bytes, const TrustStore& trust);
+
+}  // namespace fm

@@ -1,0 +1,183 @@
+// Seal and signature joined into one verdict, from a file and from a stream.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "check/CheckReport.h"
+#include "identity/SigningIdentity.h"
+#include "seal/Validate.h"
+#include "signature/CrcSolver.h"
+#include "signature/SignReport.h"
+#include "support/ScratchDir.h"
+#include "support/signing/SignTestSupport.h"
+
+namespace fm {
+namespace {
+
+// The verdicts for a file by its path and on standard input; they must agree.
+std::pair<ReportCheck, ReportCheck> ByPathAndStream(const std::string& path,
+                                                    const ReportCheckOptions& options) {
+  const TrustStore trust(options.trust, 1797100000);
+#if defined(_WIN32)
+  const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);  // no text-mode reading
+#else
+  const int fd = ::open(path.c_str(), O_RDONLY);
+#endif
+  EXPECT_GE(fd, 0);
+  const ReportCheck streamed = CheckReportStream(fd, options, trust);
+  ::close(fd);
+  return {CheckReport(path, options, trust), streamed};
+}
+
+// A sealed report with a comment of size bytes before its cross-reference
+// table (no object moves), sealed again.
+std::vector<unsigned char> Padded(std::vector<unsigned char> bytes, std::size_t size) {
+  std::string text = test::Text(bytes);
+  const std::size_t xref = text.rfind("\nxref\n") + 1;
+  text.insert(xref, "%" + std::string(size, 'x') + "\n");
+  const std::size_t startxref = text.rfind("startxref\n") + 10;
+  text.replace(startxref, text.find('\n', startxref) - startxref, std::to_string(xref + size + 2));
+  bytes = test::Bytes(text);
+  test::Reseal(bytes);
+  return bytes;
+}
+
+// One byte at changed, and four bytes after it so that the seal's CRC stays.
+void ChangeKeepingSeal(std::vector<unsigned char>& bytes, std::size_t at) {
+  const std::size_t size = bytes.size();
+  bytes[at] ^= 0x01;
+  std::vector<std::uint32_t> effects;
+  for (std::size_t bit = 0; bit < 32; ++bit)
+    effects.push_back(
+        CrcFlipEffect(static_cast<unsigned char>(1u << (bit % 8)), size - 1 - (at + 1 + bit / 8)));
+  const auto chosen = SolveCrcEffects(effects, CrcFlipEffect(0x01, size - 1 - at));
+  ASSERT_TRUE(chosen);
+  for (std::size_t bit = 0; bit < 32; ++bit)
+    if ((*chosen)[bit]) bytes[at + 1 + bit / 8] ^= static_cast<unsigned char>(1u << (bit % 8));
+}
+
+TEST(CheckReport, TheVerdictForEachKindOfReport) {
+  test::ScratchDir scratch;
+  const auto sealed = test::MakeSealedReport();
+  const auto signed_bytes = SignSealedReport(sealed, test::TestSigner(), 1797000000);
+  const auto forged = test::ForgeAndReseal(signed_bytes);
+  const std::string pem = CertificatePem(test::TestSigner().certificate.get());
+  const std::string cert = scratch.Write("signer.pem", {pem.begin(), pem.end()});
+
+  const ReportCheckOptions plain{{{}, {}, false}, false};
+  const ReportCheckOptions required{{{}, {}, false}, true};
+  const ReportCheckOptions trusted{{{cert}, {}, false}, true};
+  struct Case {
+    const char* name;
+    const std::vector<unsigned char>& bytes;
+    ReportCheckOptions options;
+    bool valid;
+    const char* reason;
+    SignatureStatus status;
+  };
+  const Case cases[] = {
+      {"unsigned", sealed, plain, true, "", SignatureStatus::kNotSigned},
+      {"unsigned, signature required", sealed, required, false, "not signed",
+       SignatureStatus::kNotSigned},
+      {"signed", signed_bytes, plain, true, "", SignatureStatus::kSigned},
+      {"signed by no one trusted, signature required", signed_bytes, required, false,
+       "signer not trusted: ", SignatureStatus::kSigned},
+      {"signed and trusted, signature required", signed_bytes, trusted, true, "",
+       SignatureStatus::kSigned},
+      {"changed and re-sealed", forged, plain, false,
+       "signature does not match: the document was changed after it was signed",
+       SignatureStatus::kMismatch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [by_path, streamed] =
+        ByPathAndStream(scratch.Write("report.pdf", c.bytes), c.options);
+    for (const ReportCheck& check : {by_path, streamed}) {
+      EXPECT_EQ(check.seal, ValidationReason::kValid);
+      EXPECT_EQ(check.valid, c.valid);
+      EXPECT_EQ(check.reason.substr(0, std::string(c.reason).size()), c.reason) << check.reason;
+      ASSERT_TRUE(check.signature);
+      EXPECT_EQ(check.signature->status, c.status);
+    }
+  }
+
+  // A broken seal is invalid for the seal's own reason, whatever the signature.
+  auto broken = signed_bytes;
+  broken[100] ^= 0x01;
+  const TrustStore no_trust(plain.trust, 1797100000);
+  const ReportCheck check = CheckReport(scratch.Write("broken.pdf", broken), plain, no_trust);
+  EXPECT_FALSE(check.valid);
+  EXPECT_EQ(check.reason, "seal does not match");
+  const ReportCheck missing = CheckReport((scratch / "missing.pdf").string(), plain, no_trust);
+  EXPECT_EQ(missing.reason, "not found");
+  EXPECT_FALSE(missing.signature);
+}
+
+// A signed report larger than a mebibyte is checked over all its bytes: one
+// changed far from its end (the seal kept) is refused.
+TEST(CheckReport, ALargeSignedReportIsCheckedWhole) {
+  test::ScratchDir scratch;
+  const auto large = SignSealedReport(Padded(test::MakeSealedReport(), 1200 * 1024),
+                                      test::TestSigner(), 1797000000);
+  ASSERT_GT(large.size(), std::size_t{1} << 20);
+  const ReportCheckOptions plain{{{}, {}, false}, false};
+  for (const ReportCheck& check :
+       {ByPathAndStream(scratch.Write("large.pdf", large), plain).first,
+        ByPathAndStream(scratch.Write("large.pdf", large), plain).second}) {
+    EXPECT_TRUE(check.valid) << check.reason;
+    ASSERT_TRUE(check.signature);
+    EXPECT_EQ(check.signature->status, SignatureStatus::kSigned);
+  }
+  auto tampered = large;
+  ChangeKeepingSeal(tampered, 200 * 1024);
+  const auto [by_path, streamed] = ByPathAndStream(scratch.Write("tampered.pdf", tampered), plain);
+  for (const ReportCheck& check : {by_path, streamed}) {
+    EXPECT_EQ(check.seal, ValidationReason::kValid);
+    EXPECT_EQ(check.reason,
+              "signature does not match: the document was changed after it was signed");
+  }
+}
+
+// The file is opened once: replaced after that, the verdict, the signature and
+// the details shown are all still those of the file that was opened.
+TEST(CheckReport, OneOpenFileForEveryVerdict) {
+  test::ScratchDir scratch;
+  const auto signed_bytes =
+      SignSealedReport(test::MakeSealedReport(), test::TestSigner(), 1797000000);
+  const std::string path = scratch.Write("report.pdf", signed_bytes);
+  const std::string forged = scratch.Write("forged.pdf", test::ForgeAndReseal(signed_bytes));
+  const ReportCheckOptions plain{{{}, {}, false}, false};
+  const TrustStore no_trust(plain.trust, 1797100000);
+
+  ValidationReason reason = ValidationReason::kReadError;
+  auto file = OpenReportFile(path, &reason);
+  ASSERT_TRUE(file);
+  // Windows refuses to replace a file while it is open for reading; Linux
+  // replaces the name, and the open file stays what it was.
+  std::error_code refused;
+  std::filesystem::rename(forged, path, refused);
+#if !defined(_WIN32)
+  ASSERT_FALSE(refused) << refused.message();
+#endif
+  const ReportCheck opened = CheckOpenedReport(*file, plain, no_trust);
+  EXPECT_TRUE(opened.valid) << opened.reason;
+  ASSERT_TRUE(opened.signature);
+  EXPECT_EQ(opened.signature->status, SignatureStatus::kSigned);
+  EXPECT_FALSE(opened.info.number.empty());
+  EXPECT_TRUE(opened.info.created);
+
+  if (refused) {
+    file.reset();
+    std::filesystem::rename(forged, path);
+  }
+  // The path names the forgery now, and that is what a new check sees.
+  const ReportCheck replaced = CheckReport(path, plain, no_trust);
+  EXPECT_FALSE(replaced.valid);
+  EXPECT_EQ(replaced.reason,
+            "signature does not match: the document was changed after it was signed");
+}
+
+}  // namespace
+}  // namespace fm

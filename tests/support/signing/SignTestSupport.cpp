@@ -1,0 +1,141 @@
+// Helpers of the signing tests.
+#include "SignTestSupport.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "identity/SigningIdentity.h"
+#include "model/Defaults.h"
+#include "platform/Hex.h"
+#include "report/ComposeReport.h"
+#include "report/SaveReport.h"
+#include "seal/Seal.h"
+#include "seal/Validate.h"
+#include "signature/CrcSolver.h"
+#include "signature/SignReport.h"
+#include "support/ReportFixture.h"
+
+namespace fm::test {
+
+std::vector<unsigned char> MakeSealedReport() {
+  ReportFixture fixture;
+  fixture.locale.now = 1797000000;
+  device_info_t info{};
+  std::memcpy(info.serial, "AB1C", 4);
+  info.run_number = 7;
+  info.start_time = info.first_reading_time = 1790000000;
+  info.last_reading_time = 1790000000 + 30 * 86400;
+  const device_config_t config = default_config();
+  const device_counters_t counters{};
+  return SerializeSealed(BuildReport(info, config, counters, fixture.Environment()));
+}
+
+const SigningKey& TestSigner() {
+  static const SigningKey signer = CreateSelfSignedKey("CN=Cold room 3,O=Frostmark Test", 3650,
+                                                       SigningKeyKind::kEcdsaP256, 1790000000);
+  return signer;
+}
+
+SignedParts ExtractSignature(const std::vector<unsigned char>& bytes) {
+  const std::string text(bytes.begin(), bytes.end());
+  const std::size_t at = text.rfind("/ByteRange");
+  unsigned long r[4];
+  if (at == std::string::npos || std::sscanf(text.c_str() + at, "/ByteRange [%lu %lu %lu %lu]",
+                                             &r[0], &r[1], &r[2], &r[3]) != 4)
+    throw std::runtime_error("no /ByteRange");
+  SignedParts parts;
+  parts.content = text.substr(r[0], r[1]) + text.substr(r[2], r[3]);
+  const std::string hex = text.substr(r[1] + 1, r[2] - r[1] - 2);
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    parts.der.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  // The DER's own length: 30 82 HH LL.
+  if (parts.der.size() < 4 || parts.der[0] != 0x30 || parts.der[1] != 0x82)
+    throw std::runtime_error("no DER in /Contents");
+  parts.der.resize(4 + (parts.der[2] << 8 | parts.der[3]));
+  return parts;
+}
+
+std::vector<unsigned char> ForgeAndReseal(std::vector<unsigned char> bytes) {
+  const std::string text(bytes.begin(), bytes.end());
+  bytes[text.find_first_of("123456789", text.find("/MediaBox"))] ^= 0x01;
+  Reseal(bytes);
+  return bytes;
+}
+
+std::vector<unsigned char>* SignedReportSuite::sealed_ = nullptr;
+std::vector<unsigned char>* SignedReportSuite::signed_ = nullptr;
+
+void SignedReportSuite::SetUpTestSuite() {
+  sealed_ = new std::vector<unsigned char>(MakeSealedReport());
+  signed_ = new std::vector<unsigned char>(SignSealedReport(*sealed_, TestSigner(), 1797000000));
+}
+
+void SignedReportSuite::TearDownTestSuite() {
+  delete sealed_;
+  delete signed_;
+}
+
+void Reseal(std::vector<unsigned char>& bytes) {
+  const std::string text(bytes.begin(), bytes.end());
+  const std::size_t at = text.find(std::string(kSealKey));
+  const std::string placeholder = seal_placeholder();
+  std::memcpy(bytes.data() + at, placeholder.data(), placeholder.size());
+  SealReport(bytes.data(), bytes.size());
+}
+
+std::string Text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+void FixOffsets(std::string& text) {
+  const std::size_t xref = text.rfind("\nxref\n") + 1;
+  // Rows "N 1\n0000000000 00000 n\r\n", one subsection per object.
+  for (std::size_t at = xref + 5; at < text.size();) {
+    const std::size_t line_end = text.find('\n', at);
+    const std::string head = text.substr(at, line_end - at);
+    if (head.size() < 3 || head.substr(head.size() - 2) != " 1") break;
+    const std::string number = head.substr(0, head.size() - 2);
+    at = line_end + 1 + 20;
+    if (number == "0") continue;  // the free head of the list
+    const std::size_t object = text.rfind("\n" + number + " 0 obj", xref) + 1;
+    char row[32];
+    std::snprintf(row, sizeof row, "%010zu", object);
+    text.replace(line_end + 1, 10, row);
+  }
+  const std::size_t startxref = text.rfind("startxref\n") + 10;
+  text.replace(startxref, text.find('\n', startxref) - startxref, std::to_string(xref));
+}
+
+void SignPrepared(std::string& text) {
+  // "/ByteRange [", however its name is written.
+  const std::size_t range = text.rfind("ange [") + 5;
+  const std::size_t range_end = text.find('\n', range);
+  const std::size_t contents = text.find('<', text.find("/Contents", range));
+  const std::size_t contents_end = text.find('>', contents) + 1;
+  std::string ranges = "[0 " + std::to_string(contents) + " " + std::to_string(contents_end) + " " +
+                       std::to_string(text.size() - contents_end) + "]";
+  ranges.resize(range_end - range, ' ');
+  text.replace(range, ranges.size(), ranges);
+  const CadesSignature cms =
+      MakeCadesSignature(TestSigner(), text.substr(0, contents) + text.substr(contents_end));
+  const std::string hex = HexBytesUpper(cms.der);
+  if (hex.size() > contents_end - contents - 2) throw std::runtime_error("no room to sign");
+  text.replace(contents + 1, hex.size(), hex);
+}
+
+void KeepSeal(std::vector<unsigned char>& bytes, std::uint32_t crc) {
+  bytes.insert(bytes.end(), 4, '\0');
+  std::vector<std::uint32_t> effects;
+  for (int bit = 0; bit < 32; ++bit)
+    effects.push_back(CrcFlipEffect(static_cast<unsigned char>(1u << (bit % 8)), 3 - bit / 8));
+  ReportValidator validator;
+  validator.Feed(bytes.data(), bytes.size());
+  const auto chosen = SolveCrcEffects(effects, crc ^ validator.Crc());
+  if (!chosen) throw std::runtime_error("the seal cannot be kept");
+  for (int bit = 0; bit < 32; ++bit)
+    if ((*chosen)[static_cast<std::size_t>(bit)])
+      bytes[bytes.size() - 4 + static_cast<std::size_t>(bit / 8)] ^=
+          static_cast<unsigned char>(1u << (bit % 8));
+}
+
+}  // namespace fm::test

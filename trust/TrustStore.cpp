@@ -1,0 +1,305 @@
+// Trust anchors: the auditor's files or the trust folders, and on request the
+// system's store; the judgement of a signer against them.
+#include "trust/TrustStore.h"
+
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+namespace fm {
+namespace {
+
+// Certificates taken from one file.
+constexpr std::size_t kMaxFileCertificates = 100;
+// Certificates of signatures kept decoded for the rest of the run; a run that
+// meets more decodes the others each time.
+constexpr std::size_t kMaxKeptCertificates = 1000;
+// Judgements of signers' chains kept likewise.
+constexpr std::size_t kMaxKeptVerdicts = 1000;
+
+void AddFile(const std::filesystem::path& file, std::vector<TrustAnchor>& anchors) {
+  const auto name = file.u8string();
+  const std::string path(name.begin(), name.end());
+  try {
+    auto certificates = ReadCertificateFile(path);
+    if (certificates.size() > kMaxFileCertificates) certificates.resize(kMaxFileCertificates);
+    for (auto& cert : certificates) anchors.push_back({std::move(cert), path});
+  } catch (const SigningError&) {
+    // A file that holds no certificate trusts nothing.
+  }
+}
+
+// Whether cert is a CA whose issuing is bound to directory names: name
+// constraints that permit some directory names, none of them empty (an empty
+// name would permit every name).
+bool BoundIssuer(X509* cert) {
+  if (X509_check_ca(cert) == 0) return false;
+  OpenSslPtr<NAME_CONSTRAINTS, NAME_CONSTRAINTS_free> constraints(static_cast<NAME_CONSTRAINTS*>(
+      X509_get_ext_d2i(cert, NID_name_constraints, nullptr, nullptr)));
+  if (!constraints || constraints->permittedSubtrees == nullptr) return false;
+  bool names = false;
+  for (int i = 0; i < sk_GENERAL_SUBTREE_num(constraints->permittedSubtrees); ++i) {
+    const GENERAL_NAME* base = sk_GENERAL_SUBTREE_value(constraints->permittedSubtrees, i)->base;
+    if (base->type != GEN_DIRNAME) continue;
+    if (X509_NAME_entry_count(base->d.directoryName) == 0) return false;
+    names = true;
+  }
+  return names;
+}
+
+// Whether the signer claims a name the anchor stands for without being its
+// own: the anchor's subject on another key, or a name a bound issuer may issue
+// for on a certificate it did not issue.
+bool ClaimsNameOf(X509* anchor, X509* signer) {
+  const X509_NAME* subject = X509_get_subject_name(signer);
+  if (X509_NAME_cmp(X509_get_subject_name(anchor), subject) == 0 &&
+      EVP_PKEY_eq(X509_get0_pubkey(anchor), X509_get0_pubkey(signer)) != 1)
+    return true;
+  if (!BoundIssuer(anchor)) return false;
+  OpenSslPtr<NAME_CONSTRAINTS, NAME_CONSTRAINTS_free> constraints(static_cast<NAME_CONSTRAINTS*>(
+      X509_get_ext_d2i(anchor, NID_name_constraints, nullptr, nullptr)));
+  bool named = false;
+  for (int i = 0; i < sk_GENERAL_SUBTREE_num(constraints->permittedSubtrees); ++i) {
+    const GENERAL_NAME* base = sk_GENERAL_SUBTREE_value(constraints->permittedSubtrees, i)->base;
+    named =
+        named || (base->type == GEN_DIRNAME && X509_NAME_cmp(base->d.directoryName, subject) == 0);
+  }
+  const bool issued = X509_check_issued(anchor, signer) == X509_V_OK &&
+                      X509_verify(signer, X509_get0_pubkey(anchor)) == 1;
+  TakeOpenSslError();
+  return named && !issued;
+}
+
+}  // namespace
+
+std::vector<TrustAnchor> LoadTrustAnchors(const TrustSettings& settings,
+                                          std::vector<std::string>* refused) {
+  std::vector<TrustAnchor> anchors;
+  for (const auto& file : settings.files) AddFile(file, anchors);
+  if (!settings.files.empty()) return anchors;
+  TrustAnchors found = TrustFolderAnchors(settings.folders);
+  if (refused != nullptr) *refused = std::move(found.refused);
+  return std::move(found.anchors);
+}
+
+std::string WeakKeyText(const EVP_PKEY* key) {
+  const int bits = EVP_PKEY_get_bits(key);
+  if (EVP_PKEY_is_a(key, "RSA") || EVP_PKEY_is_a(key, "RSA-PSS") || EVP_PKEY_is_a(key, "DSA")) {
+    if (bits >= kMinRsaBits) return {};
+    return std::string(EVP_PKEY_get0_type_name(key)) + " " + std::to_string(bits) + " bits";
+  }
+  if (EVP_PKEY_is_a(key, "EC")) {
+    if (bits >= kMinEcBits) return {};
+    return "EC " + std::to_string(bits) + " bits";
+  }
+  // Edwards curves and whatever else: by the strength OpenSSL gives them.
+  if (EVP_PKEY_get_security_bits(key) >= 128) return {};
+  const char* name = EVP_PKEY_get0_type_name(key);
+  return std::string(name != nullptr ? name : "unknown key") + " " + std::to_string(bits) + " bits";
+}
+
+struct TrustStore::Anchors {
+  std::vector<TrustAnchor> own;      // the auditor's
+  std::vector<X509StorePtr> alone;   // for each of own, a store that holds only it
+  bool empty = true;                 // neither own anchors nor the system's store
+  std::vector<std::string> refused;  // trust folders and files not used, and why
+  // The bound issuers among own, and the system's CAs: made when a signature
+  // first needs them, as the system's store takes long to read.
+  mutable std::once_flag issuers_made;
+  mutable X509StorePtr issuers;
+};
+
+TrustStore::TrustStore(TrustSettings settings, std::time_t now)
+    : settings_(std::move(settings)), now_(now) {}
+
+TrustStore::~TrustStore() = default;
+
+const TrustStore::Anchors& TrustStore::Loaded() const {
+  std::call_once(loaded_, [this] {
+    auto anchors = std::make_unique<Anchors>();
+    anchors->own = LoadTrustAnchors(settings_, &anchors->refused);
+    for (const TrustAnchor& anchor : anchors->own) {
+      anchors->alone.emplace_back(X509_STORE_new());
+      if (anchors->alone.back())
+        X509_STORE_add_cert(anchors->alone.back().get(), anchor.certificate.get());
+    }
+    anchors->empty = anchors->own.empty() && !settings_.system_store;
+    TakeOpenSslError();
+    anchors_ = std::move(anchors);
+  });
+  return *anchors_;
+}
+
+X509_STORE* TrustStore::Issuers() const {
+  const Anchors& anchors = Loaded();
+  std::call_once(anchors.issuers_made, [this, &anchors] {
+    anchors.issuers.reset(X509_STORE_new());
+    if (!anchors.issuers) return;
+    for (const TrustAnchor& anchor : anchors.own) {
+      if (BoundIssuer(anchor.certificate.get()))
+        X509_STORE_add_cert(anchors.issuers.get(), anchor.certificate.get());
+    }
+    if (settings_.system_store) AddSystemStore(anchors.issuers.get());
+    TakeOpenSslError();
+  });
+  return anchors.issuers.get();
+}
+
+struct TrustStore::ChainVerdict {
+  bool trusted = false;
+  std::string anchor;
+  std::string anchor_source;
+  std::string problem;
+  bool settled = true;  // false: OpenSSL could not be asked, which may pass
+};
+
+namespace {
+
+// The certificates' identity: their SHA-1 hashes, which OpenSSL keeps with
+// each decoded certificate. Empty when one cannot be had.
+std::string ChainKey(X509* signer, STACK_OF(X509) * carried) {
+  std::string key;
+  auto add = [&key](X509* cert) {
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (X509_digest(cert, EVP_sha1(), hash, &size) != 1) return false;
+    key.append(reinterpret_cast<const char*>(hash), size);
+    return true;
+  };
+  if (!add(signer)) return {};
+  for (int i = 0; i < sk_X509_num(carried); ++i) {
+    if (!add(sk_X509_value(carried, i))) return {};
+  }
+  return key;
+}
+
+}  // namespace
+
+void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
+                       std::optional<std::time_t> signing_time, SignatureCheck& check) const {
+  check.trusted = false;
+  if (signing_time && *signing_time > now_) {
+    check.problem = "the signing time is in the future";
+    return;
+  }
+  if (const std::string weak = WeakKeyText(X509_get0_pubkey(signer)); !weak.empty()) {
+    check.problem = "the signer's key is weak (" + weak + "; at least RSA " +
+                    std::to_string(kMinRsaBits) + " bits or P-256 is needed)";
+    return;
+  }
+  // The reports of one signer carry the same certificates, judged against the
+  // same anchors at the same time: the chain is checked once per run.
+  const std::string key = ChainKey(signer, carried);
+  std::shared_ptr<const ChainVerdict> verdict;
+  if (!key.empty()) {
+    const std::lock_guard lock(verdicts_mutex_);
+    if (const auto kept = verdicts_.find(key); kept != verdicts_.end()) verdict = kept->second;
+  }
+  if (!verdict) {
+    verdict = std::make_shared<const ChainVerdict>(JudgeChain(signer, carried));
+    const std::lock_guard lock(verdicts_mutex_);
+    if (!key.empty() && verdict->settled && verdicts_.size() < kMaxKeptVerdicts)
+      verdicts_.emplace(key, verdict);
+  }
+  check.trusted = verdict->trusted;
+  check.anchor = verdict->anchor;
+  check.anchor_source = verdict->anchor_source;
+  check.problem = verdict->problem;
+}
+
+TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * carried) const {
+  ChainVerdict check;
+  const Anchors& anchors = Loaded();
+
+  // Checks the chain from signer to an anchor of store at the run's time; the
+  // anchor it ends in, or OpenSSL's reason.
+  auto verify = [&](X509_STORE* store, STACK_OF(X509) * untrusted, X509 * *anchor) {
+    X509StoreCtxPtr ctx(X509_STORE_CTX_new());
+    if (!store || !ctx || X509_STORE_CTX_init(ctx.get(), store, signer, untrusted) != 1) {
+      check.problem = "the trust store cannot be set up: " + TakeOpenSslError();
+      check.settled = false;
+      return false;
+    }
+    // An anchor need not be a root: the auditor's issuer may be one.
+    X509_STORE_CTX_set_flags(ctx.get(), X509_V_FLAG_PARTIAL_CHAIN);
+    X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_SMIME_SIGN);
+    X509_STORE_CTX_set_time(ctx.get(), 0, now_);
+    // Issuers' keys of at least 112 bits of strength (RSA 2048, P-224 and up).
+    X509_VERIFY_PARAM_set_auth_level(X509_STORE_CTX_get0_param(ctx.get()), 2);
+    const bool ok = X509_verify_cert(ctx.get()) == 1;
+    if (ok) {
+      STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx.get());
+      *anchor = sk_X509_value(chain, sk_X509_num(chain) - 1);
+      X509_up_ref(*anchor);
+    } else {
+      check.problem = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
+    }
+    TakeOpenSslError();
+    return ok;
+  };
+  auto trusted_by = [&](X509* anchor, std::string source) {
+    check.trusted = true;
+    check.problem.clear();
+    check.anchor = CertificateSubject(anchor);
+    check.anchor_source = std::move(source);
+  };
+
+  // The very certificate an anchor is: trusted when valid now.
+  for (std::size_t i = 0; i < anchors.own.size(); ++i) {
+    const TrustAnchor& anchor = anchors.own[i];
+    if (X509_cmp(anchor.certificate.get(), signer) != 0) continue;
+    X509* top = nullptr;
+    if (verify(anchors.alone[i].get(), nullptr, &top))
+      trusted_by(anchor.certificate.get(), anchor.source);
+    X509_free(top);
+    return check;
+  }
+
+  X509* top = nullptr;
+  if (verify(Issuers(), carried, &top)) {
+    std::string source = "the system's certificate store";
+    for (const TrustAnchor& anchor : anchors.own) {
+      if (X509_cmp(anchor.certificate.get(), top) == 0) source = anchor.source;
+    }
+    trusted_by(top, std::move(source));
+    X509_free(top);
+    return check;
+  }
+  // A name the auditor trusts, on another key: said in those words, whatever
+  // else is wrong.
+  for (const TrustAnchor& anchor : anchors.own) {
+    if (ClaimsNameOf(anchor.certificate.get(), signer)) {
+      check.problem =
+          "a trusted certificate has this subject, but the signature is made with another key";
+      return check;
+    }
+  }
+  if (anchors.empty) check.problem = "no certificate is trusted (" + check.problem + ")";
+  // What could have made it trusted but was refused is said with the fix.
+  for (const std::string& refusal : anchors.refused) check.problem += "; not used: " + refusal;
+  return check;
+}
+
+std::shared_ptr<const TrustStore::Carried> TrustStore::Certificate(const unsigned char* der,
+                                                                   std::size_t size) const {
+  const std::string_view bytes(reinterpret_cast<const char*>(der), size);
+  {
+    const std::lock_guard lock(certificates_mutex_);
+    if (const auto kept = certificates_.find(bytes); kept != certificates_.end())
+      return kept->second;
+  }
+  const unsigned char* p = der;
+  auto carried = std::make_shared<Carried>();
+  carried->certificate.reset(d2i_X509(nullptr, &p, static_cast<long>(size)));
+  if (!carried->certificate || p != der + size) {
+    TakeOpenSslError();
+    return nullptr;
+  }
+  carried->subject = CertificateSubject(carried->certificate.get());
+  carried->fingerprint = CertificateFingerprint(carried->certificate.get());
+  const std::lock_guard lock(certificates_mutex_);
+  if (certificates_.size() < kMaxKeptCertificates)
+    certificates_.try_emplace(std::string(bytes), carried);
+  return carried;
+}
+
+}  // namespace fm

@@ -1,0 +1,105 @@
+// The certificates a signature may lead to, and the judgement of a signer
+// against them. Trust names one signer: an auditor's certificate vouches for
+// itself, and for others only when it is an issuer bound to names.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crypto/OpenSsl.h"
+#include "trust/SignatureCheck.h"
+#include "trust/TrustAnchors.h"
+
+namespace fm {
+
+// Where trusted certificates come from. The certificates named by the auditor
+// (files) are the only ones when any is named; otherwise those in the trust
+// folders and the system's stores of trusted people (trust/TrustAnchors.h).
+// The system's store of CAs counts only when asked for.
+struct TrustSettings {
+  std::vector<std::filesystem::path> files;
+  std::vector<TrustFolder> folders;
+  bool system_store = false;
+};
+
+// The folders searched by default: the user's and the machine's
+// (platform/DataFolders.h).
+inline std::vector<TrustFolder> DefaultTrustFolders() { return TrustFolders(); }
+
+// The certificates of the settings' files, or of the trust folders when no
+// file is named, in order. A file that holds no certificate adds nothing; a
+// trust folder or file others could have changed adds its refusal to refused.
+std::vector<TrustAnchor> LoadTrustAnchors(const TrustSettings& settings,
+                                          std::vector<std::string>* refused = nullptr);
+
+// The weakest keys a signature is trusted with: RSA of 2048 bits, or elliptic
+// curves of 256 bits (P-256).
+inline constexpr int kMinRsaBits = 2048;
+inline constexpr int kMinEcBits = 256;
+
+// "RSA 1024 bits" when key is weaker than the above; empty when it is not.
+std::string WeakKeyText(const EVP_PKEY* key);
+
+// The trust of one run: the anchors, loaded once on first use and shared by
+// every signature the run checks (also from several threads), judged at the
+// time the run started.
+//
+// How an anchor counts:
+//  - any anchor trusts a signature made by that very certificate;
+//  - an auditor's anchor that is a CA bound to directory names (name
+//    constraints with a non-empty permitted directory name) also trusts the
+//    certificates it issued, within those names;
+//  - a CA of the system's store (when asked for) trusts what it issued.
+// A self-signed CA without such constraints (the identities this program made
+// before) trusts only its own signatures: trusting two organisations never lets
+// one of them issue in the other's name.
+class TrustStore {
+ public:
+  TrustStore(TrustSettings settings, std::time_t now);
+  ~TrustStore();
+  TrustStore(const TrustStore&) = delete;
+  TrustStore& operator=(const TrustStore&) = delete;
+
+  // Whether signer (with the certificates the signature carries) is trusted:
+  // fills check.trusted and the anchor, or the problem. signing_time is the
+  // time the signature states; one after the run's time is refused.
+  void Judge(X509* signer, STACK_OF(X509) * carried, std::optional<std::time_t> signing_time,
+             SignatureCheck& check) const;
+
+  // A certificate a signature carries, with what is shown of it.
+  struct Carried {
+    X509Ptr certificate;
+    std::string subject;      // CertificateSubject
+    std::string fingerprint;  // CertificateFingerprint
+  };
+  // The certificate the DER bytes hold (exactly those bytes), or null. The
+  // reports of one signer carry the same certificates: each is decoded once
+  // per run, which is most of what a signature's check would cost otherwise.
+  std::shared_ptr<const Carried> Certificate(const unsigned char* der, std::size_t size) const;
+
+ private:
+  struct Anchors;
+  const Anchors& Loaded() const;
+  X509_STORE* Issuers() const;
+  // The judgement of signer's chain, which depends on nothing but the
+  // certificates and the run: made once per signer and carried certificates.
+  struct ChainVerdict;
+  ChainVerdict JudgeChain(X509* signer, STACK_OF(X509) * carried) const;
+
+  TrustSettings settings_;
+  std::time_t now_;
+  mutable std::once_flag loaded_;
+  mutable std::unique_ptr<Anchors> anchors_;
+  mutable std::mutex certificates_mutex_;
+  mutable std::map<std::string, std::shared_ptr<const Carried>, std::less<>> certificates_;
+  mutable std::mutex verdicts_mutex_;
+  mutable std::map<std::string, std::shared_ptr<const ChainVerdict>> verdicts_;
+};
+
+}  // namespace fm
