@@ -20,8 +20,8 @@ bool IsCLocale(std::string_view locale) {
 }
 
 std::optional<int> FromLanguageCode(std::string_view code) {
-  if (code == "ru") return kRussian;
-  if (code == "en") return kEnglish;
+  for (const auto& [language, name] : kLanguageCodes)
+    if (code == name) return language;
   return std::nullopt;
 }
 
@@ -57,9 +57,13 @@ std::optional<int> ChooseLanguage(std::optional<std::string_view> option,
       list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
     }
   }
-  return LanguagePart(locale) == "ru" ? kRussian : kEnglish;
+  return FromLanguageCode(LanguagePart(locale)).value_or(kEnglish);
 }
 
-const char* LanguageCode(int language) { return language == kRussian ? "ru" : "en"; }
+const char* LanguageCode(int language) {
+  for (const auto& [known, code] : kLanguageCodes)
+    if (known == language) return code;
+  return "en";
+}
 
 }  // namespace fm

@@ -7,6 +7,9 @@
 #include <array>
 #include <string_view>
 
+#include "identity/SigningIdentity.h"
+#include "resources/Languages.h"
+
 namespace fm::cli {
 
 namespace {
@@ -59,8 +62,6 @@ std::string AskHelp(CommandLine& line, const char*) {
 }
 
 constexpr cmdline::ValueCompletion kFiles{true, {}};
-// The languages' names, as ChooseLanguage knows them.
-constexpr std::string_view kLanguages = "en ru";
 
 // In the order --help lists them. An option may have a row per command where
 // its help differs (--json, --language); a command takes a name once.
@@ -101,11 +102,11 @@ constexpr std::array kOptions = {
            .field = Fill<&CommandLine::quiet>(),
            .group = 1},
     Option{.name = "language",
-           .value_name = "en|ru",
+           .value_name = kLanguageValueName,
            .commands = kValidateSet,
            .help = "The language of the verdicts; default from the\n"
                    "environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).",
-           .values = kLanguages,
+           .values = kLanguageValues,
            .field = Fill<&CommandLine::language>()},
     Option{.name = "require-signature",
            .commands = kValidateSet,
@@ -164,11 +165,11 @@ constexpr std::array kOptions = {
                    "set up.",
            .field = Fill<&CommandLine::no_sign>()},
     Option{.name = "language",
-           .value_name = "en|ru",
+           .value_name = kLanguageValueName,
            .commands = kReportSet,
            .help = "The language of the messages and of the report's texts;\n"
                    "default from the environment.",
-           .values = kLanguages,
+           .values = kLanguageValues,
            .field = Fill<&CommandLine::language>()},
     Option{.name = "json",
            .commands = kDumpSet,
@@ -178,11 +179,11 @@ constexpr std::array kOptions = {
                    "never started, \"started\": false and \"verdict\": null.",
            .field = Fill<&CommandLine::json>()},
     Option{.name = "language",
-           .value_name = "en|ru",
+           .value_name = kLanguageValueName,
            .commands = kDumpSet,
            .help = "The language of the messages; default from the\n"
                    "environment.",
-           .values = kLanguages,
+           .values = kLanguageValues,
            .field = Fill<&CommandLine::language>()},
     Option{.name = "subject",
            .value_name = "DN",
@@ -199,7 +200,8 @@ constexpr std::array kOptions = {
            .commands = kSigningSet,
            .help = "create: the certificate is valid for N days (default\n"
                    "{default}).",
-           .field = cmdline::FillNumber<1, 36500, &CommandLine::signing, &SigningOptions::days>(),
+           .field = cmdline::FillNumber<kMinCertificateDays, kMaxCertificateDays,
+                                        &CommandLine::signing, &SigningOptions::days>(),
            .action = "create"},
     Option{.name = "passphrase-file",
            .value_name = "FILE",

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "cmdline/GuiCommandLine.h"
+#include "resources/Languages.h"
 #include "resources/Version.h"
 
 namespace fm {
@@ -17,12 +18,12 @@ using cmdline::Option;
 // The two programs take the same options.
 constexpr std::array kOptions = {
     Option{.name = "language",
-           .value_name = "en|ru",
+           .value_name = kLanguageValueName,
            .commands = kBeforeCommand,
            .help = "The language of the window, the messages and the report;\n"
                    "without it, the language of the environment (Russian\n"
                    "gives ru, any other language en).",
-           .values = "en ru",
+           .values = kLanguageValues,
            .field = Fill<&GuiCommandLine::language>()},
     Option{.name = "pick",
            .commands = kBeforeCommand,

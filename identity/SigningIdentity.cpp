@@ -109,6 +109,12 @@ OpenSslPtr<BIGNUM, BN_free> RandomSerial() {
   return serial;
 }
 
+void CheckCertificateDays(int days) {
+  if (days < kMinCertificateDays || days > kMaxCertificateDays)
+    throw SigningError("--days must be between " + std::to_string(kMinCertificateDays) + " and " +
+                       std::to_string(kMaxCertificateDays));
+}
+
 // A certificate of subject for key, issued under issuer_name, valid from now
 // for days days; the caller adds the extensions and signs it.
 X509Ptr NewCertificate(const X509_NAME* subject, const X509_NAME* issuer_name, EVP_PKEY* key,
@@ -282,7 +288,7 @@ constexpr std::size_t kMaxIdentityFile = 1 << 20;
 
 SigningKey CreateSigningIdentity(std::string_view subject, int days, SigningKeyKind kind,
                                  std::time_t now) {
-  if (days < 1 || days > 36500) throw SigningError("--days must be between 1 and 36500");
+  CheckCertificateDays(days);
   const auto name = ParseSubject(subject);
   auto issuer_name = ParseSubject(subject);
   Check(X509_NAME_add_entry_by_txt(issuer_name.get(), "OU", MBSTRING_UTF8,
@@ -323,7 +329,7 @@ SigningKey CreateSigningIdentity(std::string_view subject, int days, SigningKeyK
 
 SigningKey CreateSelfSignedKey(std::string_view subject, int days, SigningKeyKind kind,
                                std::time_t now) {
-  if (days < 1 || days > 36500) throw SigningError("--days must be between 1 and 36500");
+  CheckCertificateDays(days);
   const auto name = ParseSubject(subject);
   SigningKey signer;
   signer.key = GenerateKey(kind);

@@ -26,6 +26,10 @@ enum class SigningKeyKind { kEcdsaP256, kRsa3072 };
 // that want an authority as their anchor (NSS, so pdfsig) still accept it.
 // The issuer travels in chain. Throws SigningError for a subject it cannot use
 // or when OpenSSL fails.
+// How long a new certificate may be valid: from one day to a hundred years.
+inline constexpr int kMinCertificateDays = 1;
+inline constexpr int kMaxCertificateDays = 36500;
+
 SigningKey CreateSigningIdentity(std::string_view subject, int days, SigningKeyKind kind,
                                  std::time_t now);
 
