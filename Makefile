@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo package bench fuzz-build fuzz sanitize format format-check readme clean \
+.PHONY: all deps configure build test demo package bench fuzz-build fuzz sanitize format format-check lint readme clean \
 	windows windows-deps windows-test windows-package
 
 all: build
@@ -80,6 +80,11 @@ format: deps
 readme: configure
 	cmake --build --preset $(PRESET) -j $(JOBS) --target frostmark-manpage
 	scripts/readme-blocks.sh $(BUILD_DIR)/packaging/frostmark-manpage README.md --update
+
+# The static checks over the tree: shellcheck over the scripts, cppcheck over the
+# product's sources as build/$(PRESET) compiles them; any finding fails.
+lint: configure
+	scripts/lint.sh $(BUILD_DIR)
 
 format-check: deps
 	@clang-format-14 --dry-run --Werror $(FORMAT_FILES) && echo "format-check: every file is formatted"

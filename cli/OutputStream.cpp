@@ -8,7 +8,9 @@
 namespace fm::cli {
 
 // No put area: every character comes through overflow or xsputn, so that a
-// line's end is seen whichever way it was written.
+// line's end is seen whichever way it was written. Only the first used_ bytes
+// of buffer_ are ever read, so it starts uninitialised.
+// cppcheck-suppress uninitMemberVar
 CheckedOutputBuffer::CheckedOutputBuffer(int fd) : fd_(fd), by_line_(IsTerminal(fd)) {}
 
 CheckedOutputBuffer::~CheckedOutputBuffer() { Finish(); }

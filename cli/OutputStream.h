@@ -37,7 +37,7 @@ class CheckedOutputBuffer final : public std::streambuf {
   int error_ = 0;
   const bool by_line_;
   bool writing_ = false;
-  char buffer_[8192];
+  char buffer_[8192];  // only its first used_ bytes are ever read
   std::size_t used_ = 0;
 };
 

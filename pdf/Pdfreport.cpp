@@ -29,8 +29,8 @@ double UnderlineThickness(HPDF_Page page) {
 
 TpdfReport::TpdfReport(const unsigned char* regular, unsigned regular_size,
                        const unsigned char* bold, unsigned bold_size, const unsigned char* italic,
-                       unsigned italic_size) {
-  doc = HPDF_New(nullptr, nullptr);
+                       unsigned italic_size)
+    : doc(HPDF_New(nullptr, nullptr)) {
   HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
   regular_font = LoadTTFontFromMemory(doc, regular, regular_size, true);
   bold_font = LoadTTFontFromMemory(doc, bold, bold_size, true);

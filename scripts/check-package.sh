@@ -166,6 +166,7 @@ grep -q '^/usr/bin/frostmark$' "$work/frostmark-cli.contents" && fail "frostmark
 # --- Debian's checkers.
 suppress=()
 if [ "$hardened" = 0 ]; then
+  # shellcheck disable=SC2054 # one argument: lintian takes the tags comma-separated
   suppress=(--suppress-tags hardening-no-relro,hardening-no-fortify-functions,hardening-no-bindnow,hardening-no-pie)
 fi
 # Errors and warnings fail; the rest is shown for information.

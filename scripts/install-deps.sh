@@ -9,7 +9,7 @@
 #   test      the test suites and benchmarks (with build: make test)
 #   package   installing and the Debian packages and their checks (make package)
 #   fuzz      the fuzz targets and the sanitizer builds (make fuzz, make sanitize)
-#   format    make format, make format-check
+#   format    make format, make format-check, make lint (the static checks)
 #   windows   the Windows cross build, its wine tests and installer (make windows)
 #
 # Without PURPOSE: everything the Linux build needs (build test package fuzz
@@ -44,6 +44,8 @@ TEST_PACKAGES=(
   udev
   # the locale sources from which a test makes a decimal-comma locale (localedef)
   locales
+  # a compiler cache for the several builds of the tests and CI
+  ccache
 )
 
 PACKAGE_PACKAGES=(
@@ -59,8 +61,9 @@ FUZZ_PACKAGES=(
   clang libclang-rt-14-dev
 )
 
+# The formatting and the static checks (make format-check, make lint).
 FORMAT_PACKAGES=(
-  clang-format-14
+  clang-format-14 cppcheck shellcheck
 )
 
 # The Windows cross build: Debian's mingw-w64 with POSIX threads and its zlib, wine for
@@ -68,7 +71,7 @@ FORMAT_PACKAGES=(
 # scripts/build-windows-deps.sh can build the other libraries from Debian's source
 # packages; the host's fonts and JSON headers; the GUI tests' virtual display.
 WINDOWS_PACKAGES=(
-  cmake make pkg-config ninja-build ca-certificates
+  cmake make pkg-config ninja-build ca-certificates ccache
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libz-mingw-w64-dev
   wine wine64 nsis

@@ -26,6 +26,8 @@ constexpr unsigned kPortsPerBus = 9;  // keeps the buses' paths in plug order
 
 std::string Format(const char* format, unsigned a, unsigned b = 0, unsigned c = 0) {
   char text[64];
+  // The formats take one to three of the numbers; the rest are ignored.
+  // cppcheck-suppress wrongPrintfScanfArgNum
   std::snprintf(text, sizeof text, format, a, b, c);
   return text;
 }

@@ -7,6 +7,7 @@
 set -u
 
 . /usr/share/bash-completion/bash_completion || exit 1
+# shellcheck source=/dev/null # the completion under test, named by the caller
 . "$1" || exit 1
 compopt() { :; }  # only meaningful inside a real completion
 

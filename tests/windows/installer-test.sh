@@ -132,7 +132,7 @@ on_path "$apps" 1 "reinstall"
 # reinstall elsewhere follows at once. (Wine cannot move a running program away
 # as Windows does: uninstall.exe itself goes at wine's next start.)
 run "$WINEPREFIX/drive_c/Frostmark/uninstall.exe" /S || fail "uninstall.exe /S ended with status $?"
-left="$(ls -A "$WINEPREFIX/drive_c/Frostmark" 2>/dev/null | grep -vx uninstall.exe)"
+left="$(find "$WINEPREFIX/drive_c/Frostmark" -mindepth 1 -maxdepth 1 ! -name uninstall.exe -printf '%f\n' 2>/dev/null)"
 [ -z "$left" ] || fail "uninstall.exe /S returned before these were gone: $left"
 [ -z "$(entries)" ] || fail "uninstall.exe /S returned before the uninstall entry was gone"
 [ "$(machine_path)" = "$path_before" ] || fail "uninstall.exe /S left PATH as $(machine_path)"

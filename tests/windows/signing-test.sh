@@ -23,7 +23,7 @@ fail() {
 }
 
 # A CA and a code-signing certificate it issued, as a vendor's would be.
-cd "$scratch"
+cd "$scratch" || exit 1
 openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj "/CN=Throwaway CA" \
   -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign 2>/dev/null
 openssl req -newkey rsa:2048 -nodes -keyout signer.key -out signer.csr \

@@ -108,7 +108,7 @@ case "$check" in
     grep -q 'File exists' err || fail "no reason for the refusal: $(cat err)"
     expect 0 win report --simulate builtin -o keep.pdf --force
     expect 0 win validate keep.pdf
-    ls -a | grep -q '^\.frostmark-' && fail "a temporary file was left behind: $(ls -a)"
+    compgen -G '.frostmark-*' >/dev/null && fail "a temporary file was left behind: $(ls -a)"
     mkdir folder
     expect 7 win report --simulate builtin -o folder
     grep -q 'Is a directory' err || fail "saving over a folder: $(cat err)"

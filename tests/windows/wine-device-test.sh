@@ -29,7 +29,7 @@ linux_cli="$linux_build/cli/frostmark-cli"
 linux_sample="$linux_build/tests/report/frostmark-report-sample"
 export FROSTMARK_WINDOWS_BUILD_DIR="$win_build" FROSTMARK_BUILD_DIR="$linux_build"
 # What the output depends on, pinned alike on both sides; no signing identity.
-export TZ=UTC LC_ALL=C LANG=C LANGUAGE= XDG_DATA_HOME=/nonexistent
+export TZ=UTC LC_ALL=C LANG=C LANGUAGE='' XDG_DATA_HOME=/nonexistent
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

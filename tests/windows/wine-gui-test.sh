@@ -53,7 +53,8 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display >/dev/null 2>&1 
 pids+=($!)
 for _ in $(seq 100); do [ -s display ] && break; sleep 0.2; done
 [ -s display ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat display)"
+DISPLAY=":$(cat display)"
+export DISPLAY
 HOME="$scratch" icewm >/dev/null 2>&1 &
 pids+=($!)
 
