@@ -219,15 +219,21 @@ TEST_F(CliTest, ValidateJsonForEveryKindOfOperand) {
   tampered[tampered.size() / 2] ^= 1;
   std::ofstream(dir / "tampered.pdf", std::ios::binary) << tampered;
   std::ofstream(dir / "plain.txt") << "not a report";
+  // The two binary shapes of "no seal": a zero byte before the seal's key (where
+  // the search for it ends), and a seal cut off by the end of the file.
+  const std::string good = Read(dir / "good.pdf");
+  std::ofstream(dir / "zero.pdf", std::ios::binary) << good.substr(0, 9) + '\0' + good.substr(9);
+  std::ofstream(dir / "cut.pdf", std::ios::binary) << good.substr(0, good.find("/Validata") + 20);
   std::ofstream(dir / "locked.pdf") << tampered;
   fs::permissions(dir / "locked.pdf", fs::perms::none);
   fs::create_directory(dir / "folder");
   const std::string odd = "line\nbreak \xff.pdf";  // a newline and a byte that is not UTF-8
   fs::copy_file(dir / "good.pdf", dir / odd);
 
-  const CommandResult run = Cli({"validate", "--json", "good.pdf", "tampered.pdf", "missing.pdf",
-                                 "locked.pdf", "folder", "plain.txt", odd, "good.pdf"},
-                                dir);
+  const CommandResult run =
+      Cli({"validate", "--json", "good.pdf", "tampered.pdf", "missing.pdf", "locked.pdf", "folder",
+           "plain.txt", "zero.pdf", "cut.pdf", odd, "good.pdf"},
+          dir);
   EXPECT_EQ(run.status, 5);
   const auto json = nlohmann::json::parse(run.out);
   EXPECT_EQ(json["schema"], 1);
@@ -243,6 +249,8 @@ TEST_F(CliTest, ValidateJsonForEveryKindOfOperand) {
       {"locked.pdf", root ? "seal does not match" : "permission denied"},
       {"folder", "not a regular file"},
       {"plain.txt", "no seal"},
+      {"zero.pdf", "no seal"},
+      {"cut.pdf", "no seal"},
       {"line\nbreak \xef\xbf\xbd.pdf", nullptr},
       {"good.pdf", nullptr},
   };
@@ -257,7 +265,7 @@ TEST_F(CliTest, ValidateJsonForEveryKindOfOperand) {
       EXPECT_TRUE(file["reason"].is_null()) << i;
     }
   }
-  EXPECT_EQ(json["files"][6]["name_hex"], "6c696e650a627265616b20ff2e706466");
+  EXPECT_EQ(json["files"][8]["name_hex"], "6c696e650a627265616b20ff2e706466");
   EXPECT_FALSE(json["files"][0].contains("name_hex"));
 
   // The same names as text: one line per file, however the names look.

@@ -22,6 +22,7 @@ class ScriptedBus final : public HidBus {
   std::deque<Report> inputs;
   std::vector<Report> written;
   int reads = 0;
+  std::vector<int> timeouts;  // what each read was told to wait, in ms
   int inits = 0, exits = 0, open_devices = 0;
 
   int Init() override { return Count(inits); }
@@ -39,9 +40,10 @@ class ScriptedBus final : public HidBus {
     written.emplace_back(data, data + length);
     return static_cast<int>(length);
   }
-  int ReadTimeout(HidDevice&, std::uint8_t* data, std::size_t length, int) override {
+  int ReadTimeout(HidDevice&, std::uint8_t* data, std::size_t length, int milliseconds) override {
     std::lock_guard lock(mutex_);
     ++reads;
+    timeouts.push_back(milliseconds);
     if (inputs.empty()) return 0;
     const Report report = inputs.front();
     inputs.pop_front();
@@ -124,6 +126,9 @@ TEST(Communication, CountsOnlyWhatIsStillExpected) {
   EXPECT_EQ(bus.written.size(), 1u);
   EXPECT_EQ(bus.written[0][2], 0x1C);
   EXPECT_EQ(bus.reads, 3);  // the fourth report stays unread
+  // Each read waits 2 s for its report: long enough for a slow indicator, short
+  // enough that a silent one is given up before the user gives up.
+  EXPECT_EQ(bus.timeouts, std::vector<int>(3, 2000));
   for (std::size_t i = 0; i < 62; ++i) EXPECT_EQ(buffer[i], 0x11) << i;
   for (std::size_t i = 62; i < 70; ++i) EXPECT_EQ(buffer[i], 0x22) << i;
   for (std::size_t i = 70; i < 80; ++i) EXPECT_EQ(buffer[i], 0x55) << i;

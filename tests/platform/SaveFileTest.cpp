@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "platform/SaveFile.h"
+#include "support/NotTried.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
 
@@ -32,6 +33,28 @@ namespace fs = std::filesystem;
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The test program is linked with --wrap=fsync: a save makes its new file
+// durable just before that file takes its name, so a test can put another file
+// at the name in that moment. Set by a test for its own thread, used once.
+thread_local std::function<void()> before_fsync;
+
+}  // namespace
+}  // namespace fm
+
+extern "C" int __real_fsync(int fd);
+extern "C" int __wrap_fsync(int fd) {
+  if (fm::before_fsync) std::exchange(fm::before_fsync, nullptr)();
+  return __real_fsync(fd);
+}
+
+namespace fm {
+namespace {
+
+ino_t Inode(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 class SaveFileTest : public ::testing::Test {
@@ -167,6 +190,10 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
     // The entries that hold the new bytes afterwards; every other entry is as it was.
     std::vector<std::string> changed;
     bool needs_root = false;  // make gives a file to root
+    // The saved name holds a new file (a new inode) in place of the old one.
+    bool replaced = false;
+    // Root may write what the mode forbids: for root the save succeeds.
+    bool root_may = false;
   };
   const auto file = [&](const fs::path& path) { std::ofstream(path) << old; };
   const Case cases[] = {
@@ -179,7 +206,9 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
        "link.pdf",
        true,
        0,
-       {"target.pdf"}},
+       {"target.pdf"},
+       false,
+       true},
       {"a link to a file in another folder",
        [&](const fs::path& c, const User&) -> std::optional<std::string> {
          fs::create_directory(c / "other");
@@ -317,7 +346,9 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
        "shared/plain.pdf",
        true,
        0,
-       {"shared/plain.pdf"}},
+       {"shared/plain.pdf"},
+       false,
+       true},
       {"a plain file, read-only for its group",
        [&](const fs::path& c, const User&) -> std::optional<std::string> {
          file(c / "plain.pdf");
@@ -328,7 +359,48 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
        "plain.pdf",
        true,
        0,
-       {"plain.pdf"}},
+       {"plain.pdf"},
+       false,
+       true},
+      // The new file is given the old one's group, which differs from the one
+      // a file of its user gets.
+      {"a file of one's own in another of one's groups",
+       [&](const fs::path& c, const User& user) -> std::optional<std::string> {
+         file(c / "group.pdf");
+         std::optional<gid_t> other;
+         if (user.uid == 0) {
+           other = 1;  // root gives a file any group
+         } else if (user.uid == ::geteuid()) {
+           std::vector<gid_t> groups(256);
+           const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+           for (int i = 0; i < count; ++i)
+             if (groups[static_cast<std::size_t>(i)] != user.gid) other = groups[i];
+         }
+         if (!other) return "a file in another group (the user is in one only)";
+         if (::lchown((c / "group.pdf").c_str(), static_cast<uid_t>(-1), *other) != 0)
+           return std::string("a file in another group (") + std::strerror(errno) + ")";
+         return {};
+       },
+       "group.pdf",
+       true,
+       0,
+       {"group.pdf"},
+       false,
+       true},
+      // --force replaces only what a shell's redirection would write.
+      {"one's own file, read-only to its owner",
+       [&](const fs::path& c, const User&) -> std::optional<std::string> {
+         file(c / "mine.pdf");
+         fs::permissions(c / "mine.pdf", fs::perms::owner_read | fs::perms::group_read);
+         return {};
+       },
+       "mine.pdf",
+       true,
+       EACCES,
+       {},
+       false,
+       false,
+       true},
       {"a new file",
        [&](const fs::path&, const User&) -> std::optional<std::string> { return {}; },
        "new.pdf",
@@ -365,12 +437,20 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
                                            fs::perms::others_read | fs::perms::others_exec);
       }
       const auto before = Snapshot(folder);
+      const bool root_writes = c.root_may && user.uid == 0;
+      const std::vector<std::string> changed =
+          root_writes ? std::vector<std::string>{c.save} : c.changed;
+      std::map<std::string, ino_t> inodes;
+      for (const std::string& name : changed) inodes[name] = Inode(folder / name);
 
       const int status = SaveAs(user, folder / c.save, c.replace);
-      EXPECT_EQ(status, c.error) << std::strerror(status);
+      EXPECT_EQ(status, root_writes ? 0 : c.error) << std::strerror(status);
 
       auto after = Snapshot(folder);
-      for (const std::string& name : c.changed) {
+      for (const std::string& name : changed) {
+        if (c.replaced) {
+          EXPECT_NE(Inode(folder / name), inodes[name]) << name << " was rewritten in place";
+        }
         EXPECT_EQ(after[name].content, "new") << name;
         after[name].content = before.count(name) ? before.at(name).content : "";
       }
@@ -394,11 +474,7 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
               std::string::npos)
         << e.what();
   }
-  if (!not_tried.empty()) {
-    std::string list;
-    for (const auto& what : not_tried) list += (list.empty() ? "" : "; ") + what;
-    GTEST_SKIP() << "not tried here: " << list;
-  }
+  test::NoteNotTried(not_tried);
 }
 
 TEST_F(SaveFileTest, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
@@ -440,6 +516,41 @@ TEST_F(SaveFileTest, WithoutReplaceAnExistingFileIsKept) {
   EXPECT_EQ(Slurp(target), "old");
   EXPECT_EQ(Slurp(dir_ / "new.pdf"), "new");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"new.pdf", "report.pdf"}));
+}
+
+// A file that appears at the name while the report is written is never
+// replaced: a new report is linked in only as a new name, and an old one is
+// replaced only while it is still the file that was checked.
+TEST_F(SaveFileTest, AFileThatAppearsWhileSavingIsKept) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "with --force" : "without --force");
+    const fs::path target = dir_ / (replace ? "forced.pdf" : "new.pdf");
+    before_fsync = [&] { std::ofstream(target) << "theirs"; };
+    try {
+      SaveFile(target.string(), "new", 3, replace);
+      ADD_FAILURE() << "saved over a file that appeared meanwhile";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Code(), EEXIST) << e.what();
+    }
+    EXPECT_FALSE(before_fsync) << "the save made no file of its own";
+    EXPECT_EQ(Slurp(target), "theirs");
+  }
+  const fs::path target = dir_ / "old.pdf";
+  std::ofstream(target) << "old";
+  // Made beside it first, so that it cannot take the old file's inode number.
+  before_fsync = [&] {
+    std::ofstream(dir_ / "theirs") << "theirs";
+    fs::rename(dir_ / "theirs", target);
+  };
+  try {
+    SaveFile(target.string(), "new", 3, true);
+    ADD_FAILURE() << "replaced a file that appeared meanwhile";
+  } catch (const EFCreateError& e) {
+    EXPECT_NE(std::string(e.what()).find("The file changed while it was saved"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(Slurp(target), "theirs");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"forced.pdf", "new.pdf", "old.pdf"}));
 }
 
 // A small file system of its own, mounted in a scratch folder and unmounted
@@ -505,8 +616,15 @@ TEST(SaveFileInPlace, AFullDiskLeavesTheOldFileWhole) {
   }
 }
 
-// The size of the file in folder that process pid has open, -1 when none.
-std::int64_t SizeBeingWritten(pid_t pid, const fs::path& folder) {
+// What process pid has open in folder: the size of the file it writes (-1 when
+// none), and whether it holds the old report itself (inode old), which a save
+// that replaces it never opens.
+struct BeingWritten {
+  std::int64_t size = -1;
+  bool old_file = false;
+};
+BeingWritten FileBeingWritten(pid_t pid, const fs::path& folder, ino_t old) {
+  BeingWritten seen;
   std::error_code error;
   for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
     // An anonymous file shows as "FOLDER/#INODE (deleted)".
@@ -514,10 +632,14 @@ std::int64_t SizeBeingWritten(pid_t pid, const fs::path& folder) {
     struct stat st {};
     if (!error && name.rfind(folder.string() + "/", 0) == 0 &&
         ::stat(fd.path().c_str(), &st) == 0) {
-      return st.st_size;
+      if (st.st_ino == old) {
+        seen.old_file = true;
+      } else {
+        seen.size = st.st_size;
+      }
     }
   }
-  return -1;
+  return seen;
 }
 
 // A save killed by a signal in the middle of writing leaves the old report as
@@ -532,6 +654,7 @@ TEST_F(SaveFileTest, ASaveKilledWhileWritingLeavesNothing) {
     for (std::size_t size = std::size_t{64} << 20; !caught && size <= (std::size_t{1} << 30);
          size *= 2) {
       std::ofstream(target) << "the old report";
+      const ino_t old_inode = Inode(target);
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
@@ -544,19 +667,24 @@ TEST_F(SaveFileTest, ASaveKilledWhileWritingLeavesNothing) {
       // The signal comes while the report is half written.
       int status = 0;
       pid_t over = 0;
-      while (!caught && (over = ::waitpid(child, &status, WNOHANG)) == 0) {
-        const std::int64_t written = SizeBeingWritten(child, dir_);
-        caught = written > 0 && static_cast<std::size_t>(written) < size;
+      bool opened_old = false;
+      while (!caught && !opened_old && (over = ::waitpid(child, &status, WNOHANG)) == 0) {
+        const BeingWritten seen = FileBeingWritten(child, dir_, old_inode);
+        opened_old = seen.old_file;
+        caught = seen.size > 0 && static_cast<std::size_t>(seen.size) < size;
       }
+      EXPECT_FALSE(opened_old) << "the old report was opened: rewritten in place";
       if (over == 0) {
         ::kill(child, signal);
         ::waitpid(child, &status, 0);
       }
+      if (opened_old) break;
       if (!caught) continue;
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
       EXPECT_EQ(Slurp(target), "the old report");
       EXPECT_EQ(Entries(), std::vector<std::string>{"report.pdf"});
     }
+    if (HasFailure()) return;
     if (!caught) GTEST_SKIP() << "every save was over before it could be caught";
   }
 }

@@ -19,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "cli/CommandReport.h"
 #include "model/Defaults.h"
@@ -26,6 +27,7 @@
 #include "report/SaveReport.h"
 #include "seal/Validate.h"
 #include "sim/SimulatedBus.h"
+#include "support/NotTried.h"
 #include "support/ReportFixture.h"
 #include "support/ScratchDir.h"
 
@@ -160,12 +162,12 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
       {"a folder that does not exist", [this] { return MissingFolder(); },
        "No such file or directory"},
   };
-  std::string skipped;  // the cases that cannot be made here, with why
+  std::vector<std::string> not_tried;  // the cases that cannot be made here, with why
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Place place = c.make();
     if (!place.skip.empty()) {
-      skipped += std::string("; ") + c.what + ": " + place.skip;
+      not_tried.push_back(std::string(c.what) + ": " + place.skip);
       continue;
     }
     const fs::path folder = fs::path(place.target).parent_path();
@@ -206,7 +208,10 @@ TEST_F(SaveFailure, TheMessageThenTheDialogAgainAndNothingPartialLeft) {
       EXPECT_EQ(Contents(folder), before) << "the folder changed";
     }
   }
-  if (!skipped.empty()) GTEST_SKIP() << "not run" << skipped;
+  if (not_tried.size() == std::size(cases)) {
+    GTEST_SKIP() << "not run: " << test::JoinNotTried(not_tried);
+  }
+  test::NoteNotTried(not_tried);
 }
 
 // What stands at the chosen name decides: a missing name or a regular file the
@@ -267,12 +272,12 @@ TEST_F(SaveFailure, WhatStandsAtTheTarget) {
   };
   fs::create_directory(folder / "folder.pdf");
 
-  std::string skipped;  // the cases that cannot be made here, with why
+  std::vector<std::string> not_tried;  // the cases that cannot be made here, with why
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path target = c.make();
     if (target.empty()) {
-      skipped += std::string("; ") + c.what + ": making a device node needs root";
+      not_tried.push_back(std::string(c.what) + ": making a device node needs root");
       continue;
     }
     struct stat before {};
@@ -306,7 +311,7 @@ TEST_F(SaveFailure, WhatStandsAtTheTarget) {
         ::setfsgid(0);
       }).join();
       if (!changed) {
-        skipped += std::string("; ") + c.what + ": cannot take another user's identity";
+        not_tried.push_back(std::string(c.what) + ": cannot take another user's identity");
         continue;
       }
     }
@@ -343,7 +348,10 @@ TEST_F(SaveFailure, WhatStandsAtTheTarget) {
     EXPECT_EQ(Contents(folder), beside);
   }
   ::umask(umask_before);
-  if (!skipped.empty()) GTEST_SKIP() << "not run" << skipped;
+  if (not_tried.size() == std::size(cases)) {
+    GTEST_SKIP() << "not run: " << test::JoinNotTried(not_tried);
+  }
+  test::NoteNotTried(not_tried);
 }
 
 // A name with a line break cannot add a line to the message that names it.

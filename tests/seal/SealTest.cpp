@@ -1,6 +1,7 @@
 // Sealing a report in memory and validating it, whole and streamed.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -75,8 +76,6 @@ TEST(Validate, EveryAlterationIsInvalid) {
   };
   const Case cases[] = {
       {"byte in the header", [](auto& b) { b[3] ^= 1; }},
-      {"byte inside the seal's digits",
-       [&](auto& b) { b[seal_at + 12] = b[seal_at + 12] == 'A' ? 'B' : 'A'; }},
       {"byte of the seal's key", [&](auto& b) { b[seal_at + 1] = 'v'; }},
       {"byte in the binary stream", [](auto& b) { b[b.size() - 40] ^= 0x80; }},
       {"last byte", [](auto& b) { b.back() ^= 1; }},
@@ -94,6 +93,15 @@ TEST(Validate, EveryAlterationIsInvalid) {
     c.alter(bytes);
     ASSERT_NE(bytes, sealed) << c.name;
     EXPECT_FALSE(ValidateReportBytes(bytes.data(), bytes.size())) << c.name;
+  }
+  // Every one of the seal's 28 bytes counts, both CRCs' digits among them: a hex
+  // digit becomes another one, so that only the comparison can tell.
+  for (std::size_t i = 0; i < kSealLength; ++i) {
+    auto bytes = sealed;
+    unsigned char& byte = bytes[seal_at + i];
+    byte =
+        std::isxdigit(byte) ? (byte == 'A' ? 'B' : 'A') : static_cast<unsigned char>(byte ^ 0x20);
+    EXPECT_FALSE(ValidateReportBytes(bytes.data(), bytes.size())) << "seal byte " << i;
   }
 }
 
