@@ -356,10 +356,14 @@ PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dic
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxObjectBytes), left));
     const bool complete = want == left || want == kMaxObjectBytes;
-    TakeParse(want);
+    // A window that was too short costs what it read; the one that holds the
+    // object, what the object takes of it.
     auto text = std::make_shared<std::string>(Read(offset, want));
-    if (auto dict = ParseObject(std::move(text), offset, 0, complete, ref, is_dict))
+    if (auto dict = ParseObject(std::move(text), offset, 0, complete, ref, is_dict)) {
+      TakeParse(dict->end);
       return std::move(*dict);
+    }
+    TakeParse(want);
   }
 }
 
@@ -452,6 +456,7 @@ const PdfDocument::ObjectStream& PdfDocument::LoadObjectStream(std::uint32_t num
   const auto first = ParsePdfUnsigned(dict.Get("/First").value_or(""));
   if (!count || !first || *count > kMaxStreamObjects || *first > stream.text->size())
     Broken("an object stream without /N or /First");
+  TakeRows(*count);
   std::size_t pos = 0;
   for (std::uint64_t i = 0; i < *count; ++i) {
     const auto n = ParsePdfUnsigned(NextPdfToken(*stream.text, pos));
@@ -477,6 +482,7 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
   const std::pair<PdfPlace, std::uint64_t> key{place,
                                                std::uint64_t{ref.number} << 32 | ref.generation};
   if (const auto kept = kept_.find(key); kept != kept_.end()) return kept->second;
+  TakeParse(kPdfLookupBytes);
   std::optional<PdfDict> dict;
   std::uint64_t cost = 0;  // what keeping it costs beyond what is kept anyway
   if (entry->kind == Entry::kAt) {

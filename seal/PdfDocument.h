@@ -97,7 +97,8 @@ struct PdfPlace {
 // Cross-reference sections followed along /Prev: far more than any document's
 // revisions (a report has one, each signature adds one).
 inline constexpr std::size_t kPdfMaxSections = 64;
-// Rows all sections together may list (free ones too): one for every
+// Rows all sections together may list (free ones too), and objects all object
+// streams together may hold, counted as rows: one for every
 // kPdfBytesPerRow bytes of the file and kPdfSpareRows more. Every object takes
 // more than 8 bytes even in a compressed object stream; the spare rows leave
 // a small file room for numbers it freed. A /Size or /Index beyond this is
@@ -107,12 +108,15 @@ inline constexpr std::uint64_t kPdfSpareRows = 4096;
 // Bytes all cross-reference and object streams together may inflate to:
 // kPdfInflatePerByte for every byte of the file and kPdfSpareInflate more
 // (and never more than 256 MiB).
-inline constexpr std::uint64_t kPdfInflatePerByte = 8;
+inline constexpr std::uint64_t kPdfInflatePerByte = 4;
 inline constexpr std::uint64_t kPdfSpareInflate = 1 << 20;
 // Bytes the reader may read and parse for objects' dictionaries, all together:
-// kPdfParsePerByte for every byte of the file and kPdfSpareParse more. Each
-// object is parsed once and kept; only objects that overlap cost more.
-inline constexpr std::uint64_t kPdfParsePerByte = 8;
+// kPdfParsePerByte for every byte of the file and kPdfSpareParse more; each
+// object looked up counts kPdfLookupBytes at least. Each object is parsed once
+// and kept; only objects that overlap, or more than fit in kPdfMaxKeptBytes,
+// cost more.
+inline constexpr std::uint64_t kPdfParsePerByte = 4;
+inline constexpr std::uint64_t kPdfLookupBytes = 64;
 inline constexpr std::uint64_t kPdfSpareParse = 1 << 20;
 // Bytes of parsed dictionaries kept for the objects asked for again.
 inline constexpr std::uint64_t kPdfMaxKeptBytes = 32 << 20;
