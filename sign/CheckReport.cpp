@@ -82,10 +82,17 @@ ReportCheck CheckReport(const std::string& path, const ReportCheckOptions& optio
 ReportCheck CheckReportStream(int fd, const ReportCheckOptions& options, const TrustStore& trust) {
   // The signature is found at places the structure names, anywhere in the
   // file: standard input is copied into an anonymous file first (constant
-  // memory), and from there checked exactly as a file named by its path.
+  // memory, at most kMaxStreamedReport bytes), and from there checked exactly
+  // as a file named by its path.
   std::unique_ptr<TFileStream> spool;
   try {
-    spool = TFileStream::Spool(fd, "standard input");
+    spool = TFileStream::Spool(fd, "standard input", kMaxStreamedReport);
+  } catch (const EFTooLarge&) {
+    return Join(ValidationReason::kTooLarge, std::nullopt, options);
+  } catch (const EFCreateError&) {
+    return Join(ValidationReason::kSpoolFailed, std::nullopt, options);
+  } catch (const EWriteError&) {
+    return Join(ValidationReason::kSpoolFailed, std::nullopt, options);
   } catch (const EStreamError&) {
     return Join(ValidationReason::kReadError, std::nullopt, options);
   }
