@@ -25,6 +25,10 @@ std::string VerdictDetails(const TsiLang& texts, const LocaleClock& clock, Valid
       return texts.GetTextOrDefault(kIdsReasonNoSeal);
     case ValidationReason::kSealMismatch:
       return texts.GetTextOrDefault(kIdsReasonSealMismatch);
+    case ValidationReason::kTooLarge:
+      return texts.GetTextOrDefault(kIdsReasonTooLarge);
+    case ValidationReason::kSpoolFailed:
+      return texts.GetTextOrDefault(kIdsReasonSpoolFailed);
   }
   std::string lines;
   if (!info.number.empty()) {

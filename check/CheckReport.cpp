@@ -1,7 +1,7 @@
 // Seal and signature joined: valid when the seal holds and no signature says
 // otherwise (and, when one is required, a trusted signature is there). The
-// file is opened once and read through once; the seal, the signature and the
-// details shown all come from that one open file.
+// file is opened once; the seal, the signature and the details shown all come
+// from that one open file.
 #include "check/CheckReport.h"
 
 #include "signature/SignatureFields.h"
@@ -35,8 +35,11 @@ ReportCheck Join(ValidationReason seal, std::optional<SignatureCheck> signature,
 
 ReportCheck CheckOpenedReport(TFileStream& file, const ReportCheckOptions& options,
                               const TrustStore& trust) {
-  // The signatures are found first, so that the seal's one pass through the
-  // file feeds them the bytes they cover.
+  // The seal first: one pass through the file, the least any verdict costs. A
+  // file without the seal of its bytes is invalid whatever it holds, and its
+  // structure, which may be built to keep a reader busy, is not looked at.
+  const ValidationReason seal = CheckOpenReport(file);
+  if (seal != ValidationReason::kValid) return Join(seal, std::nullopt, options);
   FilePdfSource source(file);
   std::optional<PdfDocument> document;
   std::optional<SignatureJudge> judge;
@@ -49,19 +52,22 @@ ReportCheck CheckOpenedReport(TFileStream& file, const ReportCheckOptions& optio
   } catch (const EStreamError&) {
     unreadable = SignatureMismatch("the file cannot be read");
   }
-  FilePieces feed;
-  if (judge) {
-    feed = [&judge](std::uint64_t at, const unsigned char* data, std::size_t size) {
-      judge->Feed(at, data, size);
-    };
+  if (unreadable) {
+    ReportCheck check = Join(seal, *unreadable, options);
+    if (document) check.info = ReadReportInfo(*document);
+    return check;
   }
-  const ValidationReason seal = CheckOpenReport(file, feed);
-  // A file without a seal is invalid whatever it holds: its signature is not
-  // looked at.
-  if (seal != ValidationReason::kValid && seal != ValidationReason::kSealMismatch)
-    return Join(seal, std::nullopt, options);
-  ReportCheck check = Join(seal, unreadable ? *unreadable : judge->Verdict(), options);
-  if (seal == ValidationReason::kValid && document) check.info = ReadReportInfo(*document);
+  // A signature is checked against the bytes of a second pass, which checks
+  // the seal again: the verdicts speak of the same bytes even if the file was
+  // changed in place between the two.
+  ValidationReason again = seal;
+  if (judge->WantsBytes()) {
+    again = CheckOpenReport(file, [&judge](std::uint64_t at, const unsigned char* data,
+                                           std::size_t size) { judge->Feed(at, data, size); });
+    if (again != ValidationReason::kValid) return Join(again, std::nullopt, options);
+  }
+  ReportCheck check = Join(again, judge->Verdict(), options);
+  check.info = ReadReportInfo(*document);
   return check;
 }
 
@@ -76,10 +82,17 @@ ReportCheck CheckReport(const std::string& path, const ReportCheckOptions& optio
 ReportCheck CheckReportStream(int fd, const ReportCheckOptions& options, const TrustStore& trust) {
   // The signature is found at places the structure names, anywhere in the
   // file: standard input is copied into an anonymous file first (constant
-  // memory), and from there checked exactly as a file named by its path.
+  // memory, at most kMaxStreamedReport bytes), and from there checked exactly
+  // as a file named by its path.
   std::unique_ptr<TFileStream> spool;
   try {
-    spool = TFileStream::Spool(fd, "standard input");
+    spool = TFileStream::Spool(fd, "standard input", kMaxStreamedReport);
+  } catch (const EFTooLarge&) {
+    return Join(ValidationReason::kTooLarge, std::nullopt, options);
+  } catch (const EFCreateError&) {
+    return Join(ValidationReason::kSpoolFailed, std::nullopt, options);
+  } catch (const EWriteError&) {
+    return Join(ValidationReason::kSpoolFailed, std::nullopt, options);
   } catch (const EStreamError&) {
     return Join(ValidationReason::kReadError, std::nullopt, options);
   }

@@ -12,9 +12,6 @@
 namespace fm {
 namespace {
 
-// Cross-reference sections followed along /Prev: far more than any document's
-// revisions, few enough that a loop of them stops at once.
-constexpr std::size_t kMaxSections = 64;
 // Bytes an object's dictionary may take before the reader gives up on it.
 constexpr std::size_t kMaxObjectBytes = 4 << 20;
 // Bytes one stream may hold, and all streams of a file may inflate to.
@@ -22,9 +19,6 @@ constexpr std::size_t kMaxStreamBytes = 64 << 20;
 constexpr std::uint64_t kMaxInflated = 256 << 20;
 // Objects one object stream may hold.
 constexpr std::uint64_t kMaxStreamObjects = 1 << 20;
-// Dictionaries kept after they were read, and the most bytes each may keep.
-constexpr std::size_t kRecentObjects = 8;
-constexpr std::size_t kMaxRecentBytes = 256 << 10;
 
 [[noreturn]] void Broken(const std::string& what) { throw PdfStructureError(what); }
 
@@ -89,7 +83,10 @@ std::string Unpredict(const std::string& data, std::size_t columns) {
   return out;
 }
 
-std::string Inflate(const std::string& data, std::uint64_t budget) {
+// At most want bytes of the stream (all of it when it is shorter); raises
+// too_much when it holds more than limit and want is larger still.
+std::string Inflate(const std::string& data, std::uint64_t want, std::uint64_t limit,
+                    const char* too_much) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) Broken("a compressed stream cannot be read");
   std::string out;
@@ -102,7 +99,13 @@ std::string Inflate(const std::string& data, std::uint64_t budget) {
     z.avail_out = sizeof chunk;
     status = inflate(&z, Z_NO_FLUSH);
     out.append(chunk, sizeof chunk - z.avail_out);
-    if (out.size() > budget) status = Z_MEM_ERROR;
+    if (out.size() >= want) {
+      out.resize(static_cast<std::size_t>(want));
+      status = Z_STREAM_END;  // the rest is not needed
+    } else if (out.size() > limit) {
+      inflateEnd(&z);
+      Broken(too_much);
+    }
     if (status == Z_BUF_ERROR && z.avail_in == 0) status = Z_STREAM_END;  // no end marker
   }
   inflateEnd(&z);
@@ -127,11 +130,13 @@ std::optional<PdfDict> ParseObject(std::shared_ptr<const std::string> text, std:
   *is_dict = text->compare(pos, 2, "<<") == 0;
   if (!*is_dict) {
     if (pos + 32 > text->size() && !complete) return std::nullopt;
-    return PdfDict{std::move(text), {}, at, pos};  // the value starts at end
+    return PdfDict{std::move(text), std::make_shared<const std::vector<PdfEntry>>(), at,
+                   pos};  // the value starts at end
   }
   std::size_t end = 0;
   if (auto dict = ParsePdfDict(*text, pos, &end))
-    return PdfDict{std::move(text), std::move(*dict), at, end};
+    return PdfDict{std::move(text), std::make_shared<const std::vector<PdfEntry>>(std::move(*dict)),
+                   at, end};
   if (complete) Broken(ObjectName(ref) + " cannot be read");
   return std::nullopt;
 }
@@ -166,8 +171,44 @@ std::optional<std::uint64_t> PdfDict::OffsetOf(std::string_view value) const {
   return *at + static_cast<std::uint64_t>(value.data() - text->data());
 }
 
+void PdfDocument::Section::Add(std::uint32_t number, const Entry& entry) {
+  if (entry.kind != Entry::kFree) {
+    entries.emplace_back(number, entry);
+  } else if (!free.empty() && free.back().second != 0xFFFFFFFFu &&
+             free.back().second + 1 == number) {
+    free.back().second = number;
+  } else {
+    free.emplace_back(number, number);
+  }
+}
+
+void PdfDocument::Section::Finish() {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  entries.erase(std::unique(entries.begin(), entries.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                entries.end());
+  entries.shrink_to_fit();
+  std::sort(free.begin(), free.end());
+}
+
+void PdfDocument::TakeRows(std::uint64_t rows) {
+  if (rows > rows_left_)
+    Broken("the cross-reference sections list more objects than the file holds");
+  rows_left_ -= rows;
+}
+
+void PdfDocument::TakeParse(std::uint64_t bytes) {
+  if (bytes > parse_left_) Broken("the objects take more reading than the file's size allows");
+  parse_left_ -= bytes;
+}
+
 PdfDocument::PdfDocument(PdfSource& source) : source_(source) {
   const std::uint64_t size = source_.Size();
+  rows_left_ = size / kPdfBytesPerRow + kPdfSpareRows;
+  inflate_left_ =
+      std::min<std::uint64_t>(kMaxInflated, size * kPdfInflatePerByte + kPdfSpareInflate);
+  parse_left_ = size * kPdfParsePerByte + kPdfSpareParse;
   tail_at_ = size > kPdfTailBytes ? size - kPdfTailBytes : 0;
   tail_ = std::make_shared<const std::string>(Read(tail_at_, kPdfTailBytes));
   const std::string_view tail(*tail_);
@@ -175,10 +216,12 @@ PdfDocument::PdfDocument(PdfSource& source) : source_(source) {
   if (!startxref) Broken("no startxref at the end of the file");
   std::set<std::uint64_t> seen;
   for (std::optional<std::uint64_t> at = startxref; at;) {
-    if (!seen.insert(*at).second || sections_.size() == kMaxSections)
-      Broken("the cross-reference sections run in a loop");
+    if (!seen.insert(*at).second) Broken("the cross-reference sections run in a loop");
+    if (sections_.size() == kPdfMaxSections)
+      Broken("more than " + std::to_string(kPdfMaxSections) + " cross-reference sections");
     Section section;
     ReadSection(*at, &section);
+    section.Finish();
     at.reset();
     if (const auto prev = section.trailer.Get("/Prev")) {
       at = ParsePdfUnsigned(*prev);
@@ -212,12 +255,15 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(window, left));
     auto text = std::make_shared<std::string>(Read(offset, want));
     if (auto xref = ReadPdfXref(*text, 0)) {
+      TakeRows(xref->rows.size());
       for (const auto& row : xref->rows)
-        section->entries.emplace(
-            row.number, Entry{row.in_use ? Entry::kAt : Entry::kFree, row.offset, row.generation});
+        section->Add(row.number,
+                     Entry{row.in_use ? Entry::kAt : Entry::kFree, row.offset, row.generation});
       std::size_t end = 0;
       ParsePdfDict(*text, xref->trailer_at, &end);
-      section->trailer = PdfDict{text, std::move(xref->trailer), offset, end};
+      section->trailer =
+          PdfDict{text, std::make_shared<const std::vector<PdfEntry>>(std::move(xref->trailer)),
+                  offset, end};
       break;
     }
     if (want == left || want >= kMaxStreamBytes) Broken("a cross-reference table cannot be read");
@@ -226,9 +272,11 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
   if (const auto stream = section->trailer.Get("/XRefStm")) {
     const auto at = ParsePdfUnsigned(*stream);
     if (!at) Broken("an /XRefStm that is no offset");
+    // Its rows come after the table's: where both list a number, the table's wins.
     Section extra;
     ReadXrefStream(*at, &extra);
-    section->entries.insert(extra.entries.begin(), extra.entries.end());
+    for (const auto& [number, entry] : extra.entries) section->Add(number, entry);
+    section->free.insert(section->free.end(), extra.free.begin(), extra.free.end());
   }
 }
 
@@ -244,7 +292,6 @@ void PdfDocument::ReadXrefStream(std::uint64_t offset, Section* section) {
   PdfDict dict = ReadObjectAt(offset, ref, &is_dict);
   if (!is_dict || !PdfNameIs(dict.Get("/Type").value_or(""), "/XRef"))
     Broken("no cross-reference at a startxref or /Prev offset");
-  const std::string data = StreamData(dict, kMaxSections);
   const auto widths = Numbers(dict.Get("/W").value_or(""), 3);
   const auto size = ParsePdfUnsigned(dict.Get("/Size").value_or(""));
   if (!widths || widths->size() != 3 || !size || *size > 0xFFFFFFFFu)
@@ -252,12 +299,24 @@ void PdfDocument::ReadXrefStream(std::uint64_t offset, Section* section) {
   const auto w = *widths;
   if (w[0] > 4 || w[1] > 8 || w[2] > 8) Broken("a cross-reference stream's /W is too wide");
   const std::size_t row = static_cast<std::size_t>(w[0] + w[1] + w[2]);
+  if (row == 0) Broken("a cross-reference stream shorter than its /Index");
   std::vector<std::uint64_t> index = {0, *size};
   if (const auto given = dict.Get("/Index")) {
     const auto numbers = Numbers(*given, 2 * 4096);
     if (!numbers || numbers->size() % 2 != 0) Broken("a cross-reference stream's /Index");
     index = *numbers;
   }
+  // The rows it claims are counted before anything is inflated, and no more
+  // is inflated than they take.
+  std::uint64_t rows = 0;
+  for (std::size_t k = 1; k < index.size(); k += 2) {
+    if (index[k] > 0xFFFFFFFFu)
+      Broken("the cross-reference sections list more objects than the file holds");
+    rows += index[k];
+  }
+  TakeRows(rows);
+  // A PNG predictor adds a byte to each row.
+  const std::string data = StreamData(dict, kPdfMaxSections, rows * (row + 1));
   std::size_t at = 0;
   auto field = [&data, &at](std::uint64_t width, std::uint64_t fallback) {
     if (width == 0) return fallback;
@@ -268,14 +327,14 @@ void PdfDocument::ReadXrefStream(std::uint64_t offset, Section* section) {
   };
   for (std::size_t k = 0; k < index.size(); k += 2) {
     for (std::uint64_t i = 0; i < index[k + 1]; ++i) {
-      if (row == 0 || data.size() - at < row || index[k] + i > 0xFFFFFFFFu)
+      if (data.size() - at < row || index[k] + i > 0xFFFFFFFFu)
         Broken("a cross-reference stream shorter than its /Index");
       const std::uint64_t type = field(w[0], 1), a = field(w[1], 0), b = field(w[2], 0);
       Entry entry;
       if (type == 1) entry = {Entry::kAt, a, static_cast<std::uint32_t>(b)};
       if (type == 2) entry = {Entry::kInStream, a, static_cast<std::uint32_t>(b)};
       // Other types are free, as readers that do not know them take them.
-      section->entries.emplace(static_cast<std::uint32_t>(index[k] + i), entry);
+      section->Add(static_cast<std::uint32_t>(index[k] + i), entry);
     }
   }
   section->trailer = std::move(dict);
@@ -287,32 +346,47 @@ PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dic
   // In the tail the object is parsed where it stands: the tail runs to the
   // end of the file, so there is nothing more to read.
   if (tail_ && offset >= tail_at_) {
-    return *ParseObject(tail_, tail_at_, static_cast<std::size_t>(offset - tail_at_), true, ref,
-                        is_dict);
+    PdfDict dict = *ParseObject(tail_, tail_at_, static_cast<std::size_t>(offset - tail_at_), true,
+                                ref, is_dict);
+    TakeParse(dict.end - static_cast<std::size_t>(offset - tail_at_));
+    return dict;
   }
   const std::uint64_t left = size - offset;
   for (std::size_t window = 1024;; window *= 8) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxObjectBytes), left));
     const bool complete = want == left || want == kMaxObjectBytes;
-    if (auto dict = ParseObject(std::make_shared<std::string>(Read(offset, want)), offset, 0,
-                                complete, ref, is_dict))
+    // A window that was too short costs what it read; the one that holds the
+    // object, what the object takes of it.
+    auto text = std::make_shared<std::string>(Read(offset, want));
+    if (auto dict = ParseObject(std::move(text), offset, 0, complete, ref, is_dict)) {
+      TakeParse(dict->end);
       return std::move(*dict);
+    }
+    TakeParse(want);
   }
 }
 
 std::optional<PdfDocument::Entry> PdfDocument::Find(std::uint32_t number,
                                                     std::size_t revision) const {
   for (std::size_t i = revision; i < sections_.size(); ++i) {
-    const auto it = sections_[i].entries.find(number);
-    if (it == sections_[i].entries.end()) continue;
-    if (it->second.kind == Entry::kFree) return std::nullopt;
-    return it->second;
+    const Section& section = sections_[i];
+    const auto it = std::lower_bound(
+        section.entries.begin(), section.entries.end(), number,
+        [](const std::pair<std::uint32_t, Entry>& row, std::uint32_t n) { return row.first < n; });
+    if (it != section.entries.end() && it->first == number) return it->second;
+    // The last free range that begins at or before number.
+    const auto range =
+        std::upper_bound(section.free.begin(), section.free.end(), number,
+                         [](std::uint32_t n, const std::pair<std::uint32_t, std::uint32_t>& r) {
+                           return n < r.first;
+                         });
+    if (range != section.free.begin() && std::prev(range)->second >= number) return std::nullopt;
   }
   return std::nullopt;
 }
 
-std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision) {
+std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision, std::uint64_t most) {
   if (!dict.at) Broken("a stream inside an object stream");
   std::size_t pos = SkipPdfSpace(*dict.text, dict.end);
   if (dict.text->compare(pos, 6, "stream") != 0) Broken("a stream without its data");
@@ -332,6 +406,7 @@ std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision) {
     if (entry && entry->kind == Entry::kAt && entry->index == ref->generation) {
       bool is_dict = true;
       const PdfDict value = ReadObjectAt(entry->offset, *ref, &is_dict);
+      TakeParse(value.text->size());
       std::size_t p = value.end;
       if (!is_dict) length = ParsePdfUnsigned(NextPdfToken(*value.text, p));
     }
@@ -347,8 +422,13 @@ std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision) {
   if (filter.empty()) return data;
   if (!PdfNameIs(name, "/FlateDecode") || filter.find('/', f + 1) != std::string_view::npos)
     Broken("a stream compressed other than by FlateDecode");
-  data = Inflate(data, std::min<std::uint64_t>(kMaxStreamBytes, kMaxInflated - inflated_));
-  inflated_ += data.size();
+  // Past what is asked for the stream is too long for its use; past what the
+  // file may inflate to, too much for its size.
+  data = inflate_left_ < kMaxStreamBytes
+             ? Inflate(data, most, inflate_left_,
+                       "the streams inflate to more than the file's size allows")
+             : Inflate(data, most, kMaxStreamBytes, "a compressed stream cannot be read");
+  inflate_left_ -= std::min<std::uint64_t>(inflate_left_, data.size());
   if (const auto parms = dict.Get("/DecodeParms")) {
     const auto p = ParsePdfDict(*parms, 0);
     if (!p) Broken("a stream's /DecodeParms cannot be read");
@@ -376,6 +456,7 @@ const PdfDocument::ObjectStream& PdfDocument::LoadObjectStream(std::uint32_t num
   const auto first = ParsePdfUnsigned(dict.Get("/First").value_or(""));
   if (!count || !first || *count > kMaxStreamObjects || *first > stream.text->size())
     Broken("an object stream without /N or /First");
+  TakeRows(*count);
   std::size_t pos = 0;
   for (std::uint64_t i = 0; i < *count; ++i) {
     const auto n = ParsePdfUnsigned(NextPdfToken(*stream.text, pos));
@@ -388,34 +469,54 @@ const PdfDocument::ObjectStream& PdfDocument::LoadObjectStream(std::uint32_t num
   return object_streams_.emplace(number, std::move(stream)).first->second;
 }
 
+std::optional<PdfPlace> PdfDocument::Place(PdfRef ref, std::size_t revision) const {
+  const auto entry = Find(ref.number, revision);
+  if (!entry) return std::nullopt;
+  return PdfPlace{entry->offset, entry->index, entry->kind == Entry::kInStream};
+}
+
 std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
   const auto entry = Find(ref.number, revision);
   if (!entry) return std::nullopt;
+  const PdfPlace place{entry->offset, entry->index, entry->kind == Entry::kInStream};
+  const std::pair<PdfPlace, std::uint64_t> key{place,
+                                               std::uint64_t{ref.number} << 32 | ref.generation};
+  if (const auto kept = kept_.find(key); kept != kept_.end()) return kept->second;
+  TakeParse(kPdfLookupBytes);
+  std::optional<PdfDict> dict;
+  std::uint64_t cost = 0;  // what keeping it costs beyond what is kept anyway
   if (entry->kind == Entry::kAt) {
     if (entry->index != ref.generation) return std::nullopt;
-    for (const Recent& recent : recent_) {
-      if (recent.offset == entry->offset && recent.ref == ref) return recent.dict;
-    }
     bool is_dict = false;
-    PdfDict dict = ReadObjectAt(entry->offset, ref, &is_dict);
-    if (!is_dict) return std::nullopt;
-    if (dict.text->size() <= kMaxRecentBytes) {
-      if (recent_.size() == kRecentObjects) recent_.erase(recent_.begin());
-      recent_.push_back({entry->offset, ref, dict});
+    PdfDict read = ReadObjectAt(entry->offset, ref, &is_dict);
+    if (is_dict) {
+      if (read.text != tail_) cost += read.text->size();
+      dict = std::move(read);
     }
-    return dict;
+  } else {
+    if (ref.generation != 0 || entry->offset > 0xFFFFFFFFu) return std::nullopt;
+    const ObjectStream& stream =
+        LoadObjectStream(static_cast<std::uint32_t>(entry->offset), revision);
+    if (entry->index >= stream.objects.size() || stream.objects[entry->index].first != ref.number)
+      Broken(ObjectName(ref) + " is not where the cross-reference says");
+    const std::size_t pos = SkipPdfSpace(*stream.text, stream.objects[entry->index].second);
+    if (stream.text->compare(pos, 2, "<<") == 0) {
+      std::size_t end = 0;
+      auto entries = ParsePdfDict(*stream.text, pos, &end);
+      if (!entries) Broken(ObjectName(ref) + " cannot be read");
+      TakeParse(end - pos);
+      dict =
+          PdfDict{stream.text, std::make_shared<const std::vector<PdfEntry>>(std::move(*entries)),
+                  std::nullopt, end};
+    }
   }
-  if (ref.generation != 0 || entry->offset > 0xFFFFFFFFu) return std::nullopt;
-  const ObjectStream& stream =
-      LoadObjectStream(static_cast<std::uint32_t>(entry->offset), revision);
-  if (entry->index >= stream.objects.size() || stream.objects[entry->index].first != ref.number)
-    Broken(ObjectName(ref) + " is not where the cross-reference says");
-  const std::size_t pos = SkipPdfSpace(*stream.text, stream.objects[entry->index].second);
-  if (stream.text->compare(pos, 2, "<<") != 0) return std::nullopt;
-  std::size_t end = 0;
-  auto entries = ParsePdfDict(*stream.text, pos, &end);
-  if (!entries) Broken(ObjectName(ref) + " cannot be read");
-  return PdfDict{stream.text, std::move(*entries), std::nullopt, end};
+  if (dict) cost += dict->entries->size() * sizeof(PdfEntry);
+  // Past the bound it is parsed again when asked for, at the cost TakeParse counts.
+  if (kept_bytes_ + cost <= kPdfMaxKeptBytes) {
+    kept_bytes_ += cost;
+    kept_.emplace(key, dict);
+  }
+  return dict;
 }
 
 std::optional<PdfDict> PdfDocument::Resolve(const PdfDict& from, std::string_view value,
@@ -426,7 +527,9 @@ std::optional<PdfDict> PdfDocument::Resolve(const PdfDict& from, std::string_vie
     std::size_t end = 0;
     auto entries = ParsePdfDict(*from.text, pos, &end);
     if (!entries) return std::nullopt;
-    return PdfDict{from.text, std::move(*entries), from.at, end};
+    TakeParse(end - pos);
+    return PdfDict{from.text, std::make_shared<const std::vector<PdfEntry>>(std::move(*entries)),
+                   from.at, end};
   }
   if (const auto ref = ParsePdfRef(value)) return Object(*ref, revision);
   return std::nullopt;
@@ -437,8 +540,7 @@ std::vector<std::pair<PdfRef, std::size_t>> PdfDocument::ObjectsInUse() const {
   std::set<std::tuple<int, std::uint64_t, std::uint32_t>> seen;
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     for (const auto& [number, entry] : sections_[i].entries) {
-      if (entry.kind == Entry::kFree || !seen.emplace(entry.kind, entry.offset, entry.index).second)
-        continue;
+      if (!seen.emplace(entry.kind, entry.offset, entry.index).second) continue;
       const std::uint32_t generation = entry.kind == Entry::kAt ? entry.index : 0;
       objects.push_back({PdfRef{number, generation}, i});
     }

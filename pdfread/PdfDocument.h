@@ -6,6 +6,7 @@
 // size bounded.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -63,21 +64,62 @@ class PdfStructureError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A dictionary with the bytes its entries point into.
+// A dictionary with the bytes its entries point into. Copies share both: a
+// dictionary asked for again costs no second parse and no copy of its entries.
 struct PdfDict {
   std::shared_ptr<const std::string> text;
-  std::vector<PdfEntry> entries;
+  std::shared_ptr<const std::vector<PdfEntry>> entries;
   // Offset in the file of text's first byte; empty for an object stored in a
   // compressed object stream (its bytes are not the file's).
   std::optional<std::uint64_t> at;
   std::size_t end = 0;  // where in text the dictionary ends (after ">>")
 
   std::optional<std::string_view> Get(std::string_view key) const {
-    return PdfLookup(entries, key);
+    return entries ? PdfLookup(*entries, key) : std::nullopt;
   }
   // Where a value of this dictionary stands in the file.
   std::optional<std::uint64_t> OffsetOf(std::string_view value) const;
 };
+
+// Where an object stands: its place in the file or in an object stream, the
+// same for every revision that lists it there.
+struct PdfPlace {
+  std::uint64_t offset = 0;  // in the file, or the object stream's number
+  std::uint32_t index = 0;   // the generation, or the place in the stream
+  bool in_stream = false;
+  auto operator<=>(const PdfPlace&) const = default;
+};
+
+// What reading one file may cost, whatever it holds. A report this program
+// writes or signs stays far inside every bound; a file made to exhaust the
+// reader stops at one of them with a PdfStructureError that names it.
+//
+// Cross-reference sections followed along /Prev: far more than any document's
+// revisions (a report has one, each signature adds one).
+inline constexpr std::size_t kPdfMaxSections = 64;
+// Rows all sections together may list (free ones too), and objects all object
+// streams together may hold, counted as rows: one for every
+// kPdfBytesPerRow bytes of the file and kPdfSpareRows more. Every object takes
+// more than 8 bytes even in a compressed object stream; the spare rows leave
+// a small file room for numbers it freed. A /Size or /Index beyond this is
+// refused before anything is inflated.
+inline constexpr std::uint64_t kPdfBytesPerRow = 8;
+inline constexpr std::uint64_t kPdfSpareRows = 4096;
+// Bytes all cross-reference and object streams together may inflate to:
+// kPdfInflatePerByte for every byte of the file and kPdfSpareInflate more
+// (and never more than 256 MiB).
+inline constexpr std::uint64_t kPdfInflatePerByte = 4;
+inline constexpr std::uint64_t kPdfSpareInflate = 1 << 20;
+// Bytes the reader may read and parse for objects' dictionaries, all together:
+// kPdfParsePerByte for every byte of the file and kPdfSpareParse more; each
+// object looked up counts kPdfLookupBytes at least. Each object is parsed once
+// and kept; only objects that overlap, or more than fit in kPdfMaxKeptBytes,
+// cost more.
+inline constexpr std::uint64_t kPdfParsePerByte = 4;
+inline constexpr std::uint64_t kPdfLookupBytes = 64;
+inline constexpr std::uint64_t kPdfSpareParse = 1 << 20;
+// Bytes of parsed dictionaries kept for the objects asked for again.
+inline constexpr std::uint64_t kPdfMaxKeptBytes = 32 << 20;
 
 class PdfDocument {
  public:
@@ -101,6 +143,10 @@ class PdfDocument {
   std::optional<PdfDict> Resolve(const PdfDict& from, std::string_view value,
                                  std::size_t revision = 0);
 
+  // Where object ref stands as revision sees it; empty when it is free or
+  // missing.
+  std::optional<PdfPlace> Place(PdfRef ref, std::size_t revision = 0) const;
+
   // Every object some section of the file lists as in use, once for each place
   // it stands, with the revision that lists it.
   std::vector<std::pair<PdfRef, std::size_t>> ObjectsInUse() const;
@@ -111,9 +157,15 @@ class PdfDocument {
     std::uint64_t offset = 0;  // kAt: in the file; kInStream: the stream's number
     std::uint32_t index = 0;   // kAt: the generation; kInStream: the place in the stream
   };
+  // The rows of one section: those in use sorted by number (the first row of
+  // a number wins), free ones as ranges of numbers, so that a section of empty
+  // rows costs nothing however many it claims.
   struct Section {
-    std::map<std::uint32_t, Entry> entries;
+    std::vector<std::pair<std::uint32_t, Entry>> entries;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> free;  // first, last
     PdfDict trailer;
+    void Add(std::uint32_t number, const Entry& entry);
+    void Finish();
   };
   struct ObjectStream {
     std::shared_ptr<const std::string> text;
@@ -122,9 +174,15 @@ class PdfDocument {
 
   std::string Read(std::uint64_t offset, std::size_t count);
   std::optional<Entry> Find(std::uint32_t number, std::size_t revision) const;
+  // Counts rows against the file's bound; raises when it is passed.
+  void TakeRows(std::uint64_t rows);
+  // Counts bytes read or parsed for objects against the file's bound.
+  void TakeParse(std::uint64_t bytes);
   // "N G obj" at offset, and the value after it: parsed with a growing window.
   PdfDict ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict);
-  std::string StreamData(const PdfDict& dict, std::size_t revision);
+  // The stream's data, decoded; at most most bytes of it.
+  std::string StreamData(const PdfDict& dict, std::size_t revision,
+                         std::uint64_t most = std::uint64_t{64} << 20);
   const ObjectStream& LoadObjectStream(std::uint32_t number, std::size_t revision);
   void ReadSection(std::uint64_t offset, Section* section);
   void ReadXrefStream(std::uint64_t offset, Section* section);
@@ -136,15 +194,15 @@ class PdfDocument {
   std::uint64_t tail_at_ = 0;
   std::vector<Section> sections_;
   std::map<std::uint32_t, ObjectStream> object_streams_;
-  std::uint64_t inflated_ = 0;  // bytes decompressed so far, bounded
-  // The last few dictionaries read from the file, newest last: a check asks
-  // for the same objects (catalog, form, signature) as it goes.
-  struct Recent {
-    std::uint64_t offset;
-    PdfRef ref;
-    PdfDict dict;
-  };
-  std::vector<Recent> recent_;
+  // What the file may still cost (see kPdfBytesPerRow and the rest).
+  std::uint64_t rows_left_ = 0;
+  std::uint64_t inflate_left_ = 0;
+  std::uint64_t parse_left_ = 0;
+  std::uint64_t kept_bytes_ = 0;
+  // Dictionaries already parsed, by where they stand and the reference they
+  // were read for: a check asks for the same objects (catalog, form, fields)
+  // in every revision, and a field may name the same kid many times.
+  std::map<std::pair<PdfPlace, std::uint64_t>, std::optional<PdfDict>> kept_;
 };
 
 }  // namespace fm

@@ -45,6 +45,11 @@ class EReadError : public EStreamError {
 class EWriteError : public EStreamError {
   using EStreamError::EStreamError;
 };
+// A stream that holds more than its reader takes: read up to that bound, and
+// refused there.
+class EFTooLarge : public EStreamError {
+  using EStreamError::EStreamError;
+};
 class EResNotFound : public Exception {
   using Exception::Exception;
 };

@@ -31,8 +31,10 @@ class TFileStream {
   // file of its own, gone when the result closes, so that it can be read at any
   // place like a file: memory stays the same whatever the input's size. Size() is
   // what was copied. Raises EReadError when reading fd fails, EFCreateError or
-  // EWriteError when no such file can be made or written (a full temporary folder).
-  static std::unique_ptr<TFileStream> Spool(int fd, const std::string& name);
+  // EWriteError when no such file can be made or written (a full temporary
+  // folder), and EFTooLarge as soon as the stream holds more than most bytes
+  // (nothing past them is read or written).
+  static std::unique_ptr<TFileStream> Spool(int fd, const std::string& name, std::uint64_t most);
 
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;

@@ -24,6 +24,10 @@ inline constexpr const char* kIdsReasonPermissionDenied = "IDS_96";
 inline constexpr const char* kIdsReasonReadError = "IDS_97";
 inline constexpr const char* kIdsReasonNoSeal = "IDS_98";
 inline constexpr const char* kIdsReasonSealMismatch = "IDS_99";
+// Standard input larger than any report, and standard input that could not be
+// copied to the temporary folder.
+inline constexpr const char* kIdsReasonTooLarge = "IDS_300";
+inline constexpr const char* kIdsReasonSpoolFailed = "IDS_301";
 inline constexpr const char* kIdsPermissionRulePresent = "IDS_90";  // the udev rule is in force
 // The same where no udev rule is involved (Windows): another program may hold it.
 inline constexpr const char* kIdsPermissionOtherProgram = "IDS_131";

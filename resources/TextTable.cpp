@@ -74,6 +74,12 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_98", "В файле нет контрольной печати.", "The file carries no seal."},
     {"IDS_99", "Контрольная печать не соответствует содержимому файла: он был изменен.",
      "The seal does not match the file's contents: the file was changed."},
+    // Why standard input is invalid before its seal is looked at: more bytes
+    // than any report holds, or no room for it in the temporary folder.
+    {"IDS_300", "Данных больше, чем в любом отчете: они не проверялись.",
+     "There is more data than any report holds: it was not checked."},
+    {"IDS_301", "Не удалось записать данные во временную папку: она переполнена или недоступна.",
+     "The data could not be written to the temporary folder: it is full or cannot be written."},
     // The signature's state on its own line beneath the verdict: trusted, not
     // trusted (%1 why), broken (%1 why: the report is invalid) or not signed.
     {"IDS_102", "Подпись доверенная", "Signature trusted"},

@@ -108,6 +108,10 @@ const char* ValidationReasonText(ValidationReason reason) {
       return "no seal";
     case ValidationReason::kSealMismatch:
       return "seal does not match";
+    case ValidationReason::kTooLarge:
+      return "larger than any report";
+    case ValidationReason::kSpoolFailed:
+      return "cannot write to the temporary folder";
   }
   return "read error";
 }

@@ -22,7 +22,17 @@ enum class ValidationReason {
   kReadError,         // reading failed, or the file shrank while it was read
   kNoSeal,            // no complete seal before the first zero byte
   kSealMismatch,      // a seal, but not the one of these bytes
+  kTooLarge,          // standard input holds more than kMaxStreamedReport bytes
+  kSpoolFailed,       // standard input cannot be copied to the temporary folder
 };
+
+// The most bytes standard input may hold for validation. It is copied to a
+// file in the temporary folder first (a signature is found anywhere in the
+// file), which may be memory (tmpfs): an endless pipe must not fill it. A
+// report is one page of 60 to 100 KB, a signed one at most about 250 KB (its
+// signature takes at most 128 KiB of hexadecimal digits); 16 MiB is far more
+// than any report, and little enough for any temporary folder.
+inline constexpr std::uint64_t kMaxStreamedReport = std::uint64_t{16} << 20;
 
 // Checks a report fed in pieces. Gives the same verdict as holding the whole file
 // in memory: the seal is the first "/Validata" before the first zero byte, with
@@ -52,7 +62,8 @@ class ReportValidator {
 };
 
 // A short English text for the reason: "valid", "not found", "not a regular
-// file", "permission denied", "read error", "no seal", "seal does not match".
+// file", "permission denied", "read error", "no seal", "seal does not match",
+// "larger than any report", "cannot write to the temporary folder".
 const char* ValidationReasonText(ValidationReason reason);
 
 // The verdict for the file a path names: OpenReportFile, then CheckOpenReport.

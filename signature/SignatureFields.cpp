@@ -8,12 +8,15 @@
 namespace fm {
 namespace {
 
-// Fields followed in one revision's form, and how deep /Kids may go.
+// Fields followed in all revisions' forms together, and how deep /Kids may go.
+// A field is followed once, at the place it stands, however many revisions or
+// parents name it: only the last signature can cover the whole file, so an
+// object seen again holds nothing new to judge.
 constexpr std::size_t kMaxFields = 10000;
 constexpr int kMaxFieldDepth = 16;
 
 bool HasKey(const PdfDict& dict, std::string_view name) {
-  for (const auto& entry : dict.entries)
+  for (const auto& entry : *dict.entries)
     if (PdfNameIs(entry.key, name)) return true;
   return false;
 }
@@ -94,8 +97,7 @@ class FieldWalk {
     if (!form || !HasKey(*form, "/Fields")) return;
     const auto fields = ParsePdfRefArray(form->Get("/Fields").value_or(""));
     if (!fields) throw PdfStructureError("the form's /Fields cannot be read");
-    std::size_t count = 0;
-    for (const PdfRef ref : *fields) Field(ref, revision, "", "", 0, count);
+    for (const PdfRef ref : *fields) Field(ref, revision, "", "", 0);
   }
 
   // Where the signatures stand that fields hold.
@@ -103,9 +105,12 @@ class FieldWalk {
 
  private:
   void Field(PdfRef ref, std::size_t revision, const std::string& type,
-             const std::string& parent_name, int depth, std::size_t& count) {
-    if (depth > kMaxFieldDepth || ++count > kMaxFields)
-      throw PdfStructureError("the form's fields nest too deep or are too many");
+             const std::string& parent_name, int depth) {
+    if (depth > kMaxFieldDepth) throw PdfStructureError("the form's fields nest too deep");
+    const auto place = document_.Place(ref, revision);
+    if (!place || !visited_.insert(*place).second) return;
+    if (visited_.size() > kMaxFields)
+      throw PdfStructureError("the form has more than " + std::to_string(kMaxFields) + " fields");
     const auto field = document_.Object(ref, revision);
     if (!field) return;
     std::string kind = type;
@@ -116,7 +121,7 @@ class FieldWalk {
     if (const auto kids = field->Get("/Kids")) {
       const auto refs = ParsePdfRefArray(*kids);
       if (!refs) throw PdfStructureError("a field's /Kids cannot be read");
-      for (const PdfRef kid : *refs) Field(kid, revision, kind, name, depth + 1, count);
+      for (const PdfRef kid : *refs) Field(kid, revision, kind, name, depth + 1);
     }
     if (kind != "/Sig") return;
     const auto value = field->Get("/V");
@@ -133,6 +138,7 @@ class FieldWalk {
 
   PdfDocument& document_;
   SignatureFields& out_;
+  std::set<PdfPlace> visited_;
 };
 
 }  // namespace

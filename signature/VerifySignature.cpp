@@ -62,6 +62,11 @@ SignatureJudge::SignatureJudge(PdfDocument& document, const TrustStore& trust) {
 
 SignatureJudge::~SignatureJudge() = default;
 
+bool SignatureJudge::WantsBytes() const {
+  return std::any_of(pending_.begin(), pending_.end(),
+                     [](const auto& pending) { return pending->cms && pending->cms->Readable(); });
+}
+
 void SignatureJudge::Feed(std::uint64_t at, const unsigned char* data, std::size_t size) {
   for (const auto& pending : pending_) pending->Feed(at, data, size);
 }

@@ -32,6 +32,10 @@ class SignatureJudge {
   SignatureJudge(const SignatureJudge&) = delete;
   SignatureJudge& operator=(const SignatureJudge&) = delete;
 
+  // Whether a signature waits for the bytes it covers; when none does, the
+  // verdict is known without them.
+  bool WantsBytes() const;
+
   // The file's bytes at offset at, in pieces in order from its start.
   void Feed(std::uint64_t at, const unsigned char* data, std::size_t size);
 

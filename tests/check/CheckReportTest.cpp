@@ -10,6 +10,7 @@
 #include "seal/Validate.h"
 #include "signature/CrcSolver.h"
 #include "signature/SignReport.h"
+#include "support/HostileReports.h"
 #include "support/ScratchDir.h"
 #include "support/signing/SignTestSupport.h"
 
@@ -177,6 +178,84 @@ TEST(CheckReport, OneOpenFileForEveryVerdict) {
   EXPECT_FALSE(replaced.valid);
   EXPECT_EQ(replaced.reason,
             "signature does not match: the document was changed after it was signed");
+}
+
+// Files made to exhaust the reader (see HostileReports.h): each ends with a
+// verdict, the one its structure deserves; what each costs is the hostile
+// benchmark's.
+TEST(CheckReport, FilesMadeToExhaustTheReaderEndWithAVerdict) {
+  namespace hostile = test::hostile;
+  test::ScratchDir scratch;
+  const std::string report = test::Text(test::MakeSealedReport());
+  const std::string structure =
+      "signature does not match: the document's structure cannot be read: ";
+  const std::string too_many_rows =
+      structure + "the cross-reference sections list more objects than the file holds";
+  const std::string more_sections = structure + "more than 64 cross-reference sections";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string reason;  // empty: valid and not signed
+  } cases[] = {
+      {"an xref stream of 64 MiB of zeros claiming 67108863 rows",
+       hostile::HugeXrefStream(report, 67108863, 64 << 20), too_many_rows},
+      {"four of them", hostile::HugeXrefStream(report, 67108863, 64 << 20, 4), too_many_rows},
+      {"a stream of zeros far longer than the rows it claims",
+       hostile::HugeXrefStream(report, 1000, 64 << 20), ""},
+      {"a table claiming 67108863 rows", hostile::HugeTableCount(report, 67108863),
+       structure + "a cross-reference table cannot be read"},
+      {"9,999 kids that are one 3 MB dictionary, seen by 64 revisions",
+       hostile::ManyKids(report, 9999, 3 << 20, 63), ""},
+      {"the same with one revision more", hostile::ManyKids(report, 9999, 1 << 10, 64),
+       more_sections},
+      {"65 sections", hostile::ManySections(report, 64), more_sections},
+      {"64 sections", hostile::ManySections(report, 63), ""},
+      {"kids 20 deep", hostile::DeepKids(report, 20),
+       structure + "the form's fields nest too deep"},
+      {"kids 16 deep", hostile::DeepKids(report, 16), ""},
+      {"10,001 fields", hostile::ManyFields(report, 10001),
+       structure + "the form has more than 10000 fields"},
+      {"an object stream claiming 200,000 objects", hostile::ObjectStreamOf(report, 200000),
+       too_many_rows},
+      {"an object stream of 100 objects", hostile::ObjectStreamOf(report, 100), ""},
+  };
+  const ReportCheckOptions plain{{{}, {}, false}, false};
+  const TrustStore no_trust(plain.trust, 1797100000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReportCheck check =
+        CheckReport(scratch.Write("hostile.pdf", test::Bytes(c.bytes)), plain, no_trust);
+    EXPECT_EQ(check.seal, ValidationReason::kValid);
+    EXPECT_EQ(check.valid, c.reason.empty());
+    EXPECT_EQ(check.reason, c.reason);
+    ASSERT_TRUE(check.signature);
+    EXPECT_EQ(check.signature->status,
+              c.reason.empty() ? SignatureStatus::kNotSigned : SignatureStatus::kMismatch);
+  }
+}
+
+// The seal is checked first: a file without the seal of its bytes is invalid
+// for that reason, and its structure is not looked at.
+TEST(CheckReport, AFileWithoutItsSealIsNotWalked) {
+  test::ScratchDir scratch;
+  const std::string hostile =
+      test::hostile::ManyKids(test::Text(test::MakeSealedReport()), 9999, 1 << 20, 63);
+  std::string mismatch = hostile;
+  mismatch[mismatch.size() - 20] ^= 0x01;
+  std::string no_seal = hostile;
+  no_seal.replace(no_seal.find(std::string(kSealKey)), kSealKey.size(), "/Validatx");
+  const ReportCheckOptions plain{{{}, {}, false}, false};
+  const TrustStore no_trust(plain.trust, 1797100000);
+  for (const auto& [bytes, reason] :
+       {std::pair{mismatch, "seal does not match"}, std::pair{no_seal, "no seal"}}) {
+    const auto [by_path, streamed] =
+        ByPathAndStream(scratch.Write("x.pdf", test::Bytes(bytes)), plain);
+    for (const ReportCheck& check : {by_path, streamed}) {
+      EXPECT_FALSE(check.valid);
+      EXPECT_EQ(check.reason, reason);
+      EXPECT_FALSE(check.signature) << "the structure was walked";
+    }
+  }
 }
 
 }  // namespace

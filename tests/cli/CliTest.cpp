@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <utility>
 
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
+#include "support/SmallFileSystem.h"
 
 namespace {
 
@@ -293,6 +295,55 @@ TEST_F(CliTest, ValidatingAPipeEqualsValidatingTheFile) {
     EXPECT_EQ(from_pipe["verdict"], from_file["verdict"]) << name;
     EXPECT_EQ(from_pipe["reason"], from_file["reason"]) << name;
   }
+}
+
+// Standard input is copied to the temporary folder before it is checked: an
+// endless pipe stops at a bound far above any report, and a copy that cannot
+// be written says so, each with its own reason in the text and in --json.
+TEST_F(CliTest, StandardInputThatCannotBeKeptHasItsOwnReason) {
+  MakeReport("good.pdf");
+  std::optional<fm::test::SmallFileSystem> full;
+  if (::geteuid() == 0) full.emplace("tmpfs");
+  struct Case {
+    const char* what;
+    std::string input;  // the command that feeds standard input
+    std::string tmpdir;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"an endless pipe", "yes frostmark", (dir / "tmp").string(), "larger than any report"},
+      {"a temporary folder that is no folder", "cat good.pdf", "/dev/null",
+       "cannot write to the temporary folder"},
+      {"a report through the pipe", "cat good.pdf", (dir / "tmp").string(), nullptr},
+  };
+  if (full && full->Mounted()) {
+    cases.push_back({"a full temporary folder", "head -c 2000000 /dev/zero", full->path().string(),
+                     "cannot write to the temporary folder"});
+  }
+  fs::create_directory(dir / "tmp");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string command = "cd " + Quoted(dir.string()) + " && " + c.input +
+                                " | env TMPDIR=" + Quoted(c.tmpdir) + " " + Quoted(FROSTMARK_CLI) +
+                                " validate ";
+    const CommandResult text = fm::test::RunCommand(command + "-");
+    const CommandResult json = fm::test::RunCommand(command + "--json -");
+    if (c.reason == nullptr) {
+      EXPECT_EQ(text.status, 0) << text.err;
+      continue;
+    }
+    EXPECT_EQ(text.status, 5);
+    EXPECT_EQ(text.out, "-: The report is invalid!\n");
+    EXPECT_EQ(text.err, "frostmark-cli: -: " + std::string(c.reason) + "\n");
+    EXPECT_EQ(json.status, 5);
+    const auto file = nlohmann::json::parse(json.out)["files"][0];
+    EXPECT_EQ(file["verdict"], "invalid");
+    EXPECT_EQ(file["reason"], c.reason);
+    // Nothing is left in the temporary folder.
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+  }
+  if (::geteuid() != 0) GTEST_SKIP() << "a full temporary folder needs root to mount";
+  if (!full->Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << full->Problem();
 }
 
 TEST_F(CliTest, DeviceChoosesTheIndicatorBySerialNumber) {

@@ -24,6 +24,7 @@
 #include "support/NotTried.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
+#include "support/SmallFileSystem.h"
 
 namespace fm {
 namespace {
@@ -553,39 +554,6 @@ TEST_F(SaveFileTest, AFileThatAppearsWhileSavingIsKept) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"forced.pdf", "new.pdf", "old.pdf"}));
 }
 
-// A small file system of its own, mounted in a scratch folder and unmounted
-// when the object goes: tmpfs, which reserves space, or ext2 on a loop device,
-// which cannot. Needs root; Problem() says why it is not mounted.
-class SmallFileSystem {
- public:
-  explicit SmallFileSystem(const std::string& type) {
-    const std::string at = test::Quoted((scratch_ / "mnt").string());
-    const std::string image = test::Quoted((scratch_ / "image").string());
-    fs::create_directory(scratch_ / "mnt");
-    const std::string command = type == "tmpfs"
-                                    ? "mount -t tmpfs -o size=512k frostmark-full " + at
-                                    : "truncate -s 2M " + image + " && mkfs.ext2 -q -F -m 0 " +
-                                          image + " && mount -t ext2 -o loop " + image + " " + at;
-    const test::CommandResult result = test::RunCommand(command);
-    mounted_ = result.status == 0;
-    problem_ = result.err;
-  }
-  ~SmallFileSystem() {
-    if (mounted_) test::RunCommand("umount " + test::Quoted(path().string()));
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-  bool Mounted() const { return mounted_; }
-  const std::string& Problem() const { return problem_; }
-  fs::path path() const { return scratch_ / "mnt"; }
-
- private:
-  const test::ScratchDir scratch_;
-  bool mounted_ = false;
-  std::string problem_;
-};
-
 // A report with a second hard link is rewritten in place; with the disk full
 // that save fails and both names still show the old report whole, whether the
 // file system could reserve the space or not.
@@ -593,7 +561,7 @@ TEST(SaveFileInPlace, AFullDiskLeavesTheOldFileWhole) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   for (const std::string type : {"tmpfs", "ext2"}) {
     SCOPED_TRACE(type);
-    const SmallFileSystem disk(type);
+    const test::SmallFileSystem disk(type);
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount " << type << " here: " << disk.Problem();
     const fs::path one = disk.path() / "one.pdf", two = disk.path() / "two.pdf";
     const std::string old(8 << 10, 'o'), longer(64 << 10, 'n');
