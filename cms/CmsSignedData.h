@@ -3,7 +3,10 @@
 // signed attributes, signature algorithm and value. Only DER with definite
 // lengths and bounded nesting is read, and only the shape a PDF signature has:
 // detached (no content inside), exactly one signer, signed attributes with one
-// content type (data) and one message digest.
+// content type (data) and one message digest, the signer's digest algorithm
+// alone in the digest algorithms. Nothing is passed over unread: what OpenSSL
+// would decode is decoded too (revocation lists, unsigned attributes), so that
+// nothing is taken that OpenSSL's CMS would refuse.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +37,13 @@ struct CmsSignedData {
   int algorithm = 0;             // and of its signature algorithm
   DerElement signed_attributes;  // [0] IMPLICIT SET OF Attribute, as it stands
   DerElement message_digest;     // the messageDigest attribute's OCTET STRING
-  DerElement signature;          // the signature value's OCTET STRING
+  // A signing certificate attribute's hash of the signer's certificate, and
+  // the NID of its digest; 0 when no such attribute is signed.
+  int certificate_hash_digest = 0;
+  DerElement certificate_hash;
+  DerElement signature;  // the signature value's OCTET STRING
+  // [1] IMPLICIT SET OF Attribute, not signed; length 0 when there is none.
+  DerElement unsigned_attributes;
 
   // An element's whole encoding, and its contents alone.
   std::span<const unsigned char> Whole(const DerElement& e) const {

@@ -4,11 +4,13 @@
 // the signer's chain judged by the run's trust.
 #include "cms/VerifyCms.h"
 
+#include <openssl/core_names.h>
 #include <openssl/objects.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "cms/CmsSignedData.h"
 
@@ -49,6 +51,27 @@ bool Fits(int algorithm, int digest, const EVP_PKEY* key) {
   return false;
 }
 
+// "EC secp256k1" when key is not one PDF readers verify: RSA, or ECDSA on
+// the NIST curves P-256, P-384 and P-521 (the keys weaker than wanted among
+// them are judged by the trust); empty when it is.
+std::string UnverifiableKey(const EVP_PKEY* key) {
+  if (EVP_PKEY_is_a(key, "RSA")) return {};
+  if (EVP_PKEY_is_a(key, "EC")) {
+    char curve[80] = {};
+    if (EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, curve, sizeof curve,
+                                       nullptr) != 1) {
+      TakeOpenSslError();
+      return "EC with explicit parameters";
+    }
+    for (const char* known : {"prime256v1", "secp384r1", "secp521r1"}) {
+      if (std::strcmp(curve, known) == 0) return {};
+    }
+    return std::string("EC ") + curve;
+  }
+  const char* type = EVP_PKEY_get0_type_name(key);
+  return type != nullptr ? type : "unknown";
+}
+
 bool SameBytes(std::span<const unsigned char> a, const unsigned char* b, std::size_t size) {
   return a.size() == size && std::memcmp(a.data(), b, size) == 0;
 }
@@ -87,13 +110,13 @@ struct CmsCheck::Parsed {
 CmsCheck::CmsCheck(std::vector<unsigned char> der, const TrustStore& trust)
     : trust_(trust), parsed_(std::make_unique<Parsed>()) {
   check_.status = SignatureStatus::kMismatch;
-  if (const char* problem = Read(std::move(der))) {
-    check_.problem = problem;
+  if (std::string problem = Read(std::move(der)); !problem.empty()) {
+    check_.problem = std::move(problem);
     digest_.reset();
   }
 }
 
-const char* CmsCheck::Read(std::vector<unsigned char> der) {
+std::string CmsCheck::Read(std::vector<unsigned char> der) {
   const CmsSignedData& cms = parsed_->cms;
   if (const char* problem = ReadCmsSignedData(std::move(der), &parsed_->cms)) return problem;
   parsed_->carried.reset(sk_X509_new_null());
@@ -110,14 +133,28 @@ const char* CmsCheck::Read(std::vector<unsigned char> der) {
   if (!parsed_->signer) return "the signer's certificate is missing";
   check_.subject = parsed_->signer->subject;
   check_.fingerprint = parsed_->signer->fingerprint;
-  if (!Fits(cms.algorithm, cms.digest, X509_get0_pubkey(parsed_->signer->certificate.get())))
-    return "the signature's algorithm is not supported";
+  const EVP_PKEY* key = X509_get0_pubkey(parsed_->signer->certificate.get());
+  if (key == nullptr) return "the signer's key cannot be read";
+  if (const std::string kind = UnverifiableKey(key); !kind.empty())
+    return "the signer's key is not one PDF readers verify (" + kind +
+           "; RSA or ECDSA on P-256, P-384 or P-521 is needed)";
+  if (!Fits(cms.algorithm, cms.digest, key)) return "the signature's algorithm is not supported";
+  if (cms.certificate_hash_digest != 0) {
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (X509_digest(parsed_->signer->certificate.get(),
+                    EVP_get_digestbynid(cms.certificate_hash_digest), hash, &size) != 1 ||
+        !SameBytes(cms.Contents(cms.certificate_hash), hash, size)) {
+      TakeOpenSslError();
+      return "the signature's signing certificate attribute names another certificate";
+    }
+  }
   digest_.reset(EVP_MD_CTX_new());
   if (!digest_ || EVP_DigestInit_ex(digest_.get(), DigestOf(cms.digest), nullptr) != 1) {
     TakeOpenSslError();
     return "the signature's digest algorithm is not supported";
   }
-  return nullptr;
+  return {};
 }
 
 CmsCheck::~CmsCheck() = default;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <ctime>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "crypto/OpenSsl.h"
@@ -40,7 +41,7 @@ class CmsCheck {
  private:
   struct Parsed;
   // Reads the CMS and sets up the digest; the problem when it cannot.
-  const char* Read(std::vector<unsigned char> der);
+  std::string Read(std::vector<unsigned char> der);
 
   const TrustStore& trust_;
   SignatureCheck check_;

@@ -2,10 +2,13 @@
 // bytes hold, it must end without a crash, in bounded memory, give the same
 // state twice, never call signed a file with a byte appended after what a
 // signature covers, and call signed only what OpenSSL's own CMS verification
-// takes too.
+// takes too, in DER (OpenSSL encodes it back the same), with a key PDF readers
+// verify.
 #include <openssl/cms.h>
+#include <openssl/core_names.h>
 #include <openssl/err.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,36 @@ fm::SignatureCheck Check(std::string_view bytes) {
   return fm::CheckSignatureBytes(bytes, trust);
 }
 
+// Whether der (a signature's contents, zero padding after it) is DER: OpenSSL
+// encodes what it decoded from it the same.
+bool IsDer(CMS_ContentInfo* cms, const std::vector<unsigned char>& der) {
+  unsigned char* encoded = nullptr;
+  const int size = i2d_CMS_ContentInfo(cms, &encoded);
+  const bool same =
+      size > 0 && static_cast<std::size_t>(size) <= der.size() &&
+      std::equal(encoded, encoded + size, der.begin()) &&
+      std::all_of(der.begin() + size, der.end(), [](unsigned char b) { return b == 0; });
+  OPENSSL_free(encoded);
+  return same;
+}
+
+// Whether the signer's key (after CMS_verify) is one PDF readers verify: RSA,
+// or ECDSA on P-256, P-384 or P-521.
+bool PdfReadersVerify(CMS_ContentInfo* cms) {
+  STACK_OF(X509)* signers = CMS_get0_signers(cms);
+  const EVP_PKEY* key =
+      sk_X509_num(signers) == 1 ? X509_get0_pubkey(sk_X509_value(signers, 0)) : nullptr;
+  sk_X509_free(signers);
+  if (key == nullptr) return false;
+  if (EVP_PKEY_is_a(key, "RSA")) return true;
+  char curve[80] = {};
+  return EVP_PKEY_is_a(key, "EC") &&
+         EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, curve, sizeof curve,
+                                        nullptr) == 1 &&
+         (std::string_view(curve) == "prime256v1" || std::string_view(curve) == "secp384r1" ||
+          std::string_view(curve) == "secp521r1");
+}
+
 // Whether OpenSSL verifies each signature of a file the check called signed
 // over the bytes it covers (its signer's certificate not judged).
 bool OpenSslVerifiesAll(std::string_view bytes) {
@@ -36,7 +69,8 @@ bool OpenSslVerifiesAll(std::string_view bytes) {
     fm::BioPtr data(BIO_new_mem_buf(covered.data(), static_cast<int>(covered.size())));
     const bool ok = cms && data &&
                     CMS_verify(cms.get(), nullptr, nullptr, data.get(), nullptr,
-                               CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) == 1;
+                               CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) == 1 &&
+                    IsDer(cms.get(), sig.der) && PdfReadersVerify(cms.get());
     ERR_clear_error();
     if (!ok) return false;
   }
@@ -60,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   if (first.status == fm::SignatureStatus::kSigned && !OpenSslVerifiesAll(bytes)) {
-    std::fprintf(stderr, "signed, but OpenSSL does not verify it\n");
+    std::fprintf(stderr,
+                 "signed, but OpenSSL does not verify it (in DER, by a key PDF readers verify)\n");
     std::abort();
   }
   return 0;

@@ -2,6 +2,7 @@
 #include "identity/SigningIdentity.h"
 
 #include <openssl/bn.h>
+#include <openssl/core_names.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509v3.h>
@@ -231,7 +232,20 @@ void CheckPkcs12Iterations(const PKCS12* p12) {
   TakeOpenSslError();
 }
 
-// Whether a trial signature by signer is one the verifier calls signed.
+// The key's kind as people name it: "RSA", "EC secp256k1".
+std::string KeyKind(const EVP_PKEY* key) {
+  const char* type = EVP_PKEY_get0_type_name(key);
+  std::string kind = type != nullptr ? type : "unknown";
+  char curve[80] = {};
+  if (EVP_PKEY_is_a(key, "EC") && EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME,
+                                                                 curve, sizeof curve, nullptr) == 1)
+    kind += std::string(" ") + curve;
+  TakeOpenSslError();
+  return kind;
+}
+
+// Whether a trial signature by signer is one the verifier calls signed: the
+// verifier takes only the keys and shapes PDF readers verify.
 bool SignsVerifiably(const SigningKey& signer) {
   constexpr std::string_view kTrial = "trial";
   try {
@@ -252,11 +266,10 @@ void CheckUsableKey(const SigningKey& signer, const char* where) {
   if (const std::string weak = WeakKeyText(signer.key.get()); !weak.empty())
     throw SigningError(std::string(where) + " holds a weak key (" + weak +
                        "): at least RSA-2048 or P-256 is needed");
-  if (!SignsVerifiably(signer)) {
-    const char* type = EVP_PKEY_get0_type_name(signer.key.get());
+  if (!SignsVerifiably(signer))
     throw SigningError(std::string(where) + " holds a key that reports cannot be signed with (" +
-                       (type != nullptr ? type : "unknown") + "): use an RSA or ECDSA key");
-  }
+                       KeyKind(signer.key.get()) +
+                       "): use an RSA key or an ECDSA key on P-256, P-384 or P-521");
 }
 
 std::string IdentityText(const SigningKey& signer) {

@@ -5,6 +5,8 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
+
 namespace fm {
 namespace {
 
@@ -46,9 +48,50 @@ bool BoundIssuer(X509* cert) {
   return names;
 }
 
+// Whether name lies within base: base's relative names begin name's, as
+// OpenSSL matches a directory name against a name constraint.
+bool WithinName(const X509_NAME* base, const X509_NAME* name) {
+  const int count = X509_NAME_entry_count(base);
+  if (count == 0 || count > X509_NAME_entry_count(name)) return false;
+  // A name cut inside one relative name is not within.
+  if (count < X509_NAME_entry_count(name) &&
+      X509_NAME_ENTRY_set(X509_NAME_get_entry(name, count)) ==
+          X509_NAME_ENTRY_set(X509_NAME_get_entry(name, count - 1)))
+    return false;
+  OpenSslPtr<X509_NAME, X509_NAME_free> head(X509_NAME_new());
+  if (!head) return false;
+  for (int i = 0; i < count; ++i) {
+    const X509_NAME_ENTRY* entry = X509_NAME_get_entry(name, i);
+    const bool same_rdn = i > 0 && X509_NAME_ENTRY_set(entry) ==
+                                       X509_NAME_ENTRY_set(X509_NAME_get_entry(name, i - 1));
+    if (X509_NAME_add_entry(head.get(), entry, -1, same_rdn ? -1 : 0) != 1) return false;
+  }
+  return X509_NAME_cmp(head.get(), base) == 0;
+}
+
+// Whether cert's issuing is bound by name constraints of any kind.
+bool Constrained(X509* cert) {
+  OpenSslPtr<NAME_CONSTRAINTS, NAME_CONSTRAINTS_free> constraints(static_cast<NAME_CONSTRAINTS*>(
+      X509_get_ext_d2i(cert, NID_name_constraints, nullptr, nullptr)));
+  TakeOpenSslError();
+  return constraints &&
+         (constraints->permittedSubtrees != nullptr || constraints->excludedSubtrees != nullptr);
+}
+
+void FreeCertificates(STACK_OF(X509) * certificates) { sk_X509_pop_free(certificates, X509_free); }
+using Certificates = OpenSslPtr<STACK_OF(X509), FreeCertificates>;
+
+// Whether chain holds cert.
+bool Holds(STACK_OF(X509) * chain, X509* cert) {
+  for (int i = 0; i < sk_X509_num(chain); ++i) {
+    if (X509_cmp(sk_X509_value(chain, i), cert) == 0) return true;
+  }
+  return false;
+}
+
 // Whether the signer claims a name the anchor stands for without being its
-// own: the anchor's subject on another key, or a name a bound issuer may issue
-// for on a certificate it did not issue.
+// own: the anchor's subject on another key, or a name within a bound issuer's
+// names on a certificate that issuer did not issue.
 bool ClaimsNameOf(X509* anchor, X509* signer) {
   const X509_NAME* subject = X509_get_subject_name(signer);
   if (X509_NAME_cmp(X509_get_subject_name(anchor), subject) == 0 &&
@@ -60,13 +103,26 @@ bool ClaimsNameOf(X509* anchor, X509* signer) {
   bool named = false;
   for (int i = 0; i < sk_GENERAL_SUBTREE_num(constraints->permittedSubtrees); ++i) {
     const GENERAL_NAME* base = sk_GENERAL_SUBTREE_value(constraints->permittedSubtrees, i)->base;
-    named =
-        named || (base->type == GEN_DIRNAME && X509_NAME_cmp(base->d.directoryName, subject) == 0);
+    named = named || (base->type == GEN_DIRNAME && WithinName(base->d.directoryName, subject));
   }
+  if (!named) return false;
   const bool issued = X509_check_issued(anchor, signer) == X509_V_OK &&
                       X509_verify(signer, X509_get0_pubkey(anchor)) == 1;
   TakeOpenSslError();
-  return named && !issued;
+  return !issued;
+}
+
+// Whether a certificate of chain below one whose issuing is bound by name
+// constraints has an empty subject: OpenSSL checks no directory name for it,
+// and it is taken as outside those names.
+bool NamelessUnderConstraint(STACK_OF(X509) * chain) {
+  for (int i = sk_X509_num(chain) - 1; i > 0; --i) {
+    if (!Constrained(sk_X509_value(chain, i))) continue;
+    for (int k = 0; k < i; ++k) {
+      if (X509_NAME_entry_count(X509_get_subject_name(sk_X509_value(chain, k))) == 0) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -211,13 +267,14 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
   const Anchors& anchors = Loaded();
 
   // Checks the chain from signer to an anchor of store at the run's time; the
-  // anchor it ends in, or OpenSSL's reason.
-  auto verify = [&](X509_STORE* store, STACK_OF(X509) * untrusted, X509 * *anchor) {
+  // chain it found (signer first, the anchor last), or OpenSSL's reason.
+  auto verify = [&](X509_STORE* store, STACK_OF(X509) * untrusted) {
+    Certificates chain;
     X509StoreCtxPtr ctx(X509_STORE_CTX_new());
     if (!store || !ctx || X509_STORE_CTX_init(ctx.get(), store, signer, untrusted) != 1) {
       check.problem = "the trust store cannot be set up: " + TakeOpenSslError();
       check.settled = false;
-      return false;
+      return chain;
     }
     // An anchor need not be a root: the auditor's issuer may be one.
     X509_STORE_CTX_set_flags(ctx.get(), X509_V_FLAG_PARTIAL_CHAIN);
@@ -225,16 +282,12 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
     X509_STORE_CTX_set_time(ctx.get(), 0, now_);
     // Issuers' keys of at least 112 bits of strength (RSA 2048, P-224 and up).
     X509_VERIFY_PARAM_set_auth_level(X509_STORE_CTX_get0_param(ctx.get()), 2);
-    const bool ok = X509_verify_cert(ctx.get()) == 1;
-    if (ok) {
-      STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx.get());
-      *anchor = sk_X509_value(chain, sk_X509_num(chain) - 1);
-      X509_up_ref(*anchor);
-    } else {
+    if (X509_verify_cert(ctx.get()) == 1)
+      chain.reset(X509_STORE_CTX_get1_chain(ctx.get()));
+    else
       check.problem = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
-    }
     TakeOpenSslError();
-    return ok;
+    return chain;
   };
   auto trusted_by = [&](X509* anchor, std::string source) {
     check.trusted = true;
@@ -247,31 +300,41 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
   for (std::size_t i = 0; i < anchors.own.size(); ++i) {
     const TrustAnchor& anchor = anchors.own[i];
     if (X509_cmp(anchor.certificate.get(), signer) != 0) continue;
-    X509* top = nullptr;
-    if (verify(anchors.alone[i].get(), nullptr, &top))
+    if (verify(anchors.alone[i].get(), nullptr))
       trusted_by(anchor.certificate.get(), anchor.source);
-    X509_free(top);
     return check;
   }
 
-  X509* top = nullptr;
-  if (verify(Issuers(), carried, &top)) {
-    std::string source = "the system's certificate store";
-    for (const TrustAnchor& anchor : anchors.own) {
-      if (X509_cmp(anchor.certificate.get(), top) == 0) source = anchor.source;
-    }
-    trusted_by(top, std::move(source));
-    X509_free(top);
-    return check;
-  }
-  // A name the auditor trusts, on another key: said in those words, whatever
-  // else is wrong.
+  const Certificates chain = verify(Issuers(), carried);
+  // A chain through an issuer the auditor trusts stays within its names. Any
+  // other (to a CA of the system's store, or none) that claims a name the
+  // auditor trusts, on another key, is said in those words, whatever else is
+  // wrong.
+  const bool through_own =
+      chain && std::any_of(anchors.own.begin(), anchors.own.end(), [&](const TrustAnchor& anchor) {
+        return Holds(chain.get(), anchor.certificate.get());
+      });
   for (const TrustAnchor& anchor : anchors.own) {
+    if (through_own) break;
     if (ClaimsNameOf(anchor.certificate.get(), signer)) {
       check.problem =
           "a trusted certificate has this subject, but the signature is made with another key";
       return check;
     }
+  }
+  if (chain && NamelessUnderConstraint(chain.get())) {
+    check.problem =
+        "the signer's certificate has no subject, and its issuer may issue only within names";
+    return check;
+  }
+  if (chain) {
+    X509* top = sk_X509_value(chain.get(), sk_X509_num(chain.get()) - 1);
+    std::string source = "the system's certificate store";
+    for (const TrustAnchor& anchor : anchors.own) {
+      if (X509_cmp(anchor.certificate.get(), top) == 0) source = anchor.source;
+    }
+    trusted_by(top, std::move(source));
+    return check;
   }
   if (anchors.empty) check.problem = "no certificate is trusted (" + check.problem + ")";
   // What could have made it trusted but was refused is said with the fix.

@@ -11,9 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "identity/SigningIdentity.h"
+#include "platform/Hex.h"
 #include "seal/Validate.h"
+#include "signature/SignReport.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
+#include "support/signing/CertificateMint.h"
+#include "support/signing/DerTree.h"
 #include "support/signing/SignTestSupport.h"
 
 namespace {
@@ -34,6 +38,22 @@ class SigningCliTest : public ::testing::Test {
   }
   fm::test::ScratchDir scratch;
 };
+
+// text with the signature in its /Contents changed by edit (its tree) and
+// padded with zeros as it was.
+template <class Edit>
+std::string ChangeSignature(std::string text, Edit edit) {
+  const auto der = fm::test::ExtractSignature({text.begin(), text.end()}).der;
+  const std::size_t at = text.find(fm::HexBytesUpper(der));
+  const std::size_t end = text.find('>', at);
+  fm::test::DerTree cms = fm::test::ParseDer(der);
+  edit(cms[1][0]);  // the SignedData
+  std::string hex = fm::HexBytesUpper(cms.Encode());
+  if (hex.size() > end - at) throw std::runtime_error("no room in /Contents");
+  hex.resize(end - at, '0');
+  text.replace(at, hex.size(), hex);
+  return text;
+}
 
 TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
   ASSERT_EQ(Cli("report --simulate builtin -o plain.pdf").status, 0);
@@ -164,8 +184,9 @@ TEST_F(SigningCliTest, AnIdentityThatCannotBeUsedWritesNothing) {
   EXPECT_EQ(Cli("report --simulate builtin -o r.pdf --no-sign").status, 0);
 }
 
-// Changes after signing, made so that the seal still holds, through the real
-// program: invalid by path and on standard input alike.
+// Changes after signing, made so that the seal still holds, and signatures no
+// PDF reader verifies, through the real program: invalid by path and on
+// standard input alike.
 TEST_F(SigningCliTest, AChangeAfterSigningIsInvalidByPathAndOnStandardInput) {
   ASSERT_EQ(Cli("signing create --subject 'CN=Cold room 3,O=Example' --days 30").status, 0);
   ASSERT_EQ(Cli("report --simulate builtin -o signed.pdf").status, 0);
@@ -187,6 +208,22 @@ TEST_F(SigningCliTest, AChangeAfterSigningIsInvalidByPathAndOnStandardInput) {
   appended += "xref\n0 1\n0000000000 65535 f\r\n90 1\n" + std::string(row) +
               "trailer\n<< /Size 91 /Root 1 0 R /Prev " + prev + " >>\nstartxref\n" +
               std::to_string(xref) + "\n%%EOF\n";
+  // What is not signed in the signature: its list of digest algorithms named
+  // another, junk for revocation lists.
+  const std::string digests = ChangeSignature(text, [](fm::test::DerTree& signed_data) {
+    signed_data[1][0][0].content.back() ^= 0x03;  // SHA-256 (…2.1) to SHA-384 (…2.2)
+  });
+  const std::string crls = ChangeSignature(text, [](fm::test::DerTree& signed_data) {
+    signed_data.children.insert(
+        signed_data.children.end() - 1,
+        fm::test::DerNode(0xA1, {fm::test::DerLeaf(0x04, {'j', 'u', 'n', 'k'})}));
+  });
+  // A key no PDF reader verifies, which signing import refuses.
+  const auto secp256k1 = fm::SignSealedReport(
+      fm::test::MakeSealedReport(),
+      fm::test::MintCertificate({"CN=Cold room 3,O=Example", std::time(nullptr) - 86400,
+                                 std::time(nullptr) + 86400, false, "", nullptr, "secp256k1"}),
+      std::time(nullptr) - 60);
   // A /ByteRange renamed by an escape after the title changed, sealed anew.
   std::string escaped = text;
   escaped.replace(escaped.rfind("/ByteRange"), 10, "/Byte#52ange");
@@ -202,14 +239,20 @@ TEST_F(SigningCliTest, AChangeAfterSigningIsInvalidByPathAndOnStandardInput) {
       {"escaped.pdf", escaped,
        "the document's structure cannot be read: no cross-reference at a startxref or /Prev "
        "offset"},
+      {"digests.pdf", digests, "the signature's digest algorithms are not the signer's"},
+      {"crls.pdf", crls, "the signature carries revocation information of another kind"},
+      {"secp256k1.pdf",
+       {secp256k1.begin(), secp256k1.end()},
+       "the signer's key is not one PDF readers verify (EC secp256k1; RSA or ECDSA on P-256, "
+       "P-384 or P-521 is needed)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());
-    if (std::string(c.name) == "escaped.pdf")
-      fm::test::Reseal(bytes);
-    else
+    if (std::string(c.name) == "update.pdf" || std::string(c.name) == "padded.pdf")
       fm::test::KeepSeal(bytes, validator.Crc());
+    else
+      fm::test::Reseal(bytes);
     std::ofstream(scratch / c.name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

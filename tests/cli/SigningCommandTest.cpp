@@ -263,6 +263,12 @@ TEST_F(SigningCommandTest, ImportTakesAChainAndRefusesKeysItCannotStandBehind) {
     const char* refusal;
   } cases[] = {{"rsa:1024", "a weak key (RSA 1024 bits): at least RSA-2048 or P-256 is needed"},
                {"ed25519", "a key that reports cannot be signed with (ED25519"},
+               // Signs, but no PDF reader verifies it.
+               {"ec -pkeyopt ec_paramgen_curve:secp256k1",
+                "a key that reports cannot be signed with (EC secp256k1): use an RSA key or an "
+                "ECDSA key on P-256, P-384 or P-521"},
+               {"ec -pkeyopt ec_paramgen_curve:P-224",
+                "a weak key (EC 224 bits): at least RSA-2048 or P-256 is needed"},
                // Signs, but every report it signed would be broken.
                {"RSA-PSS -pkeyopt rsa_keygen_bits:2048",
                 "a key that reports cannot be signed with (RSA-PSS"}};

@@ -96,6 +96,89 @@ TEST_F(TrustCliTest, ATrustedOrganisationCannotSignInAnothersName) {
       << loose.out;
 }
 
+// An auditor trusts a one-time issuer, bound to its signer's name, by --trust
+// or a trust folder, with the system's store or without. No CA of the system's
+// store can sign in the names that issuer stands for, and the issuer itself
+// cannot slip a certificate without a name past its constraint.
+TEST_F(TrustCliTest, NameClaimsAndConstraintsHoldUnderEveryTrustOption) {
+  const std::string name = "CN=Cold room 3,O=Example Logistics";
+  const SigningKey issuer =
+      MintCertificate({name + ",OU=One-time issuer", Now() - kYear, Now() + 5 * kYear, true, name});
+  const SigningKey root =
+      MintCertificate({"CN=Stand-in Root CA,O=Nowhere", Now() - kYear, Now() + 5 * kYear, true});
+  std::ofstream(scratch / "bundle.pem") << fm::CertificatePem(root.certificate.get());
+  std::ofstream(scratch / "issuer.pem") << fm::CertificatePem(issuer.certificate.get());
+  const auto mint = [&](const std::string& subject, const SigningKey& by, const char* file) {
+    CertificateSpec spec{subject, Now() - kYear, Now() + kYear, false, "", &by};
+    if (subject.empty()) spec.alt_name = "email:cold-room-3@example.com";
+    Sign(MintCertificate(spec), Now() - 60, file);
+  };
+  mint(name, issuer, "genuine");
+  mint(name, root, "public-name");
+  mint(name + ",OU=One-time issuer", root, "public-issuer");
+  mint(name + ",OU=Lab", root, "public-within");
+  mint("", issuer, "nameless");
+  mint("CN=Mail user,O=Anywhere", root, "mail");
+
+  fs::create_directories(scratch / "data" / "frostmark" / "trusted");
+  const fs::path folder_copy = scratch / "data" / "frostmark" / "trusted" / "issuer.pem";
+  fs::copy_file(scratch / "issuer.pem", folder_copy);
+  for (const char* made :
+       {"data", "data/frostmark", "data/frostmark/trusted", "data/frostmark/trusted/issuer.pem"})
+    fs::permissions(scratch / made, fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+
+  constexpr const char* kClaim =
+      "a trusted certificate has this subject, but the signature is made with another key";
+  constexpr const char* kNameless =
+      "the signer's certificate has no subject, and its issuer may issue only within names";
+  const struct {
+    const char* options;
+    std::string source;  // where the issuer is found
+    bool system;
+  } trusts[] = {
+      {"--trust issuer.pem --system-trust", "issuer.pem", true},
+      {"--system-trust", folder_copy.string(), true},
+      {"--trust issuer.pem", "issuer.pem", false},
+      {"", folder_copy.string(), false},
+  };
+  for (const auto& trust : trusts) {
+    SCOPED_TRACE(trust.options);
+    const struct {
+      const char* file;
+      const char* state;
+      std::string problem_or_source;  // the problem, or for a trusted one its source
+    } cases[] = {
+        {"genuine", "trusted", trust.source},
+        {"public-name", "not trusted", kClaim},
+        {"public-issuer", "not trusted", kClaim},
+        {"public-within", "not trusted", kClaim},
+        {"nameless", "not trusted", kNameless},
+        {"mail", trust.system ? "trusted" : "not trusted",
+         trust.system ? "the system's certificate store" : ""},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file);
+      const std::string file = std::string(c.file) + ".pdf";
+      const CommandResult json =
+          Cli("validate --json " + std::string(trust.options) + " " + file, "bundle.pem");
+      ASSERT_EQ(json.status, 0) << json.out << json.err;
+      const auto signature = nlohmann::json::parse(json.out)["files"][0]["signature"];
+      EXPECT_EQ(signature["state"], c.state) << json.out;
+      if (signature["trusted"] == true)
+        EXPECT_EQ(signature["anchor"]["source"], c.problem_or_source);
+      else if (!c.problem_or_source.empty())
+        EXPECT_EQ(signature["problem"], c.problem_or_source);
+      else
+        EXPECT_NE(signature["problem"], kClaim);
+      EXPECT_EQ(Cli("validate --require-signature " + std::string(trust.options) + " " + file,
+                    "bundle.pem")
+                    .status,
+                std::string(c.state) == "trusted" ? 0 : 5);
+    }
+  }
+}
+
 TEST_F(TrustCliTest, TrustIsRestrictedToWhatIsNamed) {
   const SigningKey root =
       MintCertificate({"CN=Stand-in Root CA,O=Nowhere", Now() - kYear, Now() + 5 * kYear, true});

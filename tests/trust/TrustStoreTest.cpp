@@ -175,16 +175,17 @@ TEST_F(TrustStoreTest, CertificatesAreJudgedAtTheTimeOfValidation) {
   EXPECT_TRUE(Check(current, kNow, {&current}).trusted);
 }
 
+// (Curves weaker than P-256 are not among those PDF readers verify: such a
+// signature is broken, not weak; sign/VerifyCmsTest.cpp.)
 TEST_F(TrustStoreTest, WeakKeysAreNamed) {
-  for (const char* kind : {"RSA-1024", "P-224"}) {
-    SCOPED_TRACE(kind);
-    const SigningKey weak = test::MintCertificate(
-        {"CN=Weak,O=Example", kNow - kYear, kNow + kYear, false, "", nullptr, kind});
-    const SignatureCheck check = Check(weak, kNow - 60, {&weak});
-    EXPECT_EQ(check.status, SignatureStatus::kSigned);
-    EXPECT_FALSE(check.trusted);
-    EXPECT_EQ(check.problem.find("the signer's key is weak ("), 0u) << check.problem;
-  }
+  const SigningKey weak = test::MintCertificate(
+      {"CN=Weak,O=Example", kNow - kYear, kNow + kYear, false, "", nullptr, "RSA-1024"});
+  const SignatureCheck check = Check(weak, kNow - 60, {&weak});
+  EXPECT_EQ(check.status, SignatureStatus::kSigned);
+  EXPECT_FALSE(check.trusted);
+  EXPECT_EQ(check.problem,
+            "the signer's key is weak (RSA 1024 bits; at least RSA 2048 bits or "
+            "P-256 is needed)");
   const SigningKey strong = test::MintCertificate(
       {"CN=Strong,O=Example", kNow - kYear, kNow + kYear, false, "", nullptr, "RSA-2048"});
   EXPECT_TRUE(Check(strong, kNow - 60, {&strong}).trusted);

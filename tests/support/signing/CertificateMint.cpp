@@ -14,9 +14,10 @@ void Check(bool ok, const char* what) {
 
 EvpPkeyPtr MakeKey(const std::string& kind) {
   EVP_PKEY* key = nullptr;
-  if (kind == "P-256" || kind == "P-224" || kind == "P-384")
+  if (kind == "P-256" || kind == "P-224" || kind == "P-384" || kind == "P-521" ||
+      kind == "secp256k1")
     key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", kind.c_str());
-  else if (kind == "RSA-1024" || kind == "RSA-2048")
+  else if (kind.rfind("RSA-", 0) == 0)
     key =
         EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(std::stoi(kind.substr(4))));
   Check(key != nullptr, "key");
@@ -73,6 +74,7 @@ SigningKey MintCertificate(const CertificateSpec& spec) {
                     : "critical,digitalSignature,nonRepudiation");
   Extension(cert, issuer, NID_subject_key_identifier, "hash");
   if (spec.issuer != nullptr) Extension(cert, issuer, NID_authority_key_identifier, "keyid");
+  if (!spec.alt_name.empty()) Extension(cert, issuer, NID_subject_alt_name, spec.alt_name.c_str());
   if (!spec.permitted_name.empty()) {
     OpenSslPtr<NAME_CONSTRAINTS, NAME_CONSTRAINTS_free> constraints(NAME_CONSTRAINTS_new());
     constraints->permittedSubtrees = sk_GENERAL_SUBTREE_new_null();

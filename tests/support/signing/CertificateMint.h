@@ -28,7 +28,8 @@ struct CertificateSpec {
   bool ca = false;                     // CA:TRUE, path length 0, may sign certificates
   std::string permitted_name;          // a CA's permitted directory name; empty: none
   const SigningKey* issuer = nullptr;  // null: self-signed
-  std::string key = "P-256";           // "P-256", "P-224", "P-384", "RSA-1024", "RSA-2048"
+  std::string key = "P-256";           // "P-256", "P-224", "P-384", "P-521", "secp256k1", "RSA-…"
+  std::string alt_name;  // subjectAltName as OpenSSL writes it ("email:…"); empty: none
 };
 
 // A new key and its certificate as the request describes, the issuer's certificate in
