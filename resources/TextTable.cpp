@@ -105,6 +105,14 @@ constexpr TextTableEntry kTexts[] = {
     // started (hid_init failed), so no indicator could be looked for.
     {"IDS_76", "Не удалось запустить службу USB HID системы: индикатор невозможно найти.",
      "The system's USB HID service could not be started: no indicator can be found."},
+    // A signing identity is stored, yet the report was made unsigned: its
+    // indicator is simulated. Told once the report is saved; not an error.
+    {"IDS_450", "Отчет не подписан: он сделан по имитации индикатора, а не по измерению.",
+     "The report is not signed: it was made from a simulated indicator, not a measurement."},
+    // Beneath the verdict on a report whose document information says it was
+    // made from a simulated indicator.
+    {"IDS_451", "Сделан по имитации индикатора — не измерение",
+     "Made from a simulated indicator — not a measurement"},
 };
 
 }  // namespace

@@ -16,6 +16,10 @@
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
 
+// The reports these tests make come from the simulated indicator: validate
+// says so beneath the verdict of each.
+#define SIMULATED_LINE(name) name ": Made from a simulated indicator — not a measurement\n"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,7 +110,7 @@ TEST_F(CliTest, Conventions) {
        "frostmark-cli: -q: not found\n"},
       {{"validate", "good.pdf", "-"},
        5,
-       "good.pdf: Validation successfull!\n-: The report",
+       "good.pdf: Validation successfull!\n" SIMULATED_LINE("good.pdf") "-: The report",
        "frostmark-cli: -: no seal\n"},
       {{"report", "--simulate=builtin", "--output=r1.pdf"}, 0, "r1.pdf\n", ""},
       {{"report", "-or2.pdf", "--simulate", "builtin"}, 0, "r2.pdf\n", ""},
@@ -264,9 +268,9 @@ TEST_F(CliTest, ValidateJsonForEveryKindOfOperand) {
   const CommandResult text = Cli({"validate", "good.pdf", odd, "folder"}, dir);
   EXPECT_EQ(text.status, 5);
   EXPECT_EQ(text.out,
-            "good.pdf: Validation successfull!\n"
-            "line\\nbreak \\377.pdf: Validation successfull!\n"
-            "folder: The report is invalid!\n");
+            "good.pdf: Validation successfull!\n" SIMULATED_LINE("good.pdf")
+            "line\\nbreak \\377.pdf: Validation successfull!\n" SIMULATED_LINE(
+                "line\\nbreak \\377.pdf") "folder: The report is invalid!\n");
   EXPECT_EQ(text.err, "frostmark-cli: folder: not a regular file\n");
 }
 
@@ -326,8 +330,10 @@ TEST_F(CliTest, ADumpCannotBeForgedByTheSerialNumber) {
 
 TEST_F(CliTest, LanguageFromTheOptionOrTheEnvironment) {
   MakeReport("good.pdf");
-  const std::string english = "good.pdf: Validation successfull!\n",
-                    russian = "good.pdf: Валидация пройдена успешно!\n";
+  const std::string english = "good.pdf: Validation successfull!\n" SIMULATED_LINE("good.pdf"),
+                    russian =
+                        "good.pdf: Валидация пройдена успешно!\n"
+                        "good.pdf: Сделан по имитации индикатора — не измерение\n";
   // The tests run under LC_ALL=C and LANG=C.
   const struct {
     const char* env;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../sign/CertificateMint.h"
+#include "../sign/SignTestSupport.h"
 #include "sign/SignReport.h"
 #include "sign/SigningIdentity.h"
 #include "support/RunCommand.h"
@@ -29,9 +30,8 @@ class TrustCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(scratch / "empty");
-    ASSERT_EQ(Cli("report --simulate builtin --no-sign -o plain.pdf").status, 0);
-    std::ifstream in(scratch / "plain.pdf", std::ios::binary);
-    sealed_.assign(std::istreambuf_iterator<char>(in), {});
+    // A measured indicator's report (a simulated one's is never signed).
+    sealed_ = fm::test::MakeSealedReport();
   }
 
   // frostmark-cli in the scratch folder, with its own data folder and a
