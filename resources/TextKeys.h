@@ -102,5 +102,7 @@ inline constexpr const char* kIdsViolationFixed = "IDS_69";
 inline constexpr const char* kIdsMeasurementSettings = "IDS_61";
 inline constexpr const char* kIdsStartDelay = "IDS_64";
 inline constexpr const char* kIdsLoggingRate = "IDS_66";
+// In place of a time the indicator did not record (0).
+inline constexpr const char* kIdsNotRecorded = "IDS_452";
 
 }  // namespace fm

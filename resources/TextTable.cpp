@@ -56,6 +56,8 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_64", "Задержка старта: ", "Start delay: "},
     {"IDS_66", "Интервал измерений: ", "Logging Rate: "},
     {"IDS_69", "Время нарушения: ", "Violation fixed: "},
+    // The report: in place of a time the indicator did not record.
+    {"IDS_452", "не записано", "not recorded"},
     {"IDS_70", "°C", "degC"},
     // Saving failed: %1 is the file, %2 the reason.
     {"IDS_71", "Не удалось сохранить отчет в файл %1: %2",

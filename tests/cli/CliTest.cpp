@@ -151,6 +151,8 @@ TEST_F(CliTest, ReportFailuresAndTheirStatuses) {
   std::ofstream(dir / "none.json") << R"({"devices": []})";
   std::ofstream(dir / "unstarted.json")
       << R"({"devices": [{"info": {"start_time": 1000, "first_reading_time": 999}}]})";
+  // No time recorded at all, a violation state: never started, as dump says.
+  std::ofstream(dir / "zeros.json") << R"({"devices": [{"info": {"state": 3}}]})";
   std::ofstream(dir / "bad.json") << R"({"devices": [{"colour": "blue"}]})";
   fs::create_directory(dir / "taken.pdf");
   const struct {
@@ -162,6 +164,7 @@ TEST_F(CliTest, ReportFailuresAndTheirStatuses) {
        3,
        "Plug in the device before run or drag and drop the report for validation."},
       {{"report", "--simulate", "unstarted.json"}, 6, "The device was not started."},
+      {{"report", "--simulate", "zeros.json"}, 6, "The device was not started."},
       {{"report", "--simulate", "builtin", "--output", "taken.pdf"},
        7,
        "The report could not be saved to taken.pdf: Is a directory"},
@@ -177,8 +180,8 @@ TEST_F(CliTest, ReportFailuresAndTheirStatuses) {
     EXPECT_EQ(run.out, "");
     ExpectPrefixedLines(run.err, c.message);
   }
-  EXPECT_EQ(Files(),
-            (std::vector<std::string>{"bad.json", "none.json", "taken.pdf", "unstarted.json"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"bad.json", "none.json", "taken.pdf",
+                                               "unstarted.json", "zeros.json"}));
   EXPECT_TRUE(fs::is_empty(dir / "taken.pdf"));
 }
 
