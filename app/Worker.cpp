@@ -7,6 +7,7 @@
 #include "app/VerdictDetails.h"
 #include "check/CheckReport.h"
 #include "device/Device.h"
+#include "device/HidBus.h"
 #include "identity/SigningIdentity.h"
 #include "platform/EscapeControl.h"
 #include "resources/TextKeys.h"
@@ -61,10 +62,14 @@ void TWorker::ValidateReports() {
     if (!env_.request.show_result) continue;
     VerdictBox box;
     box.text = ResultMessage(env_.texts, verdict.Valid() ? kResultValid : kResultInvalid);
-    box.mark = !verdict.Valid() ? VerdictMark::kInvalid
-               : check.signature && StateOf(*check.signature) == SignatureState::kNotTrusted
-                   ? VerdictMark::kCaution
-                   : VerdictMark::kValid;
+    // A made-up measurement is no record, however it is signed.
+    const bool simulated = verdict.Valid() && check.info.simulated;
+    if (simulated) box.text += "\n" + env_.texts.GetTextOrDefault(kIdsVerdictSimulated);
+    box.mark =
+        !verdict.Valid() ? VerdictMark::kInvalid
+        : simulated || (check.signature && StateOf(*check.signature) == SignatureState::kNotTrusted)
+            ? VerdictMark::kCaution
+            : VerdictMark::kValid;
     box.details = VerdictDetails(env_.texts, env_.clock, check.seal, check.info);
     // The signature's state on its own line beneath the verdict, who signed
     // among the details.
@@ -82,9 +87,21 @@ void TWorker::ValidateReports() {
 
 bool TWorker::LoadSigner() {
   if (env_.request.kind != JobRequest::Kind::kReport || !env_.request.sign) return true;
+  const std::string& given = env_.request.signing_folder;
+  const std::string folder = given.empty() ? SigningFolder() : given;
+  if (env_.hid != nullptr && env_.hid->IsSimulated()) {
+    // A trusted signature on a made-up measurement would be a forgery in the
+    // organisation's name. Whether one would have been made decides only
+    // whether the user is told.
+    try {
+      simulated_unsigned_ = ReadSigningKey(folder).has_value();
+    } catch (const SigningError&) {
+      simulated_unsigned_ = true;
+    }
+    return true;
+  }
   try {
-    const std::string& folder = env_.request.signing_folder;
-    signer_ = LoadSigningKey(folder.empty() ? SigningFolder() : folder, std::time(nullptr));
+    signer_ = LoadSigningKey(folder, std::time(nullptr));
   } catch (const SigningError& e) {
     outcome.failure = {JobFailure::Kind::kCannotSign, e.what()};
     return false;

@@ -56,7 +56,8 @@ class TWorker final : public TThread {
   void ValidateReports();
 
   // Loads the signing identity the request asks for; false (and the failure
-  // set) when one is stored but cannot be used.
+  // set) when one is stored but cannot be used. A simulated indicator's report
+  // is never signed: its identity is not loaded (a broken one does not stop it).
   bool LoadSigner();
 
   // Window-thread jobs.
@@ -77,8 +78,11 @@ class TWorker final : public TThread {
   };
   std::vector<VerdictBox> verdict_boxes_;
   std::optional<SigningKey> signer_;  // what the report is signed with; none: unsigned
-  bool open_denied_ = false;          // the indicator could not be opened for lack of permission
-  bool hid_unavailable_ = false;      // the HID service did not start (Init failed)
+  // A signing identity is stored, but the indicator is simulated: the report
+  // is made unsigned, and the user told why.
+  bool simulated_unsigned_ = false;
+  bool open_denied_ = false;      // the indicator could not be opened for lack of permission
+  bool hid_unavailable_ = false;  // the HID service did not start (Init failed)
 };
 
 }  // namespace fm

@@ -7,6 +7,7 @@
 #include "device/Device.h"
 #include "device/HidBus.h"
 #include "report/ComposeReport.h"
+#include "resources/TextKeys.h"
 #include "signature/SignReport.h"
 
 namespace fm {
@@ -32,6 +33,8 @@ void TWorker::ComposeReport() {
   }
   outcome.report =
       SaveSealedBytes(bytes, env_.save_dialog, env_.user, env_.texts, env_.request.save);
+  if (simulated_unsigned_ && outcome.report.status == SaveOutcome::Status::kSaved)
+    env_.user.ShowMessage(env_.texts.GetTextOrDefault(kIdsSimulatedNotSigned));
 }
 
 }  // namespace fm

@@ -6,6 +6,12 @@ namespace {
 
 constexpr std::size_t kMaxNumber = 64;
 
+bool SaysSimulated(const PdfDict& info) {
+  if (info.Get(std::string("/") + kSimulatedKey).value_or("") == "true") return true;
+  const auto subject = DecodePdfString(info.Get("/Subject").value_or(""), 64);
+  return subject && *subject == kSimulatedSubject;
+}
+
 }  // namespace
 
 ReportInfo ReadReportInfo(PdfDocument& document) {
@@ -18,6 +24,11 @@ ReportInfo ReadReportInfo(PdfDocument& document) {
       info.number = *title;
     if (const auto date = DecodePdfString(dict->Get("/CreationDate").value_or(""), 64))
       info.created = ParsePdfDate(*date);
+    for (std::size_t revision = 0; revision < document.Revisions() && !info.simulated; ++revision) {
+      const PdfDict& older = document.Trailer(revision);
+      const auto at = document.Resolve(older, older.Get("/Info").value_or(""), revision);
+      info.simulated = at && SaysSimulated(*at);
+    }
   } catch (const PdfStructureError&) {
   } catch (const EStreamError&) {
   }

@@ -9,17 +9,23 @@
 #include <string_view>
 
 #include "pdfread/PdfDocument.h"
+#include "seal/ReportMarking.h"
 
 namespace fm {
 
 struct ReportInfo {
   std::string number;                   // /Title, at most 64 bytes; empty when missing
   std::optional<std::int64_t> created;  // /CreationDate as a Unix time
+  // Made from a simulated indicator: the Subject or the private entry of any
+  // revision's document information says so.
+  bool simulated = false;
 };
 
 // The document information: the dictionary the newest trailer's /Info names,
 // found through the cross-reference. A date without a zone counts as UTC, as
-// this program writes it. Nothing when the structure cannot be followed.
+// this program writes it. Nothing when the structure cannot be followed. The
+// marking of a simulated report is looked for in every revision, so that an
+// update appended later cannot hide it.
 ReportInfo ReadReportInfo(PdfDocument& document);
 
 // The same for PDF bytes in memory.

@@ -14,6 +14,7 @@
 #include "platform/Hex.h"
 #include "platform/LocaleClock.h"
 #include "platform/Utf8.h"
+#include "resources/TextKeys.h"
 #include "seal/Validate.h"
 
 namespace fm::cli {
@@ -66,6 +67,8 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
     if (!options.json) {
       out << EscapeControl(file) << ": "
           << ResultMessage(texts, valid ? kResultValid : kResultInvalid) << '\n';
+      if (valid && verdict.info.simulated)
+        out << EscapeControl(file) << ": " << texts.GetTextOrDefault(kIdsVerdictSimulated) << '\n';
       // An unsigned report's line stays the only one, as it always was; a
       // signature's state stands on its own line beneath the verdict, who
       // signed below it (the lines are escaped as they are made).
@@ -83,6 +86,7 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
     ordered_json entry{{"name", file},
                        {"verdict", valid ? "valid" : "invalid"},
                        {"reason", valid ? ordered_json(nullptr) : ordered_json(reason)},
+                       {"simulated", verdict.info.simulated},
                        {"signature", SignatureJson(verdict.signature)}};
     if (!IsUtf8(file)) entry["name_hex"] = HexBytes(file);
     list.push_back(std::move(entry));

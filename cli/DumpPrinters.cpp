@@ -37,7 +37,10 @@ void PrintDumpText(const nlohmann::ordered_json& d, std::ostream& out) {
   line("Hardware version", Printf("%02d", info["hardware_version"].get<int>()));
   line("State", std::to_string(info["state"].get<int>()) +
                     (info["violation_recorded"].get<bool>() ? " (violation recorded)" : ""));
-  line("Started", info["started"].get<bool>() ? "yes" : "no (first reading before start)");
+  line("Started", info["started"].get<bool>() ? "yes"
+                  : info["start_time"].is_null() && info["first_reading_time"].is_null()
+                      ? "no (no start recorded)"
+                      : "no (first reading before start)");
   line("Verdict", d["verdict"].is_null() ? "(none)" : d["verdict"].get<std::string>());
   out << "Times\n";
   line("Start", time(info["start_time"]));

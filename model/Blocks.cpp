@@ -54,6 +54,11 @@ bool AnyZoneInViolation(const device_config_t& config,
   return false;
 }
 
-bool WasStarted(const device_info_t& info) { return info.first_reading_time >= info.start_time; }
+bool WasStarted(const device_info_t& info) {
+  // Both times 0: the indicator never recorded a start (its blocks as they
+  // leave the factory), so there is no run to report.
+  if (info.start_time == 0 && info.first_reading_time == 0) return false;
+  return info.first_reading_time >= info.start_time;
+}
 
 }  // namespace fm

@@ -142,7 +142,8 @@ bool ZoneInOrder(const zone_config_t& zone, const zone_counter_t& counter);
 bool AnyZoneInViolation(const device_config_t& config,
                         std::span<const zone_counter_t, kMaxZones> counters);
 
-// The indicator counts as started unless its first reading precedes its start.
+// The indicator counts as started unless its first reading precedes its start,
+// or neither a start nor a first reading was recorded (both 0).
 bool WasStarted(const device_info_t& info);
 
 }  // namespace fm

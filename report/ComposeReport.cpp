@@ -79,6 +79,9 @@ std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config
     // In ASCII: readers take document information as PDFDocEncoding, not CP1251.
     // Ahead of the first zero byte, like all of it, so the seal covers it.
     HPDF_SetInfoAttr(report->doc, HPDF_INFO_SUBJECT, kSimulatedSubject);
+    // The Subject is a reader's to show and an editor's to change; this entry
+    // is nobody's but ours.
+    HPDF_Dict_AddBoolean(report->doc->info, kSimulatedKey, HPDF_TRUE);
   }
   DrawReportPage(*report, mark);
   return report;

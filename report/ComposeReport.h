@@ -12,11 +12,9 @@
 #include "platform/UserServices.h"
 #include "platform/siLang.h"
 #include "report/SaveReport.h"
+#include "seal/ReportMarking.h"
 
 namespace fm {
-
-// The Subject of a report made from the simulated indicator.
-inline constexpr const char* kSimulatedSubject = "Simulated indicator - not a measurement";
 
 // What the report job works with besides the blocks, all on the window thread.
 struct ReportEnvironment {
@@ -34,7 +32,8 @@ struct ReportEnvironment {
 // violation, and the dialog's FileName to the proposed file name (the report
 // number made safe as a file name). A report of a simulated indicator carries
 // "SIMULATED INDICATOR — NOT A MEASUREMENT" (IDS_75) across the page, beneath
-// the text, and kSimulatedSubject as its document's Subject.
+// the text, kSimulatedSubject as its document's Subject and kSimulatedKey
+// (true) in its document information.
 std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config_t& config,
                                         const device_counters_t& counters,
                                         const ReportEnvironment& environment);

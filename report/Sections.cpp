@@ -19,6 +19,12 @@ std::string Hours(const SectionContext& context, double minutes) {
   return FormatDecimal(context.locale, "%.2f", minutes / 60.0) + " " + Text(context, kIdsHours);
 }
 
+// A time the indicator recorded, or "not recorded" where it holds none (0):
+// never a date that did not happen.
+std::string RecordedTime(const SectionContext& context, std::uint32_t t) {
+  return t == 0 ? Text(context, kIdsNotRecorded) : ReadingTimeText(context.locale, t);
+}
+
 }  // namespace
 
 std::vector<std::string> ContactLines(const SectionContext& context) {
@@ -102,17 +108,20 @@ std::vector<std::string> GeneralInfo(const SectionContext& context, const TExper
       Text(context, kIdsTimeZone),
       TimeZoneText(locale.ToLocal(locale.Now()).utc_offset),
       Text(context, kIdsFirstReading),
-      ReadingTimeText(locale, experiment.first_time()),
+      RecordedTime(context, experiment.first_time()),
   };
   if (info.state == kStateViolation) {
     lines.push_back(Text(context, kIdsViolationFixed));
-    lines.push_back(ReadingTimeText(locale, info.violation_time));
+    lines.push_back(RecordedTime(context, info.violation_time));
   }
   lines.push_back(Text(context, kIdsLastReading));
-  lines.push_back(ReadingTimeText(locale, experiment.last_time()));
+  lines.push_back(RecordedTime(context, experiment.last_time()));
   lines.push_back(Text(context, kIdsElapsedTime));
-  lines.push_back(FormatDecimal(locale, "%.1f", experiment.elapsed_seconds() / 3600.0) + " " +
-                  Text(context, kIdsHours));
+  // Between a time not recorded and another there is no span to tell.
+  lines.push_back(experiment.first_time() == 0 || experiment.last_time() == 0
+                      ? Text(context, kIdsNotRecorded)
+                      : FormatDecimal(locale, "%.1f", experiment.elapsed_seconds() / 3600.0) + " " +
+                            Text(context, kIdsHours));
   return lines;
 }
 

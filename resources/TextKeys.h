@@ -54,6 +54,10 @@ inline constexpr const char* kIdsComposeFailed = "IDS_73";
 inline constexpr const char* kIdsSavedNoViewer = "IDS_74";   // %1 the file
 inline constexpr const char* kIdsSimulatedMark = "IDS_75";   // across a simulated report
 inline constexpr const char* kIdsHidUnavailable = "IDS_76";  // with kIdsPlugInTheDevice
+// A signing identity is stored, but a simulated indicator's report is never signed.
+inline constexpr const char* kIdsSimulatedNotSigned = "IDS_450";
+// Beneath the verdict on a report made from a simulated indicator.
+inline constexpr const char* kIdsVerdictSimulated = "IDS_451";
 
 // The report: words of the zone table.
 inline constexpr const char* kIdsBelow = "IDS_5";
@@ -102,5 +106,7 @@ inline constexpr const char* kIdsViolationFixed = "IDS_69";
 inline constexpr const char* kIdsMeasurementSettings = "IDS_61";
 inline constexpr const char* kIdsStartDelay = "IDS_64";
 inline constexpr const char* kIdsLoggingRate = "IDS_66";
+// In place of a time the indicator did not record (0).
+inline constexpr const char* kIdsNotRecorded = "IDS_452";
 
 }  // namespace fm

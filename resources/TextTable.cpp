@@ -56,6 +56,8 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_64", "Задержка старта: ", "Start delay: "},
     {"IDS_66", "Интервал измерений: ", "Logging Rate: "},
     {"IDS_69", "Время нарушения: ", "Violation fixed: "},
+    // The report: in place of a time the indicator did not record.
+    {"IDS_452", "не записано", "not recorded"},
     {"IDS_70", "°C", "degC"},
     // Saving failed: %1 is the file, %2 the reason.
     {"IDS_71", "Не удалось сохранить отчет в файл %1: %2",
@@ -111,6 +113,14 @@ constexpr TextTableEntry kTexts[] = {
     // started (hid_init failed), so no indicator could be looked for.
     {"IDS_76", "Не удалось запустить службу USB HID системы: индикатор невозможно найти.",
      "The system's USB HID service could not be started: no indicator can be found."},
+    // A signing identity is stored, yet the report was made unsigned: its
+    // indicator is simulated. Told once the report is saved; not an error.
+    {"IDS_450", "Отчет не подписан: он сделан по имитации индикатора, а не по измерению.",
+     "The report is not signed: it was made from a simulated indicator, not a measurement."},
+    // Beneath the verdict on a report whose document information says it was
+    // made from a simulated indicator.
+    {"IDS_451", "Сделан по имитации индикатора — не измерение",
+     "Made from a simulated indicator — not a measurement"},
 };
 
 }  // namespace

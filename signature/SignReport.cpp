@@ -1,4 +1,5 @@
-// Seal and signature at once: sign first, then set the free bits for the seal.
+// Seal and signature at once: set the seal, sign, then set the free bits so
+// that the whole file's CRC is the one the seal names.
 #include "signature/SignReport.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "identity/SigningIdentity.h"
 #include "pdfread/PdfSyntax.h"
 #include "platform/Hex.h"
+#include "seal/Seal.h"
 #include "seal/Validate.h"
 #include "signature/CrcSolver.h"
 #include "signature/SignatureUpdate.h"
@@ -29,11 +31,23 @@ std::uint32_t SealCrc(const std::vector<unsigned char>& bytes, bool* valid) {
 std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& sealed,
                                             const SigningKey& signer, std::time_t when) {
   bool sealed_ok = false;
-  const std::uint32_t target = SealCrc(sealed, &sealed_ok);
+  const std::uint32_t unsigned_crc = SealCrc(sealed, &sealed_ok);
   if (!sealed_ok) throw SigningError("the report cannot be signed: it carries no valid seal");
 
+  // The seal of the signed file names a CRC other than the unsigned
+  // revision's, so that the file cut back to that revision no longer
+  // validates (it would pass for a report never signed). The seal stands in
+  // the signed bytes, so it is set before the signature is made; the CRC is
+  // computed with the placeholder in its place, so setting it changes no CRC.
+  const std::uint32_t target = ~unsigned_crc;
+  std::vector<unsigned char> resealed = sealed;
+  const std::string seal = seal_text(target);
+  const std::string_view text(reinterpret_cast<const char*>(resealed.data()), resealed.size());
+  const std::size_t seal_at = text.substr(0, text.find('\0')).find(kSealKey);
+  std::copy(seal.begin(), seal.end(), resealed.begin() + static_cast<std::ptrdiff_t>(seal_at));
+
   const std::size_t bound = CadesSignatureBound(signer);
-  SignatureUpdate update = AppendSignatureUpdate(sealed, bound, PdfDateUtc(when));
+  SignatureUpdate update = AppendSignatureUpdate(resealed, bound, PdfDateUtc(when));
   auto& bytes = update.bytes;
   const std::size_t second = update.SecondRangeAt();
   std::string content(reinterpret_cast<const char*>(bytes.data()), update.contents_at);

@@ -13,6 +13,9 @@
 namespace fm {
 
 // The sealed report with the signature appended, sealed and signed at once.
+// The seal is checked as ever, over the whole file; it names a CRC other than
+// the unsigned revision's, so that the file cut back to that revision is
+// invalid.
 // Throws SigningError when the report carries no valid seal, when its structure
 // cannot take the update, or when OpenSSL fails; nothing half-signed comes out.
 std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& sealed,

@@ -21,6 +21,7 @@
 #include "support/ScratchDir.h"
 #include "support/ScratchUserData.h"
 #include "support/ScriptedUserServices.h"
+#include "support/WatchedBus.h"
 #include "support/signing/SignTestSupport.h"
 
 namespace fm {
@@ -143,12 +144,14 @@ TEST(DesktopSession, TheSameCommandLineGivesTheSameRequestAndStatus) {
         std::ofstream(SigningIdentityFile(SigningFolder())) << "broken";
       }
       SimulatedBus sim(BuiltinScenario());
+      test::WatchedBus bus(sim);
+      bus.as_real_indicator = true;  // a simulated one's report is never signed
       FakeDesktop desktop;
       desktop.args = c.args;
       desktop.terminal = terminal;
       desktop.user.save_answers = {(scratch / "report.pdf").string()};
       const test::FixedLocaleClock clock;
-      EXPECT_EQ(RunDesktopSession({"frostmark", "the usage\n", &sim}, desktop, clock), c.status);
+      EXPECT_EQ(RunDesktopSession({"frostmark", "the usage\n", &bus}, desktop, clock), c.status);
       EXPECT_EQ(desktop.out, c.out);
       EXPECT_EQ(desktop.err, c.err);
       // Where nobody reads standard error, a usage error shows in a box too.

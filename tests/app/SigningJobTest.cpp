@@ -17,6 +17,7 @@
 #include "support/FixedLocaleClock.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedUserServices.h"
+#include "support/WatchedBus.h"
 #include "support/signing/SignTestSupport.h"
 
 namespace fm {
@@ -66,13 +67,15 @@ TEST(SigningJob, TheJobSignsWithTheStoredIdentityOrMakesNoReport) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder.filename().string());
     SimulatedBus sim(BuiltinScenario());
+    test::WatchedBus bus(sim);
+    bus.as_real_indicator = true;
     VerdictRecorder user;
     const std::string path =
         (c.folder.parent_path() / (c.folder.filename().string() + ".pdf")).string();
     JobRequest request = ReportRequest({ReportTarget::Kind::kPath, path, false, nullptr, false});
     request.sign = true;
     request.signing_folder = c.folder.string();
-    const JobOutcome outcome = HeadlessJob(user, clock, &sim, request).Run();
+    const JobOutcome outcome = HeadlessJob(user, clock, &bus, request).Run();
     if (c.signature == SignatureStatus::kMismatch) {
       EXPECT_EQ(outcome.failure.kind, JobFailure::Kind::kCannotSign);
       ASSERT_EQ(user.scripted.messages.size(), 1u);
@@ -90,6 +93,58 @@ TEST(SigningJob, TheJobSignsWithTheStoredIdentityOrMakesNoReport) {
     EXPECT_EQ(check.seal, ValidationReason::kValid);
     ASSERT_TRUE(check.signature);
     EXPECT_EQ(check.signature->status, c.signature);
+  }
+}
+
+// A simulated indicator's report is never signed, whatever identity is stored
+// (a broken one does not stop it either): it is saved unsigned, the user is told
+// why in one message, and validating it says it is no measurement, in the
+// language of the messages.
+TEST(SigningJob, ASimulatedReportIsNeverSignedAndSaysSo) {
+  test::ScratchDir scratch;
+  const test::FixedLocaleClock clock;
+  const fs::path stored = scratch / "stored", none = scratch / "none", broken = scratch / "broken";
+  StoreSigningKey(test::TestSigner(), stored.string());
+  fs::create_directories(broken);
+  std::ofstream(SigningIdentityFile(broken.string())) << "-----BEGIN PRIVATE KEY-----\nbroken\n";
+  const struct {
+    const fs::path& folder;
+    std::size_t messages;  // the one line that says why it is unsigned, when signing was set up
+  } cases[] = {{stored, 1}, {none, 0}, {broken, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.filename().string());
+    SimulatedBus sim(BuiltinScenario());
+    VerdictRecorder user;
+    const std::string path = (scratch / (c.folder.filename().string() + ".pdf")).string();
+    JobRequest request = ReportRequest({ReportTarget::Kind::kPath, path, false, nullptr, false});
+    request.sign = true;
+    request.signing_folder = c.folder.string();
+    const JobOutcome outcome = HeadlessJob(user, clock, &sim, request).Run();
+    EXPECT_FALSE(outcome.failure) << outcome.failure.message;
+    ASSERT_EQ(outcome.report.status, SaveOutcome::Status::kSaved) << outcome.report.error;
+    ASSERT_EQ(user.scripted.messages.size(), c.messages);
+    if (c.messages != 0) {
+      EXPECT_EQ(user.scripted.messages[0],
+                "The report is not signed: it was made from a simulated indicator, not a "
+                "measurement.");
+    }
+
+    for (const auto& [language, line] :
+         {std::pair{kEnglish, "\nMade from a simulated indicator — not a measurement"},
+          std::pair{kRussian, "\nСделан по имитации индикатора — не измерение"}}) {
+      VerdictRecorder validating;
+      const JobOutcome checked =
+          HeadlessJob(validating, clock, nullptr, ValidateRequest({{path}}, language)).Run();
+      ASSERT_EQ(checked.verdicts.size(), 1u);
+      EXPECT_TRUE(checked.verdicts[0].Valid());
+      EXPECT_TRUE(checked.verdicts[0].info.simulated);
+      ASSERT_TRUE(checked.verdicts[0].signature);
+      EXPECT_EQ(checked.verdicts[0].signature->status, SignatureStatus::kNotSigned);
+      ASSERT_EQ(validating.verdicts.size(), 1u);
+      EXPECT_NE(validating.verdicts[0].text.find(line), std::string::npos)
+          << validating.verdicts[0].text;
+      EXPECT_EQ(validating.verdicts[0].mark, VerdictMark::kCaution);
+    }
   }
 }
 

@@ -118,8 +118,8 @@ TEST(WorkerDeviceJob, AHidServiceThatCannotStartIsSaidSo) {
 
 TEST(WorkerDeviceJob, ReadsOnlyTheFirstOfTwoDevices) {
   const JobResult run = DeviceJob(R"({"devices": [
-    {"serial_number": "FM0002", "info": {"run_number": 2}},
-    {"serial_number": "FM0001", "info": {"run_number": 1}}]})");
+    {"serial_number": "FM0002", "info": {"run_number": 2, "first_reading_time": 1791186180}},
+    {"serial_number": "FM0001", "info": {"run_number": 1, "first_reading_time": 1791186180}}]})");
   EXPECT_EQ(run.result_code, 0);
   ASSERT_EQ(run.traffic.size(), 4u + 3u);
   for (const auto& report : run.traffic) EXPECT_EQ(report.device, 0u);

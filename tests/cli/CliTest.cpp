@@ -18,6 +18,10 @@
 #include "support/ScratchDir.h"
 #include "support/SmallFileSystem.h"
 
+// The reports these tests make come from the simulated indicator: validate
+// says so beneath the verdict of each.
+#define SIMULATED_LINE(name) name ": Made from a simulated indicator — not a measurement\n"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,7 +112,7 @@ TEST_F(CliTest, Conventions) {
        "frostmark-cli: -q: not found\n"},
       {{"validate", "good.pdf", "-"},
        5,
-       "good.pdf: Validation successfull!\n-: The report",
+       "good.pdf: Validation successfull!\n" SIMULATED_LINE("good.pdf") "-: The report",
        "frostmark-cli: -: no seal\n"},
       {{"report", "--simulate=builtin", "--output=r1.pdf"}, 0, "r1.pdf\n", ""},
       {{"report", "-or2.pdf", "--simulate", "builtin"}, 0, "r2.pdf\n", ""},
@@ -149,6 +153,8 @@ TEST_F(CliTest, ReportFailuresAndTheirStatuses) {
   std::ofstream(dir / "none.json") << R"({"devices": []})";
   std::ofstream(dir / "unstarted.json")
       << R"({"devices": [{"info": {"start_time": 1000, "first_reading_time": 999}}]})";
+  // No time recorded at all, a violation state: never started, as dump says.
+  std::ofstream(dir / "zeros.json") << R"({"devices": [{"info": {"state": 3}}]})";
   std::ofstream(dir / "bad.json") << R"({"devices": [{"colour": "blue"}]})";
   fs::create_directory(dir / "taken.pdf");
   const struct {
@@ -160,6 +166,7 @@ TEST_F(CliTest, ReportFailuresAndTheirStatuses) {
        3,
        "Plug in the device before run or drag and drop the report for validation."},
       {{"report", "--simulate", "unstarted.json"}, 6, "The device was not started."},
+      {{"report", "--simulate", "zeros.json"}, 6, "The device was not started."},
       {{"report", "--simulate", "builtin", "--output", "taken.pdf"},
        7,
        "The report could not be saved to taken.pdf: Is a directory"},
@@ -175,8 +182,8 @@ TEST_F(CliTest, ReportFailuresAndTheirStatuses) {
     EXPECT_EQ(run.out, "");
     ExpectPrefixedLines(run.err, c.message);
   }
-  EXPECT_EQ(Files(),
-            (std::vector<std::string>{"bad.json", "none.json", "taken.pdf", "unstarted.json"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"bad.json", "none.json", "taken.pdf",
+                                               "unstarted.json", "zeros.json"}));
   EXPECT_TRUE(fs::is_empty(dir / "taken.pdf"));
 }
 
@@ -274,9 +281,9 @@ TEST_F(CliTest, ValidateJsonForEveryKindOfOperand) {
   const CommandResult text = Cli({"validate", "good.pdf", odd, "folder"}, dir);
   EXPECT_EQ(text.status, 5);
   EXPECT_EQ(text.out,
-            "good.pdf: Validation successfull!\n"
-            "line\\nbreak \\377.pdf: Validation successfull!\n"
-            "folder: The report is invalid!\n");
+            "good.pdf: Validation successfull!\n" SIMULATED_LINE("good.pdf")
+            "line\\nbreak \\377.pdf: Validation successfull!\n" SIMULATED_LINE(
+                "line\\nbreak \\377.pdf") "folder: The report is invalid!\n");
   EXPECT_EQ(text.err, "frostmark-cli: folder: not a regular file\n");
 }
 
@@ -385,8 +392,10 @@ TEST_F(CliTest, ADumpCannotBeForgedByTheSerialNumber) {
 
 TEST_F(CliTest, LanguageFromTheOptionOrTheEnvironment) {
   MakeReport("good.pdf");
-  const std::string english = "good.pdf: Validation successfull!\n",
-                    russian = "good.pdf: Валидация пройдена успешно!\n";
+  const std::string english = "good.pdf: Validation successfull!\n" SIMULATED_LINE("good.pdf"),
+                    russian =
+                        "good.pdf: Валидация пройдена успешно!\n"
+                        "good.pdf: Сделан по имитации индикатора — не измерение\n";
   // The tests run under LC_ALL=C and LANG=C.
   const struct {
     const char* env;

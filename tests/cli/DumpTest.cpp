@@ -130,6 +130,13 @@ TEST(Dump, AnIndicatorNeverStartedHasNoVerdictAndAbsentTimesAreNull) {
     EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
   }
   EXPECT_EQ(text.out.find("VIOLATION"), std::string::npos) << text.out;
+
+  // Neither a start nor a reading recorded: not started either, and why.
+  const Dump zeros = RunOn(ParseScenario(R"({"devices": [{"info": {"state": 3}}]})"), false);
+  for (const char* expected : {"Started             no (no start recorded)\n",
+                               "Start               (none)\n", "Verdict             (none)\n"}) {
+    EXPECT_NE(zeros.out.find(expected), std::string::npos) << expected << "\n" << zeros.out;
+  }
 }
 
 TEST(Dump, ElapsedTimeAcrossAWrapOfTheClock) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "VirtualIndicator.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
 
@@ -23,10 +24,11 @@ class OutputTest : public ::testing::Test {
  protected:
   // "cd DIR && TMPDIR=... XDG_DATA_HOME=... frostmark-cli ARGS", ready for
   // redirections.
-  std::string Cli(const std::string& args) const {
+  // before: words ahead of the program (WithVirtualIndicator).
+  std::string Cli(const std::string& args, const std::string& before = "") const {
     return "cd " + Quoted(dir.string()) + " && TMPDIR=" + Quoted(tmp.string()) +
-           " XDG_DATA_HOME=" + Quoted((scratch / "data").string()) + " " + Quoted(FROSTMARK_CLI) +
-           " " + args;
+           " XDG_DATA_HOME=" + Quoted((scratch / "data").string()) + " " + before +
+           Quoted(FROSTMARK_CLI) + " " + args;
   }
   const fm::test::ScratchDir scratch;
   const fs::path dir = scratch / "work";
@@ -50,8 +52,16 @@ TEST_F(OutputTest, OutputThatCannotBeWrittenIsStatus74) {
     const CommandResult full = RunCommand(Cli(args) + " >/dev/full");
     fs::remove(dir / "new.pdf");
     EXPECT_EQ(full.status, 74);
-    EXPECT_EQ(full.err,
-              "frostmark-cli: cannot write to standard output: No space left on device\n");
+    // With an identity set up, a simulated report once saved says why it is
+    // unsigned.
+    const std::string unsigned_note =
+        std::string(args) == "report --simulate builtin -o new.pdf"
+            ? "frostmark-cli: The report is not signed: it was made from a simulated indicator, "
+              "not a measurement.\n"
+            : "";
+    EXPECT_EQ(full.err, unsigned_note +
+                            "frostmark-cli: cannot write to standard output: No space left on "
+                            "device\n");
     const CommandResult closed = RunCommand(Cli(args) + " >&-");
     EXPECT_EQ(closed.status, 74);
     EXPECT_NE(closed.err.find("frostmark-cli: cannot write to standard output: "),
@@ -125,8 +135,10 @@ TEST_F(OutputTest, AFailedSigningLeavesTheTargetAsItWas) {
   std::ofstream(dir / "old.pdf") << "the old report";
   for (const char* output : {"old.pdf", "-"}) {
     SCOPED_TRACE(output);
-    const CommandResult run =
-        RunCommand(Cli("report --simulate builtin --force -o " + std::string(output)));
+    // A real indicator to the program: a simulated one's report is not signed.
+    const CommandResult run = RunCommand(
+        Cli("report --force -o " + std::string(output), fm::test::WithVirtualIndicator()));
+    if (run.status == fm::test::kNoVirtualIndicator) GTEST_SKIP() << run.err;
     EXPECT_EQ(run.status, 7) << run.err;
     EXPECT_NE(run.err.find("cannot sign"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");

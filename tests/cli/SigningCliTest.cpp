@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "VirtualIndicator.h"
 #include "identity/SigningIdentity.h"
 #include "platform/Hex.h"
 #include "seal/Validate.h"
@@ -28,9 +29,19 @@ using fm::test::CommandResult;
 class SigningCliTest : public ::testing::Test {
  protected:
   // Runs frostmark-cli in the scratch folder with its own data folder.
-  CommandResult Cli(const std::string& args) {
+  CommandResult Cli(const std::string& args, const std::string& before = "") {
     return fm::test::RunCommand("cd '" + scratch.path().string() + "' && XDG_DATA_HOME='" +
-                                (scratch / "data").string() + "' '" FROSTMARK_CLI "' " + args);
+                                (scratch / "data").string() + "' " + before +
+                                "'" FROSTMARK_CLI "' " + args);
+  }
+  // frostmark-cli report ARGS from the virtual indicator: a real one to the
+  // program, so that its report is signed (a simulated one's never is).
+  CommandResult Report(const std::string& args) {
+    return Cli("report " + args, fm::test::WithVirtualIndicator());
+  }
+  void SetUp() override {
+    if (Cli("--version", fm::test::WithVirtualIndicator()).status == fm::test::kNoVirtualIndicator)
+      GTEST_SKIP() << "signed reports need the virtual indicator (root, mount namespaces)";
   }
   std::string Read(const std::string& name) {
     std::ifstream in(scratch / name, std::ios::binary);
@@ -56,14 +67,14 @@ std::string ChangeSignature(std::string text, Edit edit) {
 }
 
 TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
-  ASSERT_EQ(Cli("report --simulate builtin -o plain.pdf").status, 0);
+  ASSERT_EQ(Report("-o plain.pdf").status, 0);
   EXPECT_EQ(Read("plain.pdf").find("/ByteRange"), std::string::npos);
 
   const CommandResult created =
       Cli("signing create --subject 'CN=Cold room 3,O=Example' --days 30");
   ASSERT_EQ(created.status, 0) << created.err;
-  ASSERT_EQ(Cli("report --simulate builtin -o signed.pdf").status, 0);
-  ASSERT_EQ(Cli("report --simulate builtin -o unsigned.pdf --no-sign").status, 0);
+  ASSERT_EQ(Report("-o signed.pdf").status, 0);
+  ASSERT_EQ(Report("-o unsigned.pdf --no-sign").status, 0);
   EXPECT_EQ(Read("unsigned.pdf").find("/ByteRange"), std::string::npos);
   const std::string pdfsig =
       fm::test::RunCommand("pdfsig '" + (scratch / "signed.pdf").string() + "'").out;
@@ -160,7 +171,7 @@ TEST_F(SigningCliTest, AnIdentityThatCannotBeUsedWritesNothing) {
     std::ofstream(scratch / "data" / "frostmark" / "signing" / "identity.pem") << content;
     fs::permissions(scratch / "data" / "frostmark" / "signing" / "identity.pem",
                     fs::perms::owner_read | fs::perms::owner_write);
-    const CommandResult report = Cli("report --simulate builtin -o r.pdf");
+    const CommandResult report = Report("-o r.pdf");
     EXPECT_EQ(report.status, 7);
     EXPECT_NE(report.err.find("report: cannot sign: the signing identity "), std::string::npos)
         << report.err;
@@ -172,7 +183,7 @@ TEST_F(SigningCliTest, AnIdentityThatCannotBeUsedWritesNothing) {
   fm::StoreSigningKey(fm::CreateSelfSignedKey("CN=Old", 1, fm::SigningKeyKind::kEcdsaP256,
                                               std::time(nullptr) - 10 * 86400),
                       folder);
-  const CommandResult expired = Cli("report --simulate builtin -o r.pdf");
+  const CommandResult expired = Report("-o r.pdf");
   EXPECT_EQ(expired.status, 7);
   EXPECT_NE(expired.err.find("cannot sign: the signing certificate expired on "), std::string::npos)
       << expired.err;
@@ -181,7 +192,48 @@ TEST_F(SigningCliTest, AnIdentityThatCannotBeUsedWritesNothing) {
             std::string::npos);
 
   // --no-sign is the way out, knowingly.
-  EXPECT_EQ(Cli("report --simulate builtin -o r.pdf --no-sign").status, 0);
+  EXPECT_EQ(Report("-o r.pdf --no-sign").status, 0);
+}
+
+// A simulated indicator's report is never signed, whatever identity is set
+// up, broken or not: the command still makes it, says why in one line, and
+// validate says in every form that it is no measurement; a measured one is
+// signed and says nothing of simulation.
+TEST_F(SigningCliTest, ASimulatedReportIsNeverSignedAndSaysSo) {
+  ASSERT_EQ(Cli("signing create --subject 'CN=Cold room 3,O=Example' --days 30").status, 0);
+  const std::string note =
+      "frostmark-cli: The report is not signed: it was made from a simulated indicator, not a "
+      "measurement.\n";
+  const CommandResult simulated = Cli("report --simulate builtin -o simulated.pdf");
+  EXPECT_EQ(simulated.status, 0);
+  EXPECT_EQ(simulated.err, note);
+  EXPECT_EQ(Read("simulated.pdf").find("/ByteRange"), std::string::npos);
+  ASSERT_EQ(Report("-o measured.pdf").status, 0);
+
+  const CommandResult text = Cli("validate simulated.pdf measured.pdf");
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("simulated.pdf: Validation successfull!\n"
+                          "simulated.pdf: Made from a simulated indicator — not a measurement\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_EQ(text.out.find("measured.pdf: Made from"), std::string::npos) << text.out;
+  const CommandResult russian = Cli("validate --language ru simulated.pdf");
+  EXPECT_NE(russian.out.find("simulated.pdf: Сделан по имитации индикатора — не измерение\n"),
+            std::string::npos)
+      << russian.out;
+  const auto json = nlohmann::json::parse(Cli("validate --json simulated.pdf measured.pdf").out);
+  EXPECT_EQ(json["files"][0]["simulated"], true);
+  EXPECT_TRUE(json["files"][0]["signature"].is_null());
+  EXPECT_EQ(json["files"][1]["simulated"], false);
+  // An unsigned report stays what it is when a signature is required.
+  EXPECT_EQ(Cli("validate --require-signature simulated.pdf").status, 5);
+
+  // A broken identity does not stop the simulated report either.
+  std::ofstream(scratch / "data" / "frostmark" / "signing" / "identity.pem", std::ios::trunc)
+      << "garbage\n";
+  const CommandResult broken = Cli("report --simulate builtin --force -o simulated.pdf");
+  EXPECT_EQ(broken.status, 0) << broken.err;
+  EXPECT_EQ(broken.err, note);
 }
 
 // Changes after signing, made so that the seal still holds, and signatures no
@@ -189,7 +241,7 @@ TEST_F(SigningCliTest, AnIdentityThatCannotBeUsedWritesNothing) {
 // standard input alike.
 TEST_F(SigningCliTest, AChangeAfterSigningIsInvalidByPathAndOnStandardInput) {
   ASSERT_EQ(Cli("signing create --subject 'CN=Cold room 3,O=Example' --days 30").status, 0);
-  ASSERT_EQ(Cli("report --simulate builtin -o signed.pdf").status, 0);
+  ASSERT_EQ(Report("-o signed.pdf").status, 0);
   const std::string text = Read("signed.pdf");
   const std::vector<unsigned char> original(text.begin(), text.end());
   fm::ReportValidator validator;
@@ -297,7 +349,7 @@ TEST_F(SigningCliTest, KeysNobodyElseCanTouch) {
 
   // The exported issuer in the user's trust folder makes the signer trusted;
   // a trust folder others could add to is not used.
-  ASSERT_EQ(Cli("report --simulate builtin -o signed.pdf").status, 0);
+  ASSERT_EQ(Report("-o signed.pdf").status, 0);
   fs::create_directories(scratch / "data/frostmark/trusted");
   ASSERT_EQ(Cli("signing export-certificate >data/frostmark/trusted/issuer.pem").status, 0);
   // As a careful user keeps it whatever the umask: nobody else may write there.
@@ -317,7 +369,7 @@ TEST_F(SigningCliTest, KeysNobodyElseCanTouch) {
   // An identity folder others could change is never used.
   fs::permissions(scratch / "data/frostmark/signing", fs::perms::group_write,
                   fs::perm_options::add);
-  const CommandResult report = Cli("report --simulate builtin -o r.pdf");
+  const CommandResult report = Report("-o r.pdf");
   EXPECT_EQ(report.status, 7);
   EXPECT_NE(report.err.find("frostmark/signing can be changed by other users: run chmod go-w '"),
             std::string::npos)

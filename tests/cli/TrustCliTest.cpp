@@ -14,6 +14,7 @@
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
 #include "support/signing/CertificateMint.h"
+#include "support/signing/SignTestSupport.h"
 
 namespace {
 
@@ -29,9 +30,8 @@ class TrustCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(scratch / "empty");
-    ASSERT_EQ(Cli("report --simulate builtin --no-sign -o plain.pdf").status, 0);
-    std::ifstream in(scratch / "plain.pdf", std::ios::binary);
-    sealed_.assign(std::istreambuf_iterator<char>(in), {});
+    // A measured indicator's report (a simulated one's is never signed).
+    sealed_ = fm::test::MakeSealedReport();
   }
 
   // frostmark-cli in the scratch folder, with its own data folder and a

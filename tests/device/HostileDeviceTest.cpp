@@ -261,23 +261,30 @@ TEST(HostileIndicator, GarbageOnTheWireEndsInTheRightResultOrAReport) {
 
 TEST(HostileIndicator, BlockValuesAtAndPastTheirEndsGiveAReportOrNotStarted) {
   const std::string ff58(116, 'F'), ff56(112, 'F'), zero56(112, '0');
+  // The times of an indicator that ran, beside the hostile blocks.
+  const std::string started = R"({"start_time": 1791186120, "first_reading_time": 1791186180})";
   const struct {
     const char* what;
     std::string device;  // keys of the scenario's one device
     int result_code;
   } cases[] = {
-      {"zone_count 255", R"("config": {"zone_count": 255})", kResultReport},
-      {"last_lower_zone 255", R"("config": {"last_lower_zone": 255})", kResultReport},
+      {"zone_count 255", R"("info": )" + started + R"(, "config": {"zone_count": 255})",
+       kResultReport},
+      {"last_lower_zone 255", R"("info": )" + started + R"(, "config": {"last_lower_zone": 255})",
+       kResultReport},
       {"both, with every zone resettable and in violation",
-       R"("config": {"zone_count": 255, "last_lower_zone": 255, "zones": [{"counter_type": 255},
+       R"("info": )" + started +
+           R"(, "config": {"zone_count": 255, "last_lower_zone": 255, "zones": [{"counter_type": 255},
           {"counter_type": 128}, {"counter_type": 1}, {"counter_type": 2}, {"counter_type": 3},
           {"counter_type": 4}, {"counter_type": 5}, {"counter_type": 6}]},
           "counters": [{"longest_minutes": 65535, "excursions": 255}, {"longest_minutes": 65535},
           {"longest_minutes": 65535}, {"longest_minutes": 65535}, {"longest_minutes": 65535},
           {"longest_minutes": 65535}, {"longest_minutes": 65535}, {"longest_minutes": 65535}])",
        kResultReport},
-      {"no zone in use", R"("config": {"zone_count": 0})", kResultReport},
-      {"every time 0", R"("info": {"state": 3})", kResultReport},
+      {"no zone in use", R"("info": )" + started + R"(, "config": {"zone_count": 0})",
+       kResultReport},
+      // Nothing recorded at all: an indicator that never ran.
+      {"every time 0", R"("info": {"state": 3})", kResultNotStarted},
       {"every time 0xFFFFFFFF",
        R"("info": {"start_time": 4294967295, "first_reading_time": 4294967295,
                    "last_reading_time": 4294967295, "violation_time": 4294967295, "state": 3})",
@@ -292,9 +299,9 @@ TEST(HostileIndicator, BlockValuesAtAndPastTheirEndsGiveAReportOrNotStarted) {
       {"every byte 0",
        R"("info": ")" + std::string(116, '0') + R"(", "config": ")" + zero56 +
            R"(", "counters": ")" + zero56 + R"(")",
-       kResultReport},
+       kResultNotStarted},
       {"a serial of path separators and control bytes",
-       R"("info": "00000000 2F5C0A00 00000000 0000 00000000 00000000)" + std::string(72, '0') +
+       R"("info": "00000000 2F5C0A00 01000000 0000 01000000 00000000)" + std::string(72, '0') +
            R"(")",
        kResultReport},
   };

@@ -206,6 +206,9 @@ TEST(ZoneModel, AnyZoneInViolationLooksOnlyAtZonesInUse) {
 
 TEST(ZoneModel, StartedUnlessTheFirstReadingPrecedesTheStart) {
   device_info_t info{};
+  EXPECT_FALSE(WasStarted(info));  // nothing recorded: never started
+  info.first_reading_time = 1791186120;
+  EXPECT_TRUE(WasStarted(info));  // a start of 0 with a reading: started at some time
   info.start_time = 1791186120;
   info.first_reading_time = 1791186120;
   EXPECT_TRUE(WasStarted(info));

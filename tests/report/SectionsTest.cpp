@@ -188,6 +188,28 @@ TEST_F(SectionsTest, GeneralInformationAndSettings) {
   EXPECT_EQ(MeasurementSettings(context, Record(config))[2], "15 min.");
 }
 
+// A time the indicator did not record (0) is never printed as a date of 1970:
+// "not recorded" in the report's language stands in its place, and in place of
+// a span it would end.
+TEST_F(SectionsTest, ATimeNotRecordedIsNoDate) {
+  info.first_reading_time = 1700000000;
+  info.last_reading_time = 0;
+  info.state = kStateViolation;
+  info.violation_time = 0;
+  for (const auto& [language, text] :
+       {std::pair{kEnglish, "not recorded"}, std::pair{kRussian, "не записано"}}) {
+    SCOPED_TRACE(language);
+    const TsiLang in_language(WorkerFrmTexts(), language);
+    const SectionContext here{in_language, locale};
+    const Rows general = GeneralInfo(here, Record(default_config()), info);
+    ASSERT_EQ(general.size(), 11u);
+    EXPECT_EQ(general[4], "14.11.2023 22:13");
+    EXPECT_EQ(general[6], text);   // violation fixed
+    EXPECT_EQ(general[8], text);   // last reading
+    EXPECT_EQ(general[10], text);  // elapsed time
+  }
+}
+
 TEST_F(SectionsTest, ReadingsUseTheOffsetOfTheirOwnInstant) {
   // Summer time until 1 700 000 000, winter time after; now is in winter.
   locale.offset_at = [](std::int64_t t) { return t < 1700000000 ? 2 * 3600L : 3600L; };

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "check/CheckReport.h"
 #include "identity/SigningIdentity.h"
+#include "seal/Seal.h"
 #include "seal/Validate.h"
 #include "signature/SignReport.h"
 #include "support/RunCommand.h"
@@ -58,12 +60,61 @@ class SignReportTest : public test::SignedReportSuite {
   test::ScratchDir scratch;
 };
 
-TEST_F(SignReportTest, TheDocumentBeforeTheSignatureIsUntouchedAndTheSealHolds) {
+// The document before the signature is the sealed report but for the seal's
+// value, and the seal holds over the whole file, checked as it always was.
+TEST_F(SignReportTest, TheDocumentBeforeTheSignatureKeepsAllButItsSealAndTheSealHolds) {
   ASSERT_GT(signed_->size(), sealed_->size());
-  EXPECT_TRUE(std::equal(sealed_->begin(), sealed_->end(), signed_->begin()));
+  const std::string before(sealed_->begin(), sealed_->end());
+  const std::string after(signed_->begin(), signed_->begin() + sealed_->size());
+  const std::size_t seal = before.find(std::string(kSealKey));
+  ASSERT_NE(seal, std::string::npos);
+  EXPECT_EQ(after.substr(0, seal), before.substr(0, seal));
+  EXPECT_EQ(after.substr(seal + kSealLength), before.substr(seal + kSealLength));
+  EXPECT_NE(after.substr(seal, kSealLength), before.substr(seal, kSealLength));
   EXPECT_TRUE(ValidateReportBytes(signed_->data(), signed_->size()));
   const std::string path = scratch.Write("signed.pdf", *signed_);
   EXPECT_EQ(CheckReportFile(path), ValidationReason::kValid);
+}
+
+// Cut back to any revision it holds (head -c N), a signed report is invalid:
+// only the whole file validates, so a signed report cannot pass for one never
+// signed.
+TEST_F(SignReportTest, NoRevisionOfASignedReportButTheWholeValidates) {
+  const std::string text(signed_->begin(), signed_->end());
+  std::vector<std::size_t> ends;  // after each %%EOF and its line end
+  for (std::size_t at = text.find("%%EOF"); at != std::string::npos;
+       at = text.find("%%EOF", at + 1)) {
+    std::size_t end = at + 5;
+    while (end < text.size() && (text[end] == '\r' || text[end] == '\n')) ++end;
+    ends.push_back(end);
+  }
+  ASSERT_GE(ends.size(), 2u);
+  EXPECT_EQ(ends.back(), text.size());
+  EXPECT_EQ(ends.front(), sealed_->size());
+  for (const std::size_t end : ends) {
+    SCOPED_TRACE(end);
+    // Without its line end too, as a careless cut makes it.
+    for (const std::size_t cut : {end, text.rfind("%%EOF", end) + 5}) {
+      const std::string path = scratch.Write("cut.pdf", {signed_->begin(), signed_->begin() + cut});
+      EXPECT_EQ(CheckReportFile(path),
+                cut == text.size() ? ValidationReason::kValid : ValidationReason::kSealMismatch);
+    }
+  }
+}
+
+// A signed report the previous version made (its seal that of its first
+// revision) still validates, signed, and trusted through its issuer.
+TEST(SignReportFixture, ASignedReportOfThePreviousVersionStillValidates) {
+  const std::string data = FROSTMARK_TEST_DATA "/signed/";
+  EXPECT_EQ(CheckReportFile(data + "signed-1.0.129.pdf"), ValidationReason::kValid);
+  const TrustStore trust(TrustSettings{{data + "signed-1.0.129-issuer.pem"}, {}, false},
+                         1799100000);  // a day after it was signed
+  const ReportCheck check = CheckReport(data + "signed-1.0.129.pdf", {{}, true}, trust);
+  EXPECT_TRUE(check.valid) << check.reason;
+  ASSERT_TRUE(check.signature);
+  EXPECT_EQ(check.signature->status, SignatureStatus::kSigned);
+  EXPECT_TRUE(check.signature->trusted) << check.signature->problem;
+  EXPECT_TRUE(check.info.simulated);  // made with --simulate, by the Subject
 }
 
 TEST_F(SignReportTest, PdfSigQpdfAndOpensslAgree) {

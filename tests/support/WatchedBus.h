@@ -1,7 +1,8 @@
 // A bus around another for tests: it counts every call a job makes on it, from
 // any thread, and can fail inside (its enumeration throws, as a broken system
 // library would), so that a test sees a job that never touched the indicator
-// and one that was ended by an error.
+// and one that was ended by an error; or pass a simulated indicator off as a
+// real one.
 #pragma once
 
 #include <atomic>
@@ -21,10 +22,15 @@ class WatchedBus final : public HidBus {
   // std::runtime_error with this text instead of listing anything.
   std::string enumeration_error;
 
+  // Set before the job starts: the bus passes for a real indicator, as the
+  // virtual hidraw ones do, so that the job treats its reports as
+  // measurements (signs them, never marks them simulated).
+  bool as_real_indicator = false;
+
   // The calls made on the bus so far, of every kind.
   int Calls() const { return calls_; }
 
-  bool IsSimulated() const override { return inner_.IsSimulated(); }
+  bool IsSimulated() const override { return !as_real_indicator && inner_.IsSimulated(); }
   int Init() override {
     ++calls_;
     return inner_.Init();

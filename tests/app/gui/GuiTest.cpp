@@ -231,6 +231,7 @@ TEST(Gui, ABrokenSigningIdentityIsTheOneBoxAndNoReport) {
 
   SimulatedBus sim(BuiltinScenario());
   test::WatchedBus bus(sim);
+  bus.as_real_indicator = true;  // a simulated one's report is never signed
   std::vector<std::pair<QString, QMessageBox::Icon>> boxes;
   boxes_seen = &boxes;
   qAddPreRoutine(&AnswerAndNoteBoxes);
