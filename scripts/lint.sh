@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The static checks, each with a clean baseline: any finding fails.
-#   shellcheck (warnings and errors) over every shell script of the tree;
+#   ShellCheck's warnings and errors over every shell script of the tree;
 #   cppcheck (warning, performance, portability) over the product's sources as
 #   BUILD_DIR compiles them (its compile_commands.json): not the tests,
 #   benchmarks or fuzz targets. A finding that is wrong is suppressed where it
