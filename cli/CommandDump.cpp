@@ -2,12 +2,19 @@
 // print the record of its blocks in one of its two forms.
 #include "cli/CommandDump.h"
 
+#include <iostream>
+#include <memory>
+
 #include "app/Job.h"
+#include "cli/Bus.h"
+#include "cli/CommandLineRequest.h"
 #include "cli/DumpPrinters.h"
 #include "cli/DumpRecord.h"
 #include "cli/ExitStatus.h"
 #include "cli/JobStatus.h"
 #include "platform/HeadlessUserServices.h"
+#include "platform/LocaleClock.h"
+#include "sim/Scenario.h"
 
 namespace fm::cli {
 
@@ -28,6 +35,18 @@ int RunDump(HidBus& hid, const JobRequest& request, bool json, const LocaleClock
   }
   out.flush();
   return kExitOk;
+}
+
+int DumpCommand(const CommandLine& line, std::ostream& err) {
+  const JobRequest request = WithCommonParts(DumpRequest(LanguageOf(line)), line);
+  std::unique_ptr<HidBus> bus;
+  try {
+    bus = OpenBus(line.simulate);
+  } catch (const ScenarioError& e) {
+    return UsageError(err, e.what());
+  }
+  const SystemLocaleClock clock;
+  return RunDump(*bus, request, line.json, clock, std::cout, err);
 }
 
 }  // namespace fm::cli

@@ -23,4 +23,8 @@ namespace fm::cli {
 int RunDump(HidBus& hid, const JobRequest& request, bool json, const LocaleClock& clock,
             std::ostream& out, std::ostream& err);
 
+struct CommandLine;
+// dump: the line's bus read and printed with the system's local time.
+int DumpCommand(const CommandLine& line, std::ostream& err);
+
 }  // namespace fm::cli

@@ -1,13 +1,19 @@
 // The report command: the program's job on a headless window thread.
 #include "cli/CommandReport.h"
 
+#include <iostream>
+#include <memory>
+
 #include "app/Job.h"
+#include "cli/Bus.h"
+#include "cli/CommandLineRequest.h"
 #include "cli/ExitStatus.h"
 #include "cli/JobStatus.h"
 #include "platform/EscapeControl.h"
 #include "platform/FileDescriptor.h"
 #include "platform/HeadlessUserServices.h"
 #include "platform/LocaleClock.h"
+#include "sim/Scenario.h"
 
 namespace fm::cli {
 
@@ -42,6 +48,37 @@ int RunReport(HidBus& hid, const JobRequest& request, std::ostream& out, std::os
         << '\n';
   }
   return kExitOk;
+}
+
+int ReportCommand(const CommandLine& line, std::ostream& err) {
+  ReportTarget target;
+  if (line.output == "-") {
+    // A PDF is no text for a terminal (as gzip will not write compressed data
+    // to one).
+    if (IsTerminal(kStandardOutput)) {
+      return UsageError(err,
+                        "report: -o - does not write the report to a terminal; redirect "
+                        "standard output or give -o FILE");
+    }
+    target.kind = ReportTarget::Kind::kStream;
+    target.stream = &std::cout;
+  } else {
+    target.kind = ReportTarget::Kind::kPath;
+    target.path = line.output.value_or("");
+    target.replace = line.force;
+  }
+  target.open = line.open;
+  JobRequest request = WithCommonParts(ReportRequest(std::move(target), LanguageOf(line)), line);
+  // The job checks the identity before it reads the indicator: one that
+  // cannot be used never lets an unsigned report out.
+  request.sign = !line.no_sign;
+  std::unique_ptr<HidBus> bus;
+  try {
+    bus = OpenBus(line.simulate);
+  } catch (const ScenarioError& e) {
+    return UsageError(err, e.what());
+  }
+  return RunReport(*bus, request, std::cout, err);
 }
 
 }  // namespace fm::cli

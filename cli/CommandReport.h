@@ -20,4 +20,9 @@ namespace fm::cli {
 // written (main says why); throws what ended the job by an error.
 int RunReport(HidBus& hid, const JobRequest& request, std::ostream& out, std::ostream& err);
 
+struct CommandLine;
+// report: the request of the line's target and signing, run on the line's bus
+// (the scenario's, else the real one). -o - never writes to a terminal.
+int ReportCommand(const CommandLine& line, std::ostream& err);
+
 }  // namespace fm::cli

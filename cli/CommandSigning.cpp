@@ -1,13 +1,16 @@
 // The signing identity's commands over identity/.
 #include "cli/CommandSigning.h"
 
+#include <iostream>
 #include <vector>
 
 #include "cli/ExitStatus.h"
+#include "cli/Options.h"
 #include "identity/SigningIdentity.h"
 #include "platform/DataFolders.h"
 #include "platform/EscapeControl.h"
 #include "platform/FileStream.h"
+#include "platform/Passphrase.h"
 
 namespace fm::cli {
 namespace {
@@ -168,6 +171,11 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
     return options.action == SigningAction::kRemove ? kExitNotWritten : kExitUsage;
   }
   return kExitSoftware;
+}
+
+int SigningCommand(const CommandLine& line, std::ostream& err) {
+  const SigningContext context{SigningFolder(), std::time(nullptr), ReadPassphraseFromTerminal};
+  return RunSigning(line.signing, context, std::cout, err);
 }
 
 }  // namespace fm::cli

@@ -40,4 +40,9 @@ struct SigningContext {
 int RunSigning(const SigningOptions& options, const SigningContext& context, std::ostream& out,
                std::ostream& err);
 
+struct CommandLine;
+// signing ACTION: the line's action on this user's identity folder, now,
+// asking a passphrase on the terminal.
+int SigningCommand(const CommandLine& line, std::ostream& err);
+
 }  // namespace fm::cli

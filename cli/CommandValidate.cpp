@@ -2,11 +2,13 @@
 // the reason for every invalid one.
 #include "cli/CommandValidate.h"
 
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "app/Job.h"
 #include "app/ResultCode.h"
 #include "app/SignatureTexts.h"
+#include "cli/CommandLineRequest.h"
 #include "cli/ExitStatus.h"
 #include "cli/JobStatus.h"
 #include "platform/EscapeControl.h"
@@ -16,6 +18,7 @@
 #include "platform/Utf8.h"
 #include "resources/TextKeys.h"
 #include "seal/Validate.h"
+#include "trust/TrustAnchors.h"
 
 namespace fm::cli {
 
@@ -101,6 +104,29 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
   }
   out.flush();
   return status;
+}
+
+int ValidateCommand(const CommandLine& line, std::ostream& err) {
+  // A missing file, a folder or a file that is no certificate would silently
+  // trust nothing. Read through the platform's file stream, so that a name in
+  // UTF-8 opens on every platform.
+  for (const std::string& cert : line.trust) {
+    try {
+      ReadCertificateFile(cert);
+    } catch (const SigningError& e) {
+      return UsageError(err, std::string("validate: --trust: ") + e.what());
+    }
+  }
+  std::vector<ReportSource> reports;
+  for (const std::string& file : line.files) reports.push_back({file, file == "-"});
+  JobRequest request = WithCommonParts(ValidateRequest(std::move(reports), LanguageOf(line)), line);
+  request.check.require_signature = line.require_signature;
+  // The names are UTF-8: a path made of a plain string would read them in
+  // the Windows code page, and a Cyrillic name would trust nothing.
+  for (const std::string& cert : line.trust)
+    request.check.trust.files.emplace_back(std::u8string(cert.begin(), cert.end()));
+  request.check.trust.system_store = line.system_trust;
+  return RunValidate(request, {line.json, line.quiet}, std::cout, err);
 }
 
 }  // namespace fm::cli

@@ -20,4 +20,10 @@ struct ValidateOptions {
 int RunValidate(const JobRequest& request, const ValidateOptions& options, std::ostream& out,
                 std::ostream& err);
 
+struct CommandLine;
+// validate FILE...: the request of the line's files and trust, each --trust
+// file checked first (one that holds no certificate is a usage error, never a
+// run that silently trusts nothing), run on standard output.
+int ValidateCommand(const CommandLine& line, std::ostream& err);
+
 }  // namespace fm::cli

@@ -7,6 +7,10 @@
 #include <array>
 #include <string_view>
 
+#include "cli/CommandDump.h"
+#include "cli/CommandReport.h"
+#include "cli/CommandValidate.h"
+#include "cli/Usage.h"
 #include "identity/SigningIdentity.h"
 #include "resources/Languages.h"
 
@@ -19,17 +23,6 @@ using cmdline::Fill;
 using cmdline::kBeforeCommand;
 using cmdline::Option;
 using cmdline::Set;
-
-// A command's bit: the table's command rows are in the order of Command.
-constexpr cmdline::CommandSet Bit(Command command) {
-  return cmdline::CommandBit(static_cast<int>(command));
-}
-constexpr cmdline::CommandSet kValidateSet = Bit(Command::kValidate);
-constexpr cmdline::CommandSet kReportSet = Bit(Command::kReport);
-constexpr cmdline::CommandSet kDumpSet = Bit(Command::kDump);
-constexpr cmdline::CommandSet kSigningSet = Bit(Command::kSigning);
-constexpr cmdline::CommandSet kEveryCommand =
-    kBeforeCommand | kValidateSet | kReportSet | kDumpSet | kSigningSet;
 
 template <SigningAction action>
 constexpr cmdline::Field SetAction() {
@@ -45,19 +38,49 @@ constexpr std::array kSigningActions = {
     Action{"remove", SetAction<SigningAction::kRemove>()},
 };
 
-// In the order of Command.
+// The commands, each with its help and the unit that runs it, in the order
+// --help lists them. The options name the commands that take them below.
 constexpr std::array kCommands = {
-    cmdline::Command{"validate", {"FILE...", Fill<&CommandLine::files>()}},
-    cmdline::Command{"report"},
-    cmdline::Command{"dump"},
-    cmdline::Command{"signing", {}, kSigningActions},
-    cmdline::Command{"help", {"[COMMAND]"}, {}, true},
+    CliCommand{{"validate", {"FILE...", Fill<&CommandLine::files>()}},
+               ValidateDescription,
+               true,
+               ValidateCommand},
+    CliCommand{{"report"}, ReportDescription, true, ReportCommand},
+    CliCommand{{"dump"}, DumpDescription, false, DumpCommand},
+    CliCommand{{"signing", {}, kSigningActions}, SigningDescription, true, SigningCommand},
+    CliCommand{{"help", {"[COMMAND]"}, {}, true}, HelpDescription, true, HelpCommand},
 };
+
+static_assert(
+    [] {
+      for (const CliCommand& command : kCommands)
+        if (command.describe == nullptr || command.run == nullptr) return false;
+      return true;
+    }(),
+    "every command has its piece of the help and the unit that runs it");
+
+// The bit of the command named name in the options' command sets.
+constexpr cmdline::CommandSet SetOf(std::string_view name) {
+  for (std::size_t i = 0; i < kCommands.size(); ++i)
+    if (kCommands[i].row.name == name) return cmdline::CommandBit(static_cast<int>(i));
+  throw "no such command";  // at compile time: the set names a command the table lacks
+}
+constexpr cmdline::CommandSet kValidateSet = SetOf("validate");
+constexpr cmdline::CommandSet kReportSet = SetOf("report");
+constexpr cmdline::CommandSet kDumpSet = SetOf("dump");
+constexpr cmdline::CommandSet kSigningSet = SetOf("signing");
+constexpr cmdline::CommandSet kEveryCommand = [] {
+  cmdline::CommandSet every = kBeforeCommand;
+  for (std::size_t i = 0; i < kCommands.size(); ++i)
+    if (!kCommands[i].row.command_operand) every |= cmdline::CommandBit(static_cast<int>(i));
+  return every;
+}();
+constexpr const CliCommand* kHelp = &kCommands.back();
 
 // --help after a command asks for that command's help.
 std::string AskHelp(CommandLine& line, const char*) {
-  if (line.command != Command::kHelp) line.help_topic = line.command;
-  line.command = Command::kHelp;
+  if (line.command != kHelp) line.help_topic = line.command;
+  line.command = kHelp;
   return {};
 }
 
@@ -76,7 +99,7 @@ constexpr std::array kOptions = {
            .letter = 'V',
            .commands = kEveryCommand,
            .help = "Print the version and exit.",
-           .field = Set<Command::kVersion, &CommandLine::command>(),
+           .field = Fill<&CommandLine::version>(),
            .ends_scan = true},
     Option{.name = "json",
            .commands = kValidateSet,
@@ -213,13 +236,20 @@ constexpr std::array kOptions = {
            .action = "import"},
 };
 
-constexpr cmdline::ProgramTable kTable{"frostmark-cli", kCommands, kOptions};
+// The rows of the commands, as the parser and the texts made of the table read them.
+constexpr auto kCommandRows = [] {
+  std::array<cmdline::Command, kCommands.size()> rows;
+  for (std::size_t i = 0; i < kCommands.size(); ++i) rows[i] = kCommands[i].row;
+  return rows;
+}();
 
-std::optional<Command> CommandNamed(const std::string& name) {
-  for (std::size_t i = 0; i < kCommands.size(); ++i) {
-    if (name == kCommands[i].name && !kCommands[i].command_operand) return Command(i);
-  }
-  return std::nullopt;
+constexpr cmdline::ProgramTable kTable{"frostmark-cli", kCommandRows, kOptions};
+
+// A command that does something itself (not help, whose operand is another).
+const CliCommand* Runnable(std::string_view name) {
+  for (const CliCommand& command : kCommands)
+    if (name == command.row.name && !command.row.command_operand) return &command;
+  return nullptr;
 }
 
 bool Fail(std::string& error, const std::string& message) {
@@ -229,15 +259,18 @@ bool Fail(std::string& error, const std::string& message) {
 
 }  // namespace
 
-const char* CommandName(Command command) {
-  if (command == Command::kVersion) return "version";
-  return kCommands[static_cast<std::size_t>(command)].name.data();
+std::span<const CliCommand> CliCommands() { return kCommands; }
+
+const CliCommand* CommandNamed(std::string_view name) {
+  for (const CliCommand& command : kCommands)
+    if (name == command.row.name) return &command;
+  return nullptr;
 }
 
 const cmdline::ProgramTable& CliTable() { return kTable; }
 
-cmdline::CommandSet CliCommandSet(Command command) {
-  return command == Command::kVersion ? kBeforeCommand : Bit(command);
+cmdline::CommandSet CliCommandSet(const CliCommand& command) {
+  return cmdline::CommandBit(static_cast<int>(&command - kCommands.data()));
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& error) {
@@ -258,24 +291,24 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
   if (asked) return true;
   const std::size_t command_at = program.next;
   if (command_at >= args.size()) {
-    return Fail(error, "a command is required (" + cmdline::NamesOr(kCommands) + ")");
+    return Fail(error, "a command is required (" + cmdline::NamesOr(kCommandRows) + ")");
   }
 
   const std::string& word = args[command_at];
-  if (word == CommandName(Command::kHelp)) {
+  if (word == kHelp->row.name) {
+    line.command = kHelp;
     const std::size_t topics = args.size() - command_at - 1;
     if (topics > 1) return Fail(error, word + ": one COMMAND at most");
     if (topics == 1) {
       const std::string& topic = args[command_at + 1];
-      line.help_topic = CommandNamed(topic);
+      line.help_topic = Runnable(topic);
       if (!line.help_topic) return Fail(error, word + ": unknown command '" + topic + "'");
     }
     return true;
   }
-  const std::optional<Command> command = CommandNamed(word);
-  if (!command) return Fail(error, "unknown command '" + word + "'");
-  line.command = *command;
-  error = cmdline::Parse(kTable, Bit(*command), args, command_at + 1, line);
+  line.command = Runnable(word);
+  if (!line.command) return Fail(error, "unknown command '" + word + "'");
+  error = cmdline::Parse(kTable, CliCommandSet(*line.command), args, command_at + 1, line);
   return error.empty();
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,15 +14,31 @@
 
 namespace fm::cli {
 
-// The commands in the order of the options table's command rows (version is
-// no command word: -V, --version).
-enum class Command { kValidate, kReport, kDump, kSigning, kHelp, kVersion };
+struct CommandLine;
+
+// A command of frostmark-cli: its row for the parser, the help, the manual
+// page and the completion (name, operands, actions), its piece of the help
+// text, and the unit that runs it. Adding a command is adding one of these to
+// the table in cli/Options.cpp; nothing else lists the commands.
+struct CliCommand {
+  cmdline::Command row;
+  // Its piece of the help: "\nCommands:\n  NAME ..." (the title serves its
+  // own help; the whole help takes the lines after it).
+  std::string (*describe)() = nullptr;
+  // Its help lists the data folders (the commands that sign or check).
+  bool names_folders = true;
+  // Runs it: the exit status. Messages go to err, output to standard output.
+  int (*run)(const CommandLine& line, std::ostream& err) = nullptr;
+};
 
 // What each option row of the table fills (cli/Options.cpp).
 struct CommandLine {
-  Command command = Command::kHelp;
-  // help: the command whose help was asked for; none: the whole program's.
-  std::optional<Command> help_topic;
+  // The command to run; the help command after --help or -h (also before any
+  // command). Null only when version is asked for.
+  const CliCommand* command = nullptr;
+  // help: the command whose help was asked for; null: the whole program's.
+  const CliCommand* help_topic = nullptr;
+  bool version = false;  // -V, --version
 
   std::vector<std::string> files;  // validate: the operands, in order ("-": standard input)
   bool json = false;               // validate, dump: one JSON document on stdout
@@ -42,16 +60,17 @@ struct CommandLine {
   std::optional<std::string> language;
 };
 
-// The name of a command as typed ("validate").
-const char* CommandName(Command command);
+// The commands, in the order of the table (and of --help).
+std::span<const CliCommand> CliCommands();
+// The command of that name as typed ("validate"), or null.
+const CliCommand* CommandNamed(std::string_view name);
 
 // The options table of frostmark-cli (cli/Options.cpp): its commands and every
 // option, for the parser, the help and its synopsis, the manual page and the
 // bash completion.
 const cmdline::ProgramTable& CliTable();
-// The bit of a command in the table's command sets (kBeforeCommand for
-// version).
-cmdline::CommandSet CliCommandSet(Command command);
+// The bit of a command in the table's command sets.
+cmdline::CommandSet CliCommandSet(const CliCommand& command);
 
 // Parses args (argv without the program name). On a usage error returns false
 // with error set to one line naming what is wrong (no program-name prefix).

@@ -2,6 +2,9 @@
 // command's are put together from the same pieces, so they never disagree.
 #include "cli/Usage.h"
 
+#include <iostream>
+
+#include "cli/ExitStatus.h"
 #include "platform/DataFolders.h"
 #include "platform/SaveFile.h"
 #include "resources/Version.h"
@@ -82,34 +85,12 @@ Commands:
   help [COMMAND]    Print this text, or the help of COMMAND, and exit.
 )";
 
-// The commands in the order the help lists them.
-constexpr Command kCommands[] = {Command::kValidate, Command::kReport, Command::kDump,
-                                 Command::kSigning, Command::kHelp};
-
-// A command's piece of the help; what a replaced file keeps is the platform's.
-std::string Description(Command command) {
-  switch (command) {
-    case Command::kValidate:
-      return std::string(kValidateCommand);
-    case Command::kReport:
-      return std::string(kReportCommand) + std::string(ReplacedFileHelp());
-    case Command::kDump:
-      return std::string(kDumpCommand);
-    case Command::kSigning:
-      return std::string(kSigningCommand);
-    case Command::kHelp:
-    case Command::kVersion:
-      break;
-  }
-  return std::string(kHelpCommand);
-}
-
-std::string Synopsis(Command command) {
+std::string Synopsis(const CliCommand& command) {
   return cmdline::Synopsis(CliTable(), CliCommandSet(command));
 }
 
 // The options of a command, those it shares with the program itself aside.
-std::vector<const cmdline::Option*> CommandOptions(Command command) {
+std::vector<const cmdline::Option*> CommandOptions(const CliCommand& command) {
   std::vector<const cmdline::Option*> options;
   for (const cmdline::Option* option : cmdline::OptionsOf(CliTable(), CliCommandSet(command))) {
     if ((option->commands & cmdline::kBeforeCommand) == 0) options.push_back(option);
@@ -136,36 +117,49 @@ Exit status:
 
 }  // namespace
 
+std::string ValidateDescription() { return std::string(kValidateCommand); }
+// What a replaced file keeps is the platform's.
+std::string ReportDescription() {
+  return std::string(kReportCommand) + std::string(ReplacedFileHelp());
+}
+std::string DumpDescription() { return std::string(kDumpCommand); }
+std::string SigningDescription() { return std::string(kSigningCommand); }
+std::string HelpDescription() { return std::string(kHelpCommand); }
+
 cmdline::HelpText UsageHelp() {
   cmdline::HelpText help{"Usage:\n", {}, DataFoldersHelp() + std::string(kExitStatus)};
-  for (const Command command : kCommands) help.head += Synopsis(command);
+  for (const CliCommand& command : CliCommands()) help.head += Synopsis(command);
   help.head += kIntroduction;
   // One "Commands:" list: each command's piece carries the title for its own help.
   help.head += "\nCommands:\n";
-  for (const Command command : kCommands) {
-    const std::string description = Description(command);
+  for (const CliCommand& command : CliCommands()) {
+    const std::string description = command.describe();
     help.head += description.substr(description.find('\n', 1) + 1);
   }
   help.options.push_back({{}, cmdline::OptionsOf(CliTable(), cmdline::kBeforeCommand)});
-  for (const Command command : kCommands) {
-    if (command == Command::kHelp) continue;
-    help.options.push_back({std::string("For ") + CommandName(command), CommandOptions(command)});
+  for (const CliCommand& command : CliCommands()) {
+    if (command.row.command_operand) continue;
+    help.options.push_back({"For " + std::string(command.row.name), CommandOptions(command)});
   }
   return help;
 }
 
 std::string UsageText() { return cmdline::RenderHelp(UsageHelp()); }
 
-std::string CommandUsageText(Command command) {
-  if (command == Command::kHelp || command == Command::kVersion) return UsageText();
+std::string CommandUsageText(const CliCommand* command) {
+  if (command == nullptr || command->row.command_operand) return UsageText();
   std::vector<const cmdline::Option*> options =
       cmdline::OptionsOf(CliTable(), cmdline::kBeforeCommand);
-  for (const cmdline::Option* option : CommandOptions(command)) options.push_back(option);
-  // The folders matter to the commands that sign or check signatures.
-  const std::string folders = command == Command::kDump ? std::string() : DataFoldersHelp();
-  return cmdline::RenderHelp({"Usage:\n" + Synopsis(command) + Description(command),
+  for (const cmdline::Option* option : CommandOptions(*command)) options.push_back(option);
+  const std::string folders = command->names_folders ? DataFoldersHelp() : std::string();
+  return cmdline::RenderHelp({"Usage:\n" + Synopsis(*command) + command->describe(),
                               {{{}, options}},
                               folders + std::string(kExitStatus)});
+}
+
+int HelpCommand(const CommandLine& line, std::ostream&) {
+  std::cout << CommandUsageText(line.help_topic);
+  return kExitOk;
 }
 
 std::string VersionText() { return std::string("frostmark-cli ") + kVersionText + "\n"; }

@@ -12,9 +12,19 @@ namespace fm::cli {
 // for the manual page.
 cmdline::HelpText UsageHelp();
 std::string UsageText();
-// One command's help (validate, report, dump): its synopsis, what it does, its
-// options and the exit statuses; the whole help for any other.
-std::string CommandUsageText(Command command);
+// One command's help (validate, report, dump, signing): its synopsis, what it
+// does, its options and the exit statuses; the whole help for help or none.
+std::string CommandUsageText(const CliCommand* command);
 std::string VersionText();
+
+// Each command's piece of the help, as its row in the table names it.
+std::string ValidateDescription();
+std::string ReportDescription();
+std::string DumpDescription();
+std::string SigningDescription();
+std::string HelpDescription();
+
+// help [COMMAND] (and --help): prints the help of the topic, or the whole.
+int HelpCommand(const CommandLine& line, std::ostream& err);
 
 }  // namespace fm::cli

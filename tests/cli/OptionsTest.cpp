@@ -20,6 +20,11 @@ CommandLine Parsed(const Args& args) {
   return line;
 }
 
+// The name of the command a line runs, or "none".
+std::string NameOf(const CliCommand* command) {
+  return command != nullptr ? std::string(command->row.name) : "none";
+}
+
 TEST(Options, ValueFormsShortFormsAndAnyOrder) {
   for (const Args& args : {
            Args{"report", "--output", "a.pdf", "--device", "FM1"},
@@ -29,7 +34,7 @@ TEST(Options, ValueFormsShortFormsAndAnyOrder) {
            Args{"report", "--device", "FM1", "-o", "a.pdf"},
        }) {
     const CommandLine line = Parsed(args);
-    EXPECT_EQ(line.command, Command::kReport);
+    EXPECT_EQ(NameOf(line.command), "report");
     EXPECT_EQ(line.output, "a.pdf") << args[1];
     EXPECT_EQ(line.device, "FM1") << args[1];
     EXPECT_FALSE(line.force);
@@ -48,14 +53,14 @@ TEST(Options, ValueFormsShortFormsAndAnyOrder) {
   EXPECT_EQ(report.output, std::nullopt);
 
   const CommandLine dump = Parsed({"dump", "--json", "--simulate=s.json", "--device", "X"});
-  EXPECT_EQ(dump.command, Command::kDump);
+  EXPECT_EQ(NameOf(dump.command), "dump");
   EXPECT_TRUE(dump.json);
   EXPECT_EQ(dump.simulate, "s.json");
 }
 
 TEST(Options, ValidateOperandsKeepTheirOrderAroundOptions) {
   const CommandLine line = Parsed({"validate", "b.pdf", "-q", "-", "a.pdf", "--", "-q", "--json"});
-  EXPECT_EQ(line.command, Command::kValidate);
+  EXPECT_EQ(NameOf(line.command), "validate");
   EXPECT_TRUE(line.quiet);
   EXPECT_FALSE(line.json);
   EXPECT_EQ(line.files, (Args{"b.pdf", "-", "a.pdf", "-q", "--json"}));
@@ -73,24 +78,24 @@ TEST(Options, ValidateOperandsKeepTheirOrderAroundOptions) {
 TEST(Options, HelpAndVersion) {
   const struct {
     Args args;
-    Command command;
-    std::optional<Command> topic;
+    std::string command;  // "version": --version asked for
+    std::string topic;
   } cases[] = {
-      {{"-h"}, Command::kHelp, std::nullopt},
-      {{"--help"}, Command::kHelp, std::nullopt},
-      {{"help"}, Command::kHelp, std::nullopt},
-      {{"help", "dump"}, Command::kHelp, Command::kDump},
-      {{"validate", "--help"}, Command::kHelp, Command::kValidate},
-      {{"report", "-h", "--bogus"}, Command::kHelp, Command::kReport},
-      {{"dump", "--json", "-h"}, Command::kHelp, Command::kDump},
-      {{"-V"}, Command::kVersion, std::nullopt},
-      {{"--version"}, Command::kVersion, std::nullopt},
-      {{"validate", "--version"}, Command::kVersion, std::nullopt},
+      {{"-h"}, "help", "none"},
+      {{"--help"}, "help", "none"},
+      {{"help"}, "help", "none"},
+      {{"help", "dump"}, "help", "dump"},
+      {{"validate", "--help"}, "help", "validate"},
+      {{"report", "-h", "--bogus"}, "help", "report"},
+      {{"dump", "--json", "-h"}, "help", "dump"},
+      {{"-V"}, "version", "none"},
+      {{"--version"}, "version", "none"},
+      {{"validate", "--version"}, "version", "none"},
   };
   for (const auto& c : cases) {
     const CommandLine line = Parsed(c.args);
-    EXPECT_EQ(line.command, c.command) << c.args.back();
-    EXPECT_EQ(line.help_topic, c.topic) << c.args.back();
+    EXPECT_EQ(line.version ? "version" : NameOf(line.command), c.command) << c.args.back();
+    EXPECT_EQ(NameOf(line.help_topic), c.topic) << c.args.back();
   }
 }
 
@@ -158,23 +163,23 @@ TEST(Options, UsageErrors) {
 // there, the exclusive ones as one group, an action's options after it.
 TEST(Options, TheSynopsisIsMadeFromTheTable) {
   const cmdline::ProgramTable& table = CliTable();
-  for (const Command command :
-       {Command::kValidate, Command::kReport, Command::kDump, Command::kSigning}) {
+  for (const char* name : {"validate", "report", "dump", "signing"}) {
+    const CliCommand& command = *CommandNamed(name);
     const std::string synopsis = cmdline::Synopsis(table, CliCommandSet(command));
-    EXPECT_EQ(synopsis.rfind(std::string("  frostmark-cli ") + CommandName(command) + " ", 0), 0u)
-        << synopsis;
+    EXPECT_EQ(synopsis.rfind(std::string("  frostmark-cli ") + name + " ", 0), 0u) << synopsis;
     for (const cmdline::Option* option : cmdline::OptionsOf(table, CliCommandSet(command))) {
       if ((option->commands & cmdline::kBeforeCommand) != 0) continue;
       EXPECT_NE(synopsis.find("--" + std::string(option->name)), std::string::npos)
           << synopsis << option->name;
     }
   }
-  EXPECT_NE(cmdline::Synopsis(table, CliCommandSet(Command::kValidate))
+  EXPECT_NE(cmdline::Synopsis(table, CliCommandSet(*CommandNamed("validate")))
                 .find("[--json | --quiet] [--language en|ru]"),
             std::string::npos);
-  EXPECT_NE(cmdline::Synopsis(table, CliCommandSet(Command::kValidate)).find("[--trust CERT]..."),
-            std::string::npos);
-  EXPECT_EQ(cmdline::Synopsis(table, CliCommandSet(Command::kSigning)),
+  EXPECT_NE(
+      cmdline::Synopsis(table, CliCommandSet(*CommandNamed("validate"))).find("[--trust CERT]..."),
+      std::string::npos);
+  EXPECT_EQ(cmdline::Synopsis(table, CliCommandSet(*CommandNamed("signing"))),
             "  frostmark-cli signing create --subject DN [--days N]\n"
             "                      | import FILE.p12 [--passphrase-file FILE]\n"
             "                      | show | export-certificate | remove\n");
