@@ -51,13 +51,13 @@ constexpr std::array kCommands = {
     CliCommand{{"help", {"[COMMAND]"}, {}, true}, HelpDescription, true, HelpCommand},
 };
 
-static_assert(
-    [] {
-      for (const CliCommand& command : kCommands)
-        if (command.describe == nullptr || command.run == nullptr) return false;
-      return true;
-    }(),
-    "every command has its piece of the help and the unit that runs it");
+constexpr bool EachCommandComplete() {
+  for (const CliCommand& command : kCommands)
+    if (command.describe == nullptr || command.run == nullptr) return false;
+  return true;
+}
+static_assert(EachCommandComplete(),
+              "every command has its piece of the help and the unit that runs it");
 
 // The bit of the command named name in the options' command sets.
 constexpr cmdline::CommandSet SetOf(std::string_view name) {
@@ -69,12 +69,14 @@ constexpr cmdline::CommandSet kValidateSet = SetOf("validate");
 constexpr cmdline::CommandSet kReportSet = SetOf("report");
 constexpr cmdline::CommandSet kDumpSet = SetOf("dump");
 constexpr cmdline::CommandSet kSigningSet = SetOf("signing");
-constexpr cmdline::CommandSet kEveryCommand = [] {
+// Before the command, and every command that runs (help takes a command name).
+constexpr cmdline::CommandSet EveryCommand() {
   cmdline::CommandSet every = kBeforeCommand;
   for (std::size_t i = 0; i < kCommands.size(); ++i)
     if (!kCommands[i].row.command_operand) every |= cmdline::CommandBit(static_cast<int>(i));
   return every;
-}();
+}
+constexpr cmdline::CommandSet kEveryCommand = EveryCommand();
 constexpr const CliCommand* kHelp = &kCommands.back();
 
 // --help after a command asks for that command's help.
@@ -237,11 +239,12 @@ constexpr std::array kOptions = {
 };
 
 // The rows of the commands, as the parser and the texts made of the table read them.
-constexpr auto kCommandRows = [] {
+constexpr std::array<cmdline::Command, kCommands.size()> RowsOfCommands() {
   std::array<cmdline::Command, kCommands.size()> rows;
   for (std::size_t i = 0; i < kCommands.size(); ++i) rows[i] = kCommands[i].row;
   return rows;
-}();
+}
+constexpr auto kCommandRows = RowsOfCommands();
 
 constexpr cmdline::ProgramTable kTable{"frostmark-cli", kCommandRows, kOptions};
 
