@@ -62,8 +62,8 @@ case "$check" in
     cmp -s kept.pdf before.pdf || fail "the read-only file was changed"
     expect 7 win report --simulate builtin -o kept.pdf
     grep -q 'kept.pdf: File exists' err || fail "a read-only file without --force: $(cat err)"
-    [ "$(ls -A)" = "$(printf 'before.pdf\nerr\nkept.pdf\nout')" ] ||
-      fail "files were left beside it: $(ls -A | tr '\n' ' ')"
+    [ "$(find . -mindepth 1 | sort | tr '\n' ' ')" = "./before.pdf ./err ./kept.pdf ./out " ] ||
+      fail "files were left beside it: $(find . -mindepth 1 | sort | tr '\n' ' ')"
     # Without the attribute, the same --force replaces it: the attribute refused it.
     "$wine_run" cmd /c attrib -R kept.pdf >/dev/null 2>&1 </dev/null
     expect 0 win report --simulate builtin --force -o kept.pdf
