@@ -258,5 +258,54 @@ TEST(CheckReport, AFileWithoutItsSealIsNotWalked) {
   }
 }
 
+// The released version's reports (tests/data/released-1.0.129), judged at
+// pinned times: the seal holds at any time; the signature is trusted through
+// the issuer kept beside them from its signing time on while the certificates
+// (2026-01-01 to 2126-01-01) are valid, and is only not trusted outside that.
+// The same reports through the real frostmark-cli: ReleasedReports.
+TEST(CheckReport, TheReleasedReportsAtPinnedTimes) {
+  const std::filesystem::path released =
+      std::filesystem::path(FROSTMARK_TEST_DATA) / "released-1.0.129";
+  const test::ScratchDir scratch;
+  const std::filesystem::path issuer = scratch / "issuer.pem";
+  std::filesystem::copy_file(released / "issuer.pem", issuer);
+  // Nobody else may change a trusted file, whatever the checkout's umask.
+  std::filesystem::permissions(
+      issuer, std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+      std::filesystem::perm_options::remove);
+  ReportCheckOptions options;
+  options.trust.files = {issuer};
+  const struct {
+    std::time_t now;
+    bool trusted;
+  } times[] = {
+      {1799107200, true},   // 2027-01-05, the day after it was signed
+      {4920220800, true},   // 2125-12-01
+      {4922985600, false},  // 2126-01-02: the certificates have expired
+      {1798502400, false},  // 2026-12-29: before its signing time
+  };
+  for (const auto& at : times) {
+    SCOPED_TRACE(at.now);
+    const TrustStore trust(options.trust, at.now);
+    const ReportCheck plain = CheckReport((released / "unsigned.pdf").string(), options, trust);
+    EXPECT_EQ(plain.seal, ValidationReason::kValid);
+    EXPECT_TRUE(plain.valid) << plain.reason;
+    ASSERT_TRUE(plain.signature);
+    EXPECT_EQ(plain.signature->status, SignatureStatus::kNotSigned);
+
+    const ReportCheck check = CheckReport((released / "signed.pdf").string(), options, trust);
+    EXPECT_EQ(check.seal, ValidationReason::kValid);
+    EXPECT_TRUE(check.valid) << check.reason;
+    ASSERT_TRUE(check.signature);
+    EXPECT_EQ(check.signature->status, SignatureStatus::kSigned) << check.signature->problem;
+    EXPECT_EQ(check.signature->subject, "O=Frostmark Test, CN=Cold room 7");
+    EXPECT_EQ(check.signature->fingerprint,
+              "F1:E2:55:DE:14:AD:8E:3E:1B:63:E2:19:E5:8D:C9:A2:CE:7D:E7:BF:9F:DA:E2:63:D7:57:B4:89:"
+              "59:D2:36:79");
+    EXPECT_EQ(check.signature->time, "2027-01-04 10:54:17 UTC");
+    EXPECT_EQ(check.signature->trusted, at.trusted) << check.signature->problem;
+  }
+}
+
 }  // namespace
 }  // namespace fm

@@ -287,6 +287,21 @@ void SecondDigest(CMS_SignerInfo* si) {
   CMS_signed_add1_attr_by_NID(si, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, digest,
                               sizeof digest);
 }
+// The message digest cut to its first half, or with a byte more after it: each
+// holds the right digest as a prefix.
+void ResizeDigest(CMS_SignerInfo* si, int change) {
+  const int at = CMS_signed_get_attr_by_NID(si, NID_pkcs9_messageDigest, -1);
+  const ASN1_TYPE* value = X509_ATTRIBUTE_get0_type(CMS_signed_get_attr(si, at), 0);
+  const ASN1_OCTET_STRING* digest = value->value.octet_string;
+  std::vector<unsigned char> bytes(ASN1_STRING_get0_data(digest),
+                                   ASN1_STRING_get0_data(digest) + ASN1_STRING_length(digest));
+  bytes.resize(change < 0 ? bytes.size() / 2 : bytes.size() + static_cast<std::size_t>(change));
+  X509_ATTRIBUTE_free(CMS_signed_delete_attr(si, at));
+  CMS_signed_add1_attr_by_NID(si, NID_pkcs9_messageDigest, V_ASN1_OCTET_STRING, bytes.data(),
+                              static_cast<int>(bytes.size()));
+}
+void HalfDigest(CMS_SignerInfo* si) { ResizeDigest(si, -1); }
+void LongerDigest(CMS_SignerInfo* si) { ResizeDigest(si, 1); }
 void OtherContentType(CMS_SignerInfo* si) {
   X509_ATTRIBUTE_free(
       CMS_signed_delete_attr(si, CMS_signed_get_attr_by_NID(si, NID_pkcs9_contentType, -1)));
@@ -494,6 +509,11 @@ TEST(VerifyCmsTest, OtherShapesAreRefusedInWords) {
       // Refused by both.
       {"a second message digest", Sign({&p256}, EVP_sha256(), CMS_DETACHED, nullptr, SecondDigest),
        false, "the signature's signed attributes are not as CMS requires"},
+      {"half the message digest", Sign({&p256}, EVP_sha256(), CMS_DETACHED, nullptr, HalfDigest),
+       false, "the document was changed after it was signed"},
+      {"the message digest and a byte more",
+       Sign({&p256}, EVP_sha256(), CMS_DETACHED, nullptr, LongerDigest), false,
+       "the document was changed after it was signed"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

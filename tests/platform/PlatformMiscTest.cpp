@@ -115,11 +115,41 @@ class ScopedEnvironment {
   std::optional<std::string> old_;
 };
 
-TEST(SystemLocaleClock, DaylightSavingByTheZonesRuleAndACommaLocale) {
-  // Central European time given by its rule, so no time-zone database is
-  // needed: summer time from the last Sunday of March, 01:00 UTC, to the last
-  // Sunday of October, 01:00 UTC.
-  const ScopedEnvironment zone("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+// Central European time given by its rule, so no time-zone database is needed:
+// summer time from the last Sunday of March, 01:00 UTC, to the last Sunday of
+// October, 01:00 UTC.
+constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
+constexpr std::int64_t kSpring = 1774746000, kAutumn = 1792890000;  // 2026-03-29, 2026-10-25
+
+// Local time by the zone alone, in the C locale every machine has.
+TEST(SystemLocaleClock, DaylightSavingByTheZonesRule) {
+  const ScopedEnvironment zone("TZ", kCentralEurope);
+  const SystemLocaleClock clock;
+  const struct {
+    std::int64_t unix_time;
+    int month, day, hour, minute, second;
+    long utc_offset;
+  } cases[] = {
+      {kSpring - 1, 3, 29, 1, 59, 59, 3600},  {kSpring, 3, 29, 3, 0, 0, 7200},
+      {kAutumn - 1, 10, 25, 2, 59, 59, 7200}, {kAutumn, 10, 25, 2, 0, 0, 3600},
+      {1700000000, 11, 14, 23, 13, 20, 3600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unix_time);
+    const LocalTime t = clock.ToLocal(c.unix_time);
+    EXPECT_EQ(t.year, c.unix_time == 1700000000 ? 2023 : 2026);
+    EXPECT_EQ(t.month, c.month);
+    EXPECT_EQ(t.day, c.day);
+    EXPECT_EQ(t.hour, c.hour);
+    EXPECT_EQ(t.minute, c.minute);
+    EXPECT_EQ(t.second, c.second);
+    EXPECT_EQ(t.utc_offset, c.utc_offset);
+  }
+}
+
+// The user's decimal separator and short date, in the same zone.
+TEST(SystemLocaleClock, ACommaLocalesSeparatorAndShortDate) {
+  const ScopedEnvironment zone("TZ", kCentralEurope);
   // A Russian locale of our own (decimal comma, day first), made from the C
   // library's locale sources into a scratch folder.
   const test::ScratchDir locales;
@@ -139,29 +169,9 @@ TEST(SystemLocaleClock, DaylightSavingByTheZonesRuleAndACommaLocale) {
   }();
 
   EXPECT_EQ(clock.DecimalSeparator(), ",");
-  const std::int64_t spring = 1774746000, autumn = 1792890000;  // 2026-03-29, 2026-10-25
-  const struct {
-    std::int64_t unix_time;
-    int month, day, hour, minute, second;
-    long utc_offset;
-  } cases[] = {
-      {spring - 1, 3, 29, 1, 59, 59, 3600},   {spring, 3, 29, 3, 0, 0, 7200},
-      {autumn - 1, 10, 25, 2, 59, 59, 7200},  {autumn, 10, 25, 2, 0, 0, 3600},
-      {1700000000, 11, 14, 23, 13, 20, 3600},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.unix_time);
-    const LocalTime t = clock.ToLocal(c.unix_time);
-    EXPECT_EQ(t.year, c.unix_time == 1700000000 ? 2023 : 2026);
-    EXPECT_EQ(t.month, c.month);
-    EXPECT_EQ(t.day, c.day);
-    EXPECT_EQ(t.hour, c.hour);
-    EXPECT_EQ(t.minute, c.minute);
-    EXPECT_EQ(t.second, c.second);
-    EXPECT_EQ(t.utc_offset, c.utc_offset);
-  }
   EXPECT_EQ(clock.FormatShortDate(clock.ToLocal(1700000000)), "14.11.2023");
-  EXPECT_EQ(clock.FormatShortDate(clock.ToLocal(autumn)), "25.10.2026");
+  // 22:00 UTC on the 24th is already the 25th in summer time.
+  EXPECT_EQ(clock.FormatShortDate(clock.ToLocal(kAutumn - 3 * 3600)), "25.10.2026");
 }
 #endif
 

@@ -374,8 +374,10 @@ TEST_F(SaveFileTest, EveryKindOfTarget) {
          } else if (user.uid == ::geteuid()) {
            std::vector<gid_t> groups(256);
            const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
-           for (int i = 0; i < count; ++i)
-             if (groups[static_cast<std::size_t>(i)] != user.gid) other = groups[i];
+           for (int i = 0; i < count; ++i) {
+             const gid_t group = groups[static_cast<std::size_t>(i)];
+             if (group != user.gid) other = group;
+           }
          }
          if (!other) return "a file in another group (the user is in one only)";
          if (::lchown((c / "group.pdf").c_str(), static_cast<uid_t>(-1), *other) != 0)

@@ -23,6 +23,12 @@ bool Contains(const std::string& text, const std::string& what) {
   return text.find(what) != std::string::npos;
 }
 
+// The outside checkers a test needs: where one is not installed the test skips
+// and says which.
+#define NEEDS_PROGRAMS(...)                                                               \
+  if (const std::string missing = test::MissingPrograms({__VA_ARGS__}); !missing.empty()) \
+  GTEST_SKIP() << "not installed here: " << missing
+
 class SignReportTest : public test::SignedReportSuite {
  protected:
   // pdfsig's account of the file, with the test certificate trusted or not.
@@ -118,6 +124,7 @@ TEST(SignReportFixture, ASignedReportOfThePreviousVersionStillValidates) {
 }
 
 TEST_F(SignReportTest, PdfSigQpdfAndOpensslAgree) {
+  NEEDS_PROGRAMS("pdfsig", "certutil", "qpdf", "openssl");
   const std::string path = scratch.Write("signed.pdf", *signed_);
   const std::string untrusted = PdfSig(path, false);
   EXPECT_TRUE(Contains(untrusted, "Signature is Valid")) << untrusted;
@@ -151,6 +158,7 @@ TEST_F(SignReportTest, PdfSigQpdfAndOpensslAgree) {
 }
 
 TEST_F(SignReportTest, AChangeResealedByAForgerKeepsTheSealButBreaksTheSignature) {
+  NEEDS_PROGRAMS("pdfsig", "certutil");
   const auto forged = test::ForgeAndReseal(*signed_);
   EXPECT_TRUE(ValidateReportBytes(forged.data(), forged.size()));
   const std::string path = scratch.Write("forged.pdf", forged);
@@ -163,6 +171,7 @@ TEST_F(SignReportTest, AChangeResealedByAForgerKeepsTheSealButBreaksTheSignature
 // issuer bound to its signer's name, and an old self-signed identity; and the
 // certificates it refuses, as this program does.
 TEST_F(SignReportTest, PdfSigTrustsWhatAuditorsAreToldToTrust) {
+  NEEDS_PROGRAMS("pdfsig", "certutil");
   constexpr std::time_t kNow = 1797000000;
   constexpr std::time_t kYear = 365 * 86400;
   const char* name = "CN=Cold room 4,O=Example Logistics";
@@ -196,6 +205,7 @@ TEST_F(SignReportTest, PdfSigTrustsWhatAuditorsAreToldToTrust) {
 }
 
 TEST_F(SignReportTest, RsaSignaturesAndRepeatedSigningTimesWork) {
+  NEEDS_PROGRAMS("pdfsig");
   const SigningKey rsa = CreateSelfSignedKey("CN=Depot,O=Frostmark Test,C=DE", 10,
                                              SigningKeyKind::kRsa3072, 1797000000);
   for (std::time_t when : {std::time_t{0}, std::time_t{1797000000}, std::time_t{4102444800}}) {

@@ -230,6 +230,55 @@ std::string Body(const std::string& text, const std::string& number) {
   return text.substr(at, text.find("\nendobj", at) - at);
 }
 
+// The ranges of the signature dictionary at sig in text set to the whole file
+// but that dictionary's value.
+void CoverAllBut(std::string& text, std::size_t sig) {
+  const std::size_t range = text.find("ange [", sig) + 5;
+  const std::size_t range_end = text.find('\n', range);
+  const std::size_t contents = text.find('<', text.find("/Contents", range));
+  const std::size_t contents_end = text.find('>', contents) + 1;
+  std::string ranges = "[0 " + std::to_string(contents) + " " + std::to_string(contents_end) + " " +
+                       std::to_string(text.size() - contents_end) + "]";
+  ranges.resize(range_end - range, ' ');
+  text.replace(range, ranges.size(), ranges);
+}
+
+// The signing update with a second signature field beside the first, listed
+// before or after it in the form. The signature written last in the file is
+// made over everything, the other's value among it; the other covers the same
+// bytes, but was made over other ones: it is broken, whichever comes first.
+std::string TwoSignatures(const std::string& signed_text, bool broken_first) {
+  std::string text = signed_text;
+  std::string field = Body(text, "23");
+  field.replace(field.find("(Signature1)"), 12, "(Signature2)");
+  field.replace(field.find("/V 22 0 R"), 9, "/V 25 0 R");
+  text.insert(text.rfind("\nxref\n") + 1,
+              "25 0 obj\n" + Body(text, "22") + "\nendobj\n26 0 obj\n" + field + "\nendobj\n");
+  text.replace(text.rfind("/Fields [23 0 R]"), 16,
+               broken_first ? "/Fields [23 0 R 26 0 R]" : "/Fields [26 0 R 23 0 R]");
+  text.replace(text.rfind("/Annots [23 0 R]"), 16, "/Annots [23 0 R 26 0 R]");
+  const std::string last_row = "24 1\n0000000000 00000 n\r\n";
+  text.insert(text.rfind("24 1\n") + last_row.size(),
+              "25 1\n0000000000 00000 n\r\n26 1\n0000000000 00000 n\r\n");
+  text.replace(text.rfind("/Size 25"), 8, "/Size 27");
+  test::FixOffsets(text);
+  CoverAllBut(text, text.rfind("\n22 0 obj\n"));
+  test::SignPrepared(text);
+  return text;
+}
+
+// Every signature counts: one that does not hold spoils a report whose other
+// signature does, wherever it stands among the form's fields.
+TEST_F(VerifySignatureTest, ASecondSignatureThatIsBrokenSpoilsTheReport) {
+  for (const bool broken_first : {true, false}) {
+    SCOPED_TRACE(broken_first ? "the broken one first" : "the broken one second");
+    const std::string text = TwoSignatures(Text(*signed_), broken_first);
+    const SignatureCheck check = Check(text);
+    EXPECT_EQ(check.status, SignatureStatus::kMismatch);
+    EXPECT_EQ(check.problem, "the document was changed after it was signed");
+  }
+}
+
 // The signing update written as the other form PDF writers use: the field, the
 // form, the catalog and the page inside a compressed object stream, listed by a
 // compressed cross-reference stream with PNG predictors.

@@ -47,4 +47,13 @@ CommandResult RunCommand(const std::string& command) {
 
 #endif
 
+std::string MissingPrograms(std::initializer_list<const char*> programs) {
+  std::string missing;
+  for (const char* program : programs) {
+    if (RunCommand("command -v " + Quoted(program) + " >/dev/null").status != 0)
+      missing += (missing.empty() ? "" : ", ") + std::string(program);
+  }
+  return missing;
+}
+
 }  // namespace fm::test

@@ -2,6 +2,7 @@
 // output, standard error and exit status captured.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace fm::test {
@@ -17,5 +18,10 @@ std::string Quoted(const std::string& arg);
 
 // Runs command with /bin/sh and waits for its end; throws when it cannot start.
 CommandResult RunCommand(const std::string& command);
+
+// Those of programs that are not on the PATH, as "a, b"; empty when all are.
+// A test that needs an outside checker skips visibly with them ("not installed
+// here: ..."); CI installs every one (scripts/install-deps.sh).
+std::string MissingPrograms(std::initializer_list<const char*> programs);
 
 }  // namespace fm::test
