@@ -6,6 +6,28 @@
 
 namespace fm {
 
+std::string NotTrustedReason(const TsiLang& texts, const SignatureCheck& check) {
+  std::string reason;
+  switch (check.trust_problem) {
+    case TrustProblem::kIssuerNotTrusted:
+      reason = Substitute(texts.GetTextOrDefault(kIdsIssuerNotTrusted), {check.issuer_fingerprint});
+      break;
+    case TrustProblem::kExpired:
+      reason = texts.GetTextOrDefault(kIdsSignerExpired);
+      break;
+    case TrustProblem::kNotYetValid:
+      reason = texts.GetTextOrDefault(kIdsSignerNotYetValid);
+      break;
+    case TrustProblem::kOutsideNames:
+      reason = texts.GetTextOrDefault(kIdsSignerOutsideNames);
+      break;
+    case TrustProblem::kOther:
+      return check.problem;
+  }
+  // What could have made it trusted but was refused, with its fix.
+  return reason + check.not_used;
+}
+
 std::string SignatureStateLine(const TsiLang& texts, const SignatureCheck& check) {
   // The reasons are sign/'s words or OpenSSL's: they may not add a line.
   switch (StateOf(check)) {
@@ -15,7 +37,7 @@ std::string SignatureStateLine(const TsiLang& texts, const SignatureCheck& check
       return texts.GetTextOrDefault(kIdsSignatureTrusted);
     case SignatureState::kNotTrusted:
       return Substitute(texts.GetTextOrDefault(kIdsSignatureNotTrusted),
-                        {EscapeControl(check.problem)});
+                        {EscapeControl(NotTrustedReason(texts, check))});
     case SignatureState::kBroken:
       break;
   }

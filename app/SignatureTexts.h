@@ -14,6 +14,10 @@ namespace fm {
 // The most characters of a certificate's subject shown.
 inline constexpr std::size_t kMaxSubjectShown = 200;
 
+// Why a matching signature is not trusted, in the language of texts where it
+// is one of the usual reasons (TrustProblem), else in sign/'s words.
+std::string NotTrustedReason(const TsiLang& texts, const SignatureCheck& check);
+
 // The signature's state on a line of its own: "Signature trusted", "Signature
 // NOT trusted: …", "Signature BROKEN: …", "not signed".
 std::string SignatureStateLine(const TsiLang& texts, const SignatureCheck& check);

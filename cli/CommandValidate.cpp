@@ -44,7 +44,9 @@ ordered_json SignatureJson(const std::optional<SignatureCheck>& signature) {
       {"anchor", signature->trusted ? ordered_json{{"subject", signature->anchor},
                                                    {"source", signature->anchor_source}}
                                     : ordered_json(nullptr)},
-      {"problem", signature->trusted ? ordered_json(nullptr) : ordered_json(signature->problem)}};
+      {"problem", signature->trusted ? ordered_json(nullptr) : ordered_json(signature->problem)},
+      // OpenSSL's own words for a chain it refused, for whoever digs deeper.
+      {"detail", signature->trusted ? ordered_json(nullptr) : TextOrNull(signature->detail)}};
 }
 
 }  // namespace

@@ -37,6 +37,11 @@ inline constexpr const char* kIdsSigner = "IDS_100";               // %1 subject
 inline constexpr const char* kIdsSignerCertificateAt = "IDS_101";  // %1 fingerprint, %2 time
 inline constexpr const char* kIdsSignerCertificate = "IDS_106";    // %1 fingerprint
 inline constexpr const char* kIdsTrustedThrough = "IDS_120";       // %1 subject, %2 where
+// Why a signature is not trusted, with what to do next.
+inline constexpr const char* kIdsIssuerNotTrusted = "IDS_453";  // %1 the issuer's fingerprint
+inline constexpr const char* kIdsSignerExpired = "IDS_454";
+inline constexpr const char* kIdsSignerNotYetValid = "IDS_455";
+inline constexpr const char* kIdsSignerOutsideNames = "IDS_456";
 // The GUI: the stored signing identity cannot be used (%1 why).
 inline constexpr const char* kIdsCannotBeSigned = "IDS_107";
 // The title of the dialog that picks reports to validate.

@@ -90,6 +90,25 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_101", "Сертификат SHA-256 %1, время подписи %2", "Certificate SHA-256 %1, signed at %2"},
     {"IDS_106", "Сертификат SHA-256 %1", "Certificate SHA-256 %1"},
     {"IDS_120", "Доверие через %1 (%2)", "Trusted through %1 (%2)"},
+    // Why a signature is not trusted (after IDS_103), with what to do next: the
+    // issuer is not trusted (%1 the SHA-256 fingerprint of its certificate),
+    // a certificate had expired or was not yet valid at the signing time, the
+    // signer's name is outside its issuer's.
+    {"IDS_453",
+     "издателя подписавшего нет среди ваших доверенных сертификатов: чтобы доверять ему, "
+     "добавьте его сертификат (SHA-256 %1; организация выгружает его командой frostmark-cli "
+     "signing export-certificate) через --trust ФАЙЛ или в папку доверенных сертификатов "
+     "(где она, говорит frostmark-cli validate --help)",
+     "the signer's issuer is not among your trusted certificates: to trust it, add its "
+     "certificate (SHA-256 %1; the organisation exports it with frostmark-cli signing "
+     "export-certificate) with --trust FILE or to a trust folder (frostmark-cli validate --help "
+     "says where)"},
+    {"IDS_454", "срок действия сертификата подписавшего истек до времени подписи",
+     "a certificate of the signer had expired at the signing time"},
+    {"IDS_455", "сертификат подписавшего еще не действовал во время подписи",
+     "a certificate of the signer was not yet valid at the signing time"},
+    {"IDS_456", "имя подписавшего вне имен, за которые может ручаться его издатель",
+     "the signer's name is outside the names its issuer may vouch for"},
     // The stored signing identity cannot be used: no report is made (%1 why).
     {"IDS_107", "Отчет невозможно подписать: %1", "The report cannot be signed: %1"},
     // The title of the dialog that picks reports to validate.

@@ -216,6 +216,58 @@ TEST_F(SigningCliTest, ASimulatedReportIsNeverSignedAndSaysSo) {
   EXPECT_EQ(broken.err, note);
 }
 
+// The trust hand-over as README tells it, from the screen alone: the first
+// fingerprint signing show prints is the exported file's, and a signer whose
+// issuer is not trusted is told so in plain words with what to do, in the
+// chosen language; OpenSSL's words only in --json's detail.
+TEST_F(SigningCliTest, TheTrustHandOverIsWhatTheScreenSays) {
+  ASSERT_EQ(Cli("signing create --subject 'CN=Cold room 3,O=Example' --days 30").status, 0);
+  ASSERT_EQ(Report("-o signed.pdf").status, 0);
+  const std::string shown = Cli("signing show").out;
+  ASSERT_EQ(Cli("signing export-certificate > cold-room-3.pem").status, 0);
+  const std::string x509 =
+      fm::test::RunCommand("openssl x509 -in '" + (scratch / "cold-room-3.pem").string() +
+                           "' -noout -fingerprint -sha256")
+          .out;
+  const std::string fingerprint = x509.substr(x509.find('=') + 1, 95);
+  EXPECT_EQ(shown.find("For auditors to trust (signing export-certificate): "), 0u) << shown;
+  EXPECT_EQ(shown.find("fingerprint"),
+            shown.find("SHA-256 fingerprint to compare: " + fingerprint + "\n") + 8)
+      << shown;
+
+  // Trusting someone else's certificate only.
+  const fm::SigningKey other = fm::CreateSelfSignedKey(
+      "CN=Elsewhere", 30, fm::SigningKeyKind::kEcdsaP256, std::time(nullptr) - 60);
+  std::ofstream(scratch / "other.pem") << fm::CertificatePem(other.certificate.get());
+  const CommandResult english = Cli("validate --trust other.pem signed.pdf");
+  EXPECT_NE(
+      english.out.find("signed.pdf: Signature NOT trusted: the signer's issuer is not among "
+                       "your trusted certificates: to trust it, add its certificate (SHA-256 " +
+                       fingerprint +
+                       "; the organisation exports it with frostmark-cli "
+                       "signing export-certificate) with --trust FILE or to a trust folder"),
+      std::string::npos)
+      << english.out;
+  const CommandResult russian = Cli("validate --language ru --trust other.pem signed.pdf");
+  EXPECT_NE(russian.out.find("signed.pdf: Подпись НЕ доверенная: издателя подписавшего нет среди "
+                             "ваших доверенных сертификатов: чтобы доверять ему, добавьте его "
+                             "сертификат (SHA-256 " +
+                             fingerprint),
+            std::string::npos)
+      << russian.out;
+  for (const std::string& out : {english.out, russian.out})
+    EXPECT_EQ(out.find("self-signed"), std::string::npos) << out;
+  const auto json = nlohmann::json::parse(Cli("validate --json --trust other.pem signed.pdf").out);
+  const auto signature = json["files"][0]["signature"];
+  EXPECT_EQ(signature["problem"].get<std::string>().find("the signer's issuer is not among"), 0u);
+  EXPECT_EQ(signature["detail"], "self-signed certificate in certificate chain");
+
+  // Done as it says: trusted.
+  EXPECT_NE(Cli("validate --trust cold-room-3.pem signed.pdf")
+                .out.find("signed.pdf: Signature trusted\n"),
+            std::string::npos);
+}
+
 // Changes after signing, made so that the seal still holds, through the real
 // program: invalid by path and on standard input alike.
 TEST_F(SigningCliTest, AChangeAfterSigningIsInvalidByPathAndOnStandardInput) {

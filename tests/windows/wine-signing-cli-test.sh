@@ -98,7 +98,7 @@ case "$check" in
     cp out exported.pem
     fingerprint="$(openssl x509 -in exported.pem -noout -fingerprint -sha256 | cut -d= -f2)"
     [ -n "$fingerprint" ] || fail "export-certificate wrote no certificate: $(cat exported.pem)"
-    grep -qx "Issuer SHA-256 fingerprint: $fingerprint" shown || fail "show: $(cat shown), exported $fingerprint"
+    grep -qx "SHA-256 fingerprint to compare: $fingerprint" shown || fail "show: $(cat shown), exported $fingerprint"
     openssl x509 -in exported.pem -noout -subject | grep -q 'CN *= *Cold room 3' ||
       fail "the exported certificate is not the identity's issuer"
 
