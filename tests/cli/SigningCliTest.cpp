@@ -66,9 +66,13 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
   const CommandResult checked = Cli("validate plain.pdf signed.pdf");
   EXPECT_EQ(checked.status, 0);
   // (Why not trusted depends on the machine's trust folder.)
-  EXPECT_EQ(checked.out.find("plain.pdf: Validation successfull!\nsigned.pdf: Validation "
-                             "successfull!\nsigned.pdf: Signature NOT trusted: "),
+  EXPECT_EQ(checked.out.find("plain.pdf: Validation successfull!\nplain.pdf: Report No. "
+                             "b4e1-14\nplain.pdf: Made "),
             0u)
+      << checked.out;
+  EXPECT_NE(checked.out.find("\nsigned.pdf: Validation successfull!\nsigned.pdf: Signature NOT "
+                             "trusted: "),
+            std::string::npos)
       << checked.out;
   EXPECT_NE(checked.out.find("\nsigned.pdf: Signer: \"CN=Cold room 3, O=Example\"\nsigned.pdf: "
                              "Certificate SHA-256 "),
