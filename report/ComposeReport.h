@@ -31,8 +31,8 @@ struct ReportEnvironment {
 // the seal placeholder. Sets the violation state in info when a zone is in
 // violation, and the dialog's FileName to the proposed file name (the report
 // number made safe as a file name). A report of a simulated indicator carries
-// "SIMULATED INDICATOR — NOT A MEASUREMENT" (IDS_75) across the page, beneath
-// the text, kSimulatedSubject as its document's Subject and kSimulatedKey
+// "SIMULATED INDICATOR — NOT A MEASUREMENT" (IDS_75) across the page, over
+// the text and the table's fill, kSimulatedSubject as its document's Subject and kSimulatedKey
 // (true) in its document information.
 std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config_t& config,
                                         const device_counters_t& counters,

@@ -240,9 +240,9 @@ std::string WithObjectAndXrefStreams(const std::string& signed_text, std::size_t
   const std::string prev =
       signed_text.substr(startxref, signed_text.find('\n', startxref) - startxref);
   const std::size_t sig_at = text.size() + 1;
-  text += "\n22 0 obj\n" + Body(signed_text, "22") + "\nendobj\n";
+  text += "\n21 0 obj\n" + Body(signed_text, "21") + "\nendobj\n";
   std::string header, objects;
-  const char* numbers[] = {"23", "24", "1", "8"};
+  const char* numbers[] = {"22", "23", "1", "8"};
   for (const char* n : numbers) {
     header += std::string(n) + " " + std::to_string(objects.size()) + " ";
     objects += Body(signed_text, n) + "\n";
@@ -260,7 +260,7 @@ std::string WithObjectAndXrefStreams(const std::string& signed_text, std::size_t
     r += static_cast<char>(b);
     return r;
   };
-  // Objects 1, 8, 22, 23, 24, 30, 31 in /Index order.
+  // Objects 1, 8, 21, 22, 23, 30, 31 in /Index order.
   const std::size_t xref_at = text.size();
   std::string rows = row(2, 30, 2) + row(2, 30, 3) + row(1, sig_at, 0) + row(2, 30, 0) +
                      row(2, 30, 1) + row(1, stm_at, 0) + row(1, xref_at, 0);
@@ -274,7 +274,7 @@ std::string WithObjectAndXrefStreams(const std::string& signed_text, std::size_t
   }
   const std::string xref = Deflate(predicted);
   text += "31 0 obj\n<< /Type /XRef /Size 32 /Root 1 0 R /Prev " + prev +
-          " /W [1 4 2] /Index [1 1 8 1 22 3 30 2] /Filter /FlateDecode /DecodeParms "
+          " /W [1 4 2] /Index [1 1 8 1 21 3 30 2] /Filter /FlateDecode /DecodeParms "
           "<< /Predictor 12 /Columns 7 >> /Length " +
           std::to_string(xref.size()) + extra_entry + " >>\nstream\n" + xref +
           "\nendstream\nendobj\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
@@ -384,7 +384,7 @@ TEST_F(VerifySignatureTest, HostileStructureIsRefused) {
        structure + "the cross-reference sections run in a loop"},
       {"an object not where the table says",
        text.substr(0, sealed_->size()) + "X" + text.substr(sealed_->size()),
-       structure + "object 22 0 is not where the cross-reference says"},
+       structure + "object 21 0 is not where the cross-reference says"},
       {"a /ByteRange alone", "/ByteRange", structure + "no startxref at the end of the file"},
   };
   for (const auto& row : cases) {
