@@ -28,6 +28,40 @@ std::string NotTrustedReason(const TsiLang& texts, const SignatureCheck& check) 
   return reason + check.not_used;
 }
 
+std::string InvalidReason(const TsiLang& texts, const ReportCheck& check) {
+  if (check.valid) return {};
+  switch (check.seal) {
+    case ValidationReason::kValid:
+      break;
+    case ValidationReason::kNotFound:
+      return texts.GetTextOrDefault(kIdsShortNotFound);
+    case ValidationReason::kNotRegularFile:
+      return texts.GetTextOrDefault(kIdsShortNotRegularFile);
+    case ValidationReason::kPermissionDenied:
+      return texts.GetTextOrDefault(kIdsShortPermissionDenied);
+    case ValidationReason::kReadError:
+      return texts.GetTextOrDefault(kIdsShortReadError);
+    case ValidationReason::kNoSeal:
+      return texts.GetTextOrDefault(kIdsShortNoSeal);
+    case ValidationReason::kSealMismatch:
+      return texts.GetTextOrDefault(kIdsShortSealMismatch);
+  }
+  if (!check.signature) return check.reason;
+  const SignatureCheck& sig = *check.signature;
+  switch (StateOf(sig)) {
+    case SignatureState::kBroken:
+      return Substitute(texts.GetTextOrDefault(kIdsShortSignatureMismatch), {sig.problem});
+    case SignatureState::kNotSigned:
+      return texts.GetTextOrDefault(kIdsNotSigned);
+    case SignatureState::kNotTrusted:
+      return Substitute(texts.GetTextOrDefault(kIdsShortNotTrusted),
+                        {NotTrustedReason(texts, sig)});
+    case SignatureState::kTrusted:
+      break;
+  }
+  return check.reason;
+}
+
 std::string SignatureStateLine(const TsiLang& texts, const SignatureCheck& check) {
   // The reasons are sign/'s words or OpenSSL's: they may not add a line.
   switch (StateOf(check)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/siLang.h"
+#include "sign/CheckReport.h"
 #include "sign/SignatureCheck.h"
 
 namespace fm {
@@ -21,6 +22,12 @@ std::string NotTrustedReason(const TsiLang& texts, const SignatureCheck& check);
 // The signature's state on a line of its own: "Signature trusted", "Signature
 // NOT trusted: …", "Signature BROKEN: …", "not signed".
 std::string SignatureStateLine(const TsiLang& texts, const SignatureCheck& check);
+
+// Why a report is invalid, as validate prints it on standard error, in the
+// language of texts: the seal's reason, or the signature's ("signature does
+// not match: …", "not signed", "signer not trusted: …"); the English words are
+// those of check.reason.
+std::string InvalidReason(const TsiLang& texts, const ReportCheck& check);
 
 // The lines below it for a signature that could be read: the signer's subject
 // quoted (so nothing in it can pass for our wording), the certificate's

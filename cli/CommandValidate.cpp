@@ -77,8 +77,11 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
     const std::string& file = verdict.path;
     const bool valid = verdict.Valid();
     if (options.quiet) continue;
+    // --json's reason stays in English words, for programs; the line for
+    // people is in the chosen language.
     const std::string& reason = verdict.reason;
-    if (!valid) err << EscapeControl(file) << ": " << EscapeControl(reason) << '\n';
+    if (!valid)
+      err << EscapeControl(file) << ": " << EscapeControl(InvalidReason(texts, verdict)) << '\n';
     if (!options.json) {
       out << EscapeControl(file) << ": "
           << ResultMessage(texts, valid ? kResultValid : kResultInvalid) << '\n';

@@ -27,8 +27,12 @@ Commands:
                     "FILE: The report is invalid!" on standard output and, for
                     an invalid one, the reason on standard error: not found,
                     not a regular file, permission denied, read error, no
-                    seal, seal does not match. FILE "-" is standard input (a
-                    pipe or a redirected file), read in constant memory.
+                    seal, seal does not match, signature does not match: WHY
+                    (among them "the document's structure cannot be read"),
+                    and with --require-signature not signed, signer not
+                    trusted: WHY. A file that is no PDF holds no signature.
+                    FILE "-" is standard input (a pipe or a redirected file),
+                    read in constant memory.
                     For a signed report the signature's state follows on a
                     line of its own, "FILE: Signature trusted", "FILE:
                     Signature NOT trusted: WHY" or "FILE: Signature BROKEN:

@@ -90,6 +90,16 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_101", "Сертификат SHA-256 %1, время подписи %2", "Certificate SHA-256 %1, signed at %2"},
     {"IDS_106", "Сертификат SHA-256 %1", "Certificate SHA-256 %1"},
     {"IDS_120", "Доверие через %1 (%2)", "Trusted through %1 (%2)"},
+    // validate's reasons on standard error for an invalid report, short: the
+    // seal's, then the signature's (%1 why; the English words are --json's).
+    {"IDS_460", "файл не найден", "not found"},
+    {"IDS_461", "не обычный файл", "not a regular file"},
+    {"IDS_462", "нет прав на чтение", "permission denied"},
+    {"IDS_463", "ошибка чтения", "read error"},
+    {"IDS_464", "нет контрольной печати", "no seal"},
+    {"IDS_465", "контрольная печать не совпадает", "seal does not match"},
+    {"IDS_466", "подпись не соответствует файлу: %1", "signature does not match: %1"},
+    {"IDS_467", "подписавшему нет доверия: %1", "signer not trusted: %1"},
     // Why a signature is not trusted (after IDS_103), with what to do next: the
     // issuer is not trusted (%1 the SHA-256 fingerprint of its certificate),
     // a certificate had expired or was not yet valid at the signing time, the

@@ -318,6 +318,39 @@ TEST_F(CliTest, ValidateNamesTheReportAndWhenItWasMade) {
   EXPECT_TRUE(invalid["files"][0]["created"].is_null());
 }
 
+// The reasons on standard error follow --language like the verdicts; --json
+// keeps its English words.
+TEST_F(CliTest, ReasonsInTheChosenLanguage) {
+  MakeReport("good.pdf");
+  std::string tampered = Read(dir / "good.pdf");
+  tampered[100] ^= 1;
+  std::ofstream(dir / "tampered.pdf", std::ios::binary) << tampered;
+  const struct {
+    Args args;
+    const char* english;
+    const char* russian;
+  } cases[] = {
+      {{"missing.pdf"}, "missing.pdf: not found", "missing.pdf: файл не найден"},
+      {{"."}, ".: not a regular file", ".: не обычный файл"},
+      {{"tampered.pdf"},
+       "tampered.pdf: seal does not match",
+       "tampered.pdf: контрольная печать не совпадает"},
+      {{"--require-signature", "good.pdf"}, "good.pdf: not signed", "good.pdf: не подписан"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [language, expected] : {std::pair{"en", c.english}, {"ru", c.russian}}) {
+      Args args = {"validate", "--language", language};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const CommandResult run = Cli(args, dir);
+      EXPECT_EQ(run.status, 5);
+      EXPECT_EQ(run.err, "frostmark-cli: " + std::string(expected) + "\n") << language;
+    }
+  }
+  const auto json = nlohmann::json::parse(
+      Cli({"validate", "--json", "--language", "ru", "missing.pdf"}, dir).out);
+  EXPECT_EQ(json["files"][0]["reason"], "not found");
+}
+
 TEST_F(CliTest, ValidatingAPipeEqualsValidatingTheFile) {
   MakeReport("good.pdf");
   std::string tampered = Read(dir / "good.pdf");
