@@ -81,7 +81,8 @@ std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config
     HPDF_SetInfoAttr(report->doc, HPDF_INFO_SUBJECT, kSimulatedSubject);
     // The Subject is a reader's to show and an editor's to change; this entry
     // is nobody's but ours.
-    HPDF_Dict_AddBoolean(report->doc->info, kSimulatedKey, HPDF_TRUE);
+    if (report->doc->info != nullptr)
+      HPDF_Dict_AddBoolean(report->doc->info, kSimulatedKey, HPDF_TRUE);
   }
   DrawReportPage(*report, mark);
   return report;
