@@ -85,6 +85,12 @@ std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config
       HPDF_Dict_AddBoolean(report->doc->info, kSimulatedKey, HPDF_TRUE);
   }
   DrawReportPage(*report, mark);
+  // Measuring a text marks its glyphs and widths as used, so the face's subset
+  // holds them; the page itself stays as it is.
+  HPDF_Font regular = HPDF_GetFont(report->doc, report->regular_font, "CP1251");
+  for (const std::string& text : environment.glyphs_for)
+    HPDF_Font_TextWidth(regular, reinterpret_cast<const HPDF_BYTE*>(text.data()),
+                        static_cast<HPDF_UINT>(text.size()));
   return report;
 }
 

@@ -25,6 +25,9 @@ struct ReportEnvironment {
   UserServices& user;         // the dialog, messages, the viewer
   bool simulated = false;     // the blocks come from a simulated indicator
   ReportTarget target = {};   // where the report goes: by default the dialog's answer
+  // Texts drawn later with the page's regular face (a signature's appearance,
+  // in Windows-1251): the page embeds their glyphs, drawing nothing more.
+  std::vector<std::string> glyphs_for = {};
 };
 
 // The report document, composed and drawn, with its document information and

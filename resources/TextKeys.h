@@ -47,6 +47,12 @@ inline constexpr const char* kIdsShortNoSeal = "IDS_464";
 inline constexpr const char* kIdsShortSealMismatch = "IDS_465";
 inline constexpr const char* kIdsShortSignatureMismatch = "IDS_466";  // %1 why
 inline constexpr const char* kIdsShortNotTrusted = "IDS_467";         // %1 why
+// The signature's appearance on the page: who (%1), when (%1 UTC, %2 local,
+// %3 its offset) and what it means (%1, by default kIdsDefaultMeaning).
+inline constexpr const char* kIdsAppearanceSigner = "IDS_470";
+inline constexpr const char* kIdsAppearanceTime = "IDS_471";
+inline constexpr const char* kIdsAppearanceMeaning = "IDS_472";
+inline constexpr const char* kIdsDefaultMeaning = "IDS_473";
 // Why a signature is not trusted, with what to do next.
 inline constexpr const char* kIdsIssuerNotTrusted = "IDS_453";  // %1 the issuer's fingerprint
 inline constexpr const char* kIdsSignerExpired = "IDS_454";

@@ -90,6 +90,15 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_101", "Сертификат SHA-256 %1, время подписи %2", "Certificate SHA-256 %1, signed at %2"},
     {"IDS_106", "Сертификат SHA-256 %1", "Certificate SHA-256 %1"},
     {"IDS_120", "Доверие через %1 (%2)", "Trusted through %1 (%2)"},
+    // The signature's appearance on the page: the signer's printed name (%1:
+    // common name, organisation), the signing time (%1 in UTC, %2 in local
+    // time, %3 its offset from UTC), the meaning of the signature (%1; IDS_473
+    // by default, also the signature's /Reason).
+    {"IDS_470", "Подписал: %1", "Signed by: %1"},
+    {"IDS_471", "Время подписи: %1 UTC, местное %2 (UTC%3)",
+     "Signed at: %1 UTC, local time %2 (UTC%3)"},
+    {"IDS_472", "Значение подписи: %1", "Meaning of the signature: %1"},
+    {"IDS_473", "Выдан", "Issued by"},
     // validate's reasons on standard error for an invalid report, short: the
     // seal's, then the signature's (%1 why; the English words are --json's).
     {"IDS_460", "файл не найден", "not found"},

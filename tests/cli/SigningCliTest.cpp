@@ -8,7 +8,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "../sign/SignTestSupport.h"
 #include "VirtualIndicator.h"
@@ -270,6 +274,67 @@ TEST_F(SigningCliTest, TheTrustHandOverIsWhatTheScreenSays) {
   EXPECT_NE(Cli("validate --trust cold-room-3.pem signed.pdf")
                 .out.find("signed.pdf: Signature trusted\n"),
             std::string::npos);
+}
+
+// A signed report shows who signed, when and why on the page itself, drawn
+// with the page's own faces in either language: pdftotext reads the lines and
+// pdftoppm draws them; pdfsig still finds the signature valid. An unsigned
+// report has nothing there.
+TEST_F(SigningCliTest, ASignedReportShowsItsSignatureOnThePage) {
+  ASSERT_EQ(Cli("signing create --subject 'CN=Холодильная камера 3,O=Example' --days 30").status,
+            0);
+  // The darkest pixel of the page's lower part (the lowest fifth), 0 black, 255 white.
+  const auto darkest_below = [this](const std::string& name) {
+    const std::string pgm =
+        fm::test::RunCommand("pdftoppm -gray -r 36 -singlefile '" + (scratch / name).string() + "'")
+            .out;
+    std::istringstream in(pgm);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    const std::string pixels(std::istreambuf_iterator<char>(in), {});
+    int darkest = 255;
+    for (std::size_t at = std::size_t(width) * (height * 4 / 5); at < pixels.size(); ++at)
+      darkest = std::min(darkest, static_cast<int>(static_cast<unsigned char>(pixels[at])));
+    return darkest;
+  };
+  const struct {
+    const char* language;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"en",
+       {"Signed by: Холодильная камера 3, Example", "Signed at: ", " UTC, local time ",
+        "Meaning of the signature: Issued by"}},
+      {"ru",
+       {"Подписал: Холодильная камера 3, Example", "Время подписи: ", " UTC, местное ",
+        "Значение подписи: Выдан"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    const std::string name = std::string("signed-") + c.language + ".pdf";
+    ASSERT_EQ(Report(std::string("--language ") + c.language + " -o " + name).status, 0);
+    const std::string text =
+        fm::test::RunCommand("pdftotext '" + (scratch / name).string() + "' -").out;
+    for (const std::string& line : c.lines)
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    const std::string pdfsig =
+        fm::test::RunCommand("pdfsig '" + (scratch / name).string() + "'").out;
+    EXPECT_NE(pdfsig.find("Signature is Valid"), std::string::npos) << pdfsig;
+    EXPECT_NE(pdfsig.find("Total document signed"), std::string::npos) << pdfsig;
+    const auto qpdf = fm::test::RunCommand("qpdf --check '" + (scratch / name).string() + "'");
+    EXPECT_EQ(qpdf.status, 0) << qpdf.out << qpdf.err;
+    EXPECT_EQ(Cli("validate " + name).status, 0);
+    EXPECT_NE(Read(name).find("/Reason <FEFF"), std::string::npos);
+    EXPECT_LT(darkest_below(name), 200);  // 8 pt text at 36 dpi is grey
+    // Nothing new embedded: the page's three faces.
+    const std::string fonts =
+        fm::test::RunCommand("pdffonts '" + (scratch / name).string() + "'").out;
+    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 2 + 3) << fonts;
+  }
+  ASSERT_EQ(Report("--no-sign -o unsigned.pdf").status, 0);
+  EXPECT_EQ(darkest_below("unsigned.pdf"), 255);
+  EXPECT_EQ(Read("unsigned.pdf").find("/AP"), std::string::npos);
 }
 
 // Changes after signing, made so that the seal still holds, through the real
