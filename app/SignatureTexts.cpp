@@ -6,6 +6,62 @@
 
 namespace fm {
 
+std::string NotTrustedReason(const TsiLang& texts, const SignatureCheck& check) {
+  std::string reason;
+  switch (check.trust_problem) {
+    case TrustProblem::kIssuerNotTrusted:
+      reason = Substitute(texts.GetTextOrDefault(kIdsIssuerNotTrusted), {check.issuer_fingerprint});
+      break;
+    case TrustProblem::kExpired:
+      reason = texts.GetTextOrDefault(kIdsSignerExpired);
+      break;
+    case TrustProblem::kNotYetValid:
+      reason = texts.GetTextOrDefault(kIdsSignerNotYetValid);
+      break;
+    case TrustProblem::kOutsideNames:
+      reason = texts.GetTextOrDefault(kIdsSignerOutsideNames);
+      break;
+    case TrustProblem::kOther:
+      return check.problem;
+  }
+  // What could have made it trusted but was refused, with its fix.
+  return reason + check.not_used;
+}
+
+std::string InvalidReason(const TsiLang& texts, const ReportCheck& check) {
+  if (check.valid) return {};
+  switch (check.seal) {
+    case ValidationReason::kValid:
+      break;
+    case ValidationReason::kNotFound:
+      return texts.GetTextOrDefault(kIdsShortNotFound);
+    case ValidationReason::kNotRegularFile:
+      return texts.GetTextOrDefault(kIdsShortNotRegularFile);
+    case ValidationReason::kPermissionDenied:
+      return texts.GetTextOrDefault(kIdsShortPermissionDenied);
+    case ValidationReason::kReadError:
+      return texts.GetTextOrDefault(kIdsShortReadError);
+    case ValidationReason::kNoSeal:
+      return texts.GetTextOrDefault(kIdsShortNoSeal);
+    case ValidationReason::kSealMismatch:
+      return texts.GetTextOrDefault(kIdsShortSealMismatch);
+  }
+  if (!check.signature) return check.reason;
+  const SignatureCheck& sig = *check.signature;
+  switch (StateOf(sig)) {
+    case SignatureState::kBroken:
+      return Substitute(texts.GetTextOrDefault(kIdsShortSignatureMismatch), {sig.problem});
+    case SignatureState::kNotSigned:
+      return texts.GetTextOrDefault(kIdsNotSigned);
+    case SignatureState::kNotTrusted:
+      return Substitute(texts.GetTextOrDefault(kIdsShortNotTrusted),
+                        {NotTrustedReason(texts, sig)});
+    case SignatureState::kTrusted:
+      break;
+  }
+  return check.reason;
+}
+
 std::string SignatureStateLine(const TsiLang& texts, const SignatureCheck& check) {
   // The reasons are the signature stack's words or OpenSSL's: they may not add a line.
   switch (StateOf(check)) {
@@ -15,7 +71,7 @@ std::string SignatureStateLine(const TsiLang& texts, const SignatureCheck& check
       return texts.GetTextOrDefault(kIdsSignatureTrusted);
     case SignatureState::kNotTrusted:
       return Substitute(texts.GetTextOrDefault(kIdsSignatureNotTrusted),
-                        {EscapeControl(check.problem)});
+                        {EscapeControl(NotTrustedReason(texts, check))});
     case SignatureState::kBroken:
       break;
   }

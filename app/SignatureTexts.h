@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check/CheckReport.h"
 #include "platform/siLang.h"
 #include "trust/SignatureCheck.h"
 
@@ -14,9 +15,19 @@ namespace fm {
 // The most characters of a certificate's subject shown.
 inline constexpr std::size_t kMaxSubjectShown = 200;
 
+// Why a matching signature is not trusted, in the language of texts where it
+// is one of the usual reasons (TrustProblem), else in sign/'s words.
+std::string NotTrustedReason(const TsiLang& texts, const SignatureCheck& check);
+
 // The signature's state on a line of its own: "Signature trusted", "Signature
 // NOT trusted: …", "Signature BROKEN: …", "not signed".
 std::string SignatureStateLine(const TsiLang& texts, const SignatureCheck& check);
+
+// Why a report is invalid, as validate prints it on standard error, in the
+// language of texts: the seal's reason, or the signature's ("signature does
+// not match: …", "not signed", "signer not trusted: …"); the English words are
+// those of check.reason.
+std::string InvalidReason(const TsiLang& texts, const ReportCheck& check);
 
 // The lines below it for a signature that could be read: the signer's subject
 // quoted (so nothing in it can pass for our wording), the certificate's

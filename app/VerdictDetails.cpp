@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/EscapeControl.h"
+#include "report/Encoding.h"
 #include "resources/TextKeys.h"
 
 namespace fm {
@@ -32,8 +33,10 @@ std::string VerdictDetails(const TsiLang& texts, const LocaleClock& clock, Valid
   }
   std::string lines;
   if (!info.number.empty()) {
+    // The title holds the number as the page shows it, in Windows-1251.
     // Anyone can seal a file: its title may not add a line or drive the display.
-    lines = Substitute(texts.GetTextOrDefault(kIdsVerdictNumber), {EscapeControl(info.number)});
+    lines = Substitute(texts.GetTextOrDefault(kIdsVerdictNumber),
+                       {EscapeControl(FromCp1251(info.number))});
   }
   if (info.created) {
     const LocalTime t = clock.ToLocal(*info.created);

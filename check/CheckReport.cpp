@@ -9,6 +9,18 @@
 namespace fm {
 namespace {
 
+// "%PDF-" within the first 1024 bytes, where PDF readers accept the header.
+// One that cannot be read counts as a PDF: the doubt goes to "broken".
+bool IsPdf(TFileStream& file) {
+  char head[1024];
+  try {
+    const std::size_t got = file.ReadAt(0, head, sizeof head);
+    return std::string_view(head, got).find("%PDF-") != std::string_view::npos;
+  } catch (const EStreamError&) {
+    return true;
+  }
+}
+
 ReportCheck Join(ValidationReason seal, std::optional<SignatureCheck> signature,
                  const ReportCheckOptions& options) {
   ReportCheck check;
@@ -48,7 +60,10 @@ ReportCheck CheckOpenedReport(TFileStream& file, const ReportCheckOptions& optio
     document.emplace(source);
     judge.emplace(*document, trust);
   } catch (const PdfStructureError& e) {
-    unreadable = SignatureMismatch(StructureProblem(e));
+    // A file that is no PDF at all (no header where readers look for one)
+    // holds no signature; a PDF whose structure cannot be followed might hide
+    // one, and so cannot count as unsigned.
+    unreadable = IsPdf(file) ? SignatureMismatch(StructureProblem(e)) : SignatureCheck{};
   } catch (const EStreamError&) {
     unreadable = SignatureMismatch("the file cannot be read");
   }

@@ -28,14 +28,18 @@ void Show(const SigningKey& signer, std::time_t now, std::ostream& out) {
   } catch (const SigningError& e) {
     state = std::string(" (") + e.what() + ")";
   }
-  out << "Subject: " << EscapeControl(CertificateSubject(cert)) << '\n'
+  // First what the auditor compares, with the file it is compared with:
+  // export-certificate writes this certificate (the one-time issuer, or the
+  // certificate itself when there is none).
+  const X509* anchor = CertificateToTrust(signer);
+  out << "For auditors to trust (signing export-certificate): "
+      << EscapeControl(CertificateSubject(anchor)) << '\n'
+      << "SHA-256 fingerprint to compare: " << CertificateFingerprint(anchor) << '\n'
+      << "Subject: " << EscapeControl(CertificateSubject(cert)) << '\n'
       << "Valid from: " << CertificateNotBefore(cert) << '\n'
-      << "Valid until: " << CertificateNotAfter(cert) << state << '\n'
-      << "SHA-256 fingerprint: " << CertificateFingerprint(cert) << '\n';
-  if (const X509* anchor = CertificateToTrust(signer); anchor != cert) {
-    out << "Issuer (for auditors to trust): " << EscapeControl(CertificateSubject(anchor)) << '\n'
-        << "Issuer SHA-256 fingerprint: " << CertificateFingerprint(anchor) << '\n';
-  }
+      << "Valid until: " << CertificateNotAfter(cert) << state << '\n';
+  if (anchor != cert)
+    out << "Signing certificate's SHA-256 fingerprint: " << CertificateFingerprint(cert) << '\n';
   if (CanIssueForOthers(signer)) {
     out << "Note: this certificate can issue certificates for other names, and whoever trusts "
            "it trusts those too; make a new identity (signing remove, then signing create) and "

@@ -2,12 +2,15 @@
 // the reason for every invalid one.
 #include "cli/CommandValidate.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "app/Job.h"
 #include "app/ResultCode.h"
 #include "app/SignatureTexts.h"
+#include "app/VerdictDetails.h"
 #include "cli/CommandLineRequest.h"
 #include "cli/ExitStatus.h"
 #include "cli/JobStatus.h"
@@ -16,6 +19,7 @@
 #include "platform/Hex.h"
 #include "platform/LocaleClock.h"
 #include "platform/Utf8.h"
+#include "report/Encoding.h"
 #include "resources/TextKeys.h"
 #include "seal/Validate.h"
 #include "trust/TrustAnchors.h"
@@ -25,6 +29,15 @@ namespace fm::cli {
 using nlohmann::ordered_json;
 
 namespace {
+
+// 2027-01-04T10:37:55Z.
+std::string IsoUtc(std::int64_t unix_time) {
+  const LocalTime t = ToUtc(unix_time);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return text;
+}
 
 ordered_json TextOrNull(const std::string& text) {
   return text.empty() ? ordered_json(nullptr) : ordered_json(text);
@@ -47,7 +60,9 @@ ordered_json SignatureJson(const std::optional<SignatureCheck>& signature) {
       {"anchor", signature->trusted ? ordered_json{{"subject", signature->anchor},
                                                    {"source", signature->anchor_source}}
                                     : ordered_json(nullptr)},
-      {"problem", signature->trusted ? ordered_json(nullptr) : ordered_json(signature->problem)}};
+      {"problem", signature->trusted ? ordered_json(nullptr) : ordered_json(signature->problem)},
+      // OpenSSL's own words for a chain it refused, for whoever digs deeper.
+      {"detail", signature->trusted ? ordered_json(nullptr) : TextOrNull(signature->detail)}};
 }
 
 }  // namespace
@@ -65,20 +80,33 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
     const std::string& file = verdict.path;
     const bool valid = verdict.Valid();
     if (options.quiet) continue;
+    // --json's reason stays in English words, for programs; the line for
+    // people is in the chosen language.
     const std::string& reason = verdict.reason;
-    if (!valid) err << EscapeControl(file) << ": " << EscapeControl(reason) << '\n';
+    if (!valid)
+      err << EscapeControl(file) << ": " << EscapeControl(InvalidReason(texts, verdict)) << '\n';
     if (!options.json) {
       out << EscapeControl(file) << ": "
           << ResultMessage(texts, valid ? kResultValid : kResultInvalid) << '\n';
       if (valid && verdict.info.simulated)
         out << EscapeControl(file) << ": " << texts.GetTextOrDefault(kIdsVerdictSimulated) << '\n';
-      // An unsigned report's line stays the only one, as it always was; a
-      // signature's state stands on its own line beneath the verdict, who
-      // signed below it (the lines are escaped as they are made).
+      // The lines of the desktop's box in its order: a signature's state on
+      // its own line beneath the verdict, then the report's number and when
+      // it was made, then who signed (the lines are escaped as they are made).
       const auto& signature = verdict.signature;
-      if (signature &&
-          (signature->status != SignatureStatus::kNotSigned || request.check.require_signature)) {
+      const bool signature_shown = signature && (signature->status != SignatureStatus::kNotSigned ||
+                                                 request.check.require_signature);
+      if (signature_shown)
         out << EscapeControl(file) << ": " << SignatureStateLine(texts, *signature) << '\n';
+      if (valid) {
+        const std::string details = VerdictDetails(texts, clock, verdict.seal, verdict.info);
+        for (std::size_t at = 0; at < details.size();) {
+          const std::size_t end = std::min(details.find('\n', at), details.size());
+          out << EscapeControl(file) << ": " << details.substr(at, end - at) << '\n';
+          at = end + 1;
+        }
+      }
+      if (signature_shown) {
         for (const std::string& line : SignerLines(texts, *signature))
           out << EscapeControl(file) << ": " << line << '\n';
       }
@@ -86,11 +114,17 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
     }
     // The name exactly as given; one that is not UTF-8 gets U+FFFD for its bad
     // bytes when dumped, and its bytes in hex beside it.
-    ordered_json entry{{"name", file},
-                       {"verdict", valid ? "valid" : "invalid"},
-                       {"reason", valid ? ordered_json(nullptr) : ordered_json(reason)},
-                       {"simulated", verdict.info.simulated},
-                       {"signature", SignatureJson(verdict.signature)}};
+    ordered_json entry{
+        {"name", file},
+        {"verdict", valid ? "valid" : "invalid"},
+        {"reason", valid ? ordered_json(nullptr) : ordered_json(reason)},
+        // What the report says of itself (read when the seal holds):
+        // its number and creation time, in UTC.
+        {"number", TextOrNull(valid ? FromCp1251(verdict.info.number) : "")},
+        {"created", valid && verdict.info.created ? ordered_json(IsoUtc(*verdict.info.created))
+                                                  : ordered_json(nullptr)},
+        {"simulated", verdict.info.simulated},
+        {"signature", SignatureJson(verdict.signature)}};
     if (!IsUtf8(file)) entry["name_hex"] = HexBytes(file);
     list.push_back(std::move(entry));
   }

@@ -31,10 +31,14 @@ Commands:
                     an invalid one, the reason on standard error: not found,
                     not a regular file, permission denied, read error, no
                     seal, seal does not match, larger than any report, cannot
-                    write to the temporary folder. FILE "-" is standard input
-                    (a pipe or a redirected file), read in constant memory
-                    and copied to the temporary folder ($TMPDIR): more than
-                    16 MiB is larger than any report and is not read on.
+                    write to the temporary folder, signature does not match:
+                    WHY (among them "the document's structure cannot be
+                    read"), and with --require-signature not signed, signer
+                    not trusted: WHY. A file that is no PDF holds no
+                    signature. FILE "-" is standard input (a pipe or a
+                    redirected file), read in constant memory and copied to
+                    the temporary folder ($TMPDIR): more than 16 MiB is
+                    larger than any report and is not read on.
                     For a signed report the signature's state follows on a
                     line of its own, "FILE: Signature trusted", "FILE:
                     Signature NOT trusted: WHY" or "FILE: Signature BROKEN:

@@ -36,6 +36,24 @@ std::string CertificateSubject(const X509* cert) {
   return size > 0 ? std::string(data, static_cast<std::size_t>(size)) : std::string();
 }
 
+std::string CertificatePrintedName(const X509* cert) {
+  const X509_NAME* name = X509_get_subject_name(cert);
+  std::string printed;
+  for (const int nid : {NID_commonName, NID_organizationName}) {
+    const int at = X509_NAME_get_index_by_NID(name, nid, -1);
+    if (at < 0) continue;
+    unsigned char* utf8 = nullptr;
+    const int size =
+        ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, at)));
+    if (size > 0) {
+      if (!printed.empty()) printed += ", ";
+      printed.append(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(size));
+    }
+    OPENSSL_free(utf8);
+  }
+  return printed;
+}
+
 std::string CertificateFingerprint(const X509* cert) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;

@@ -40,6 +40,10 @@ std::string TakeOpenSslError();
 // The certificate's subject as one line ("CN=…, O=…"), and the SHA-256 of its
 // DER bytes as upper-case hex pairs separated by colons.
 std::string CertificateSubject(const X509* cert);
+
+// The subject's printed name: its common name and organisation, "CN, O" (UTF-8;
+// either alone when the other is missing).
+std::string CertificatePrintedName(const X509* cert);
 std::string CertificateFingerprint(const X509* cert);
 
 }  // namespace fm

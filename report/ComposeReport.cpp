@@ -81,9 +81,16 @@ std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config
     HPDF_SetInfoAttr(report->doc, HPDF_INFO_SUBJECT, kSimulatedSubject);
     // The Subject is a reader's to show and an editor's to change; this entry
     // is nobody's but ours.
-    HPDF_Dict_AddBoolean(report->doc->info, kSimulatedKey, HPDF_TRUE);
+    if (report->doc->info != nullptr)
+      HPDF_Dict_AddBoolean(report->doc->info, kSimulatedKey, HPDF_TRUE);
   }
   DrawReportPage(*report, mark);
+  // Measuring a text marks its glyphs and widths as used, so the face's subset
+  // holds them; the page itself stays as it is.
+  HPDF_Font regular = HPDF_GetFont(report->doc, report->regular_font, "CP1251");
+  for (const std::string& text : environment.glyphs_for)
+    HPDF_Font_TextWidth(regular, reinterpret_cast<const HPDF_BYTE*>(text.data()),
+                        static_cast<HPDF_UINT>(text.size()));
   return report;
 }
 

@@ -25,14 +25,17 @@ struct ReportEnvironment {
   UserServices& user;         // the dialog, messages, the viewer
   bool simulated = false;     // the blocks come from a simulated indicator
   ReportTarget target = {};   // where the report goes: by default the dialog's answer
+  // Texts drawn later with the page's regular face (a signature's appearance,
+  // in Windows-1251): the page embeds their glyphs, drawing nothing more.
+  std::vector<std::string> glyphs_for = {};
 };
 
 // The report document, composed and drawn, with its document information and
 // the seal placeholder. Sets the violation state in info when a zone is in
 // violation, and the dialog's FileName to the proposed file name (the report
 // number made safe as a file name). A report of a simulated indicator carries
-// "SIMULATED INDICATOR — NOT A MEASUREMENT" (IDS_75) across the page, beneath
-// the text, kSimulatedSubject as its document's Subject and kSimulatedKey
+// "SIMULATED INDICATOR — NOT A MEASUREMENT" (IDS_75) across the page, over
+// the text and the table's fill, kSimulatedSubject as its document's Subject and kSimulatedKey
 // (true) in its document information.
 std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config_t& config,
                                         const device_counters_t& counters,

@@ -29,8 +29,9 @@ float BadgeSize(HPDF_Page page, HPDF_Font font, const std::string& text, float r
 }
 
 // A light grey line of text from the lower left to the upper right corner,
-// drawn first so that everything else lies on top of it.
-void DrawMark(HPDF_Page page, HPDF_Font font, const std::string& mark) {
+// drawn last and multiplied onto the page: the table's white fill cannot hide
+// it, and black text it crosses stays black.
+void DrawMark(HPDF_Doc doc, HPDF_Page page, HPDF_Font font, const std::string& mark) {
   const float width = HPDF_Page_GetWidth(page);
   const float height = HPDF_Page_GetHeight(page);
   const float diagonal = std::hypot(width, height);
@@ -43,6 +44,9 @@ void DrawMark(HPDF_Page page, HPDF_Font font, const std::string& mark) {
   // The line's middle, a third of the type size below its baseline, at the page's middle.
   const float x = width / 2 - c * length / 2 + s * size / 3;
   const float y = height / 2 - s * length / 2 - c * size / 3;
+  HPDF_ExtGState multiply = HPDF_CreateExtGState(doc);
+  if (multiply != nullptr && HPDF_ExtGState_SetBlendMode(multiply, HPDF_BM_MULTIPLY) == HPDF_OK)
+    HPDF_Page_SetExtGState(page, multiply);
   HPDF_Page_SetGrayFill(page, 0.85f);
   HPDF_Page_BeginText(page);
   HPDF_Page_SetTextMatrix(page, c, s, -s, c, x, y);
@@ -75,7 +79,6 @@ float DrawReportPage(TpdfReport& report, const std::string& mark) {
   HPDF_Font bold = HPDF_GetFont(report.doc, report.bold_font, "CP1251");
   HPDF_Page page = HPDF_AddPage(report.doc);
   report.pages.push_back(page);
-  if (!mark.empty()) DrawMark(page, bold, mark);
   HPDF_Page_SetFontAndSize(page, regular, 10);
   const auto W = static_cast<float>(PtToMm(HPDF_Page_GetWidth(page)));
 
@@ -119,6 +122,7 @@ float DrawReportPage(TpdfReport& report, const std::string& mark) {
   const float size = HPDF_Page_GetCurrentFontSize(page);
   report.PutLabelValues(W / 4, y + 4, report.general_info, bold, size, 0);
   report.PutLabelValues(W / 4 + W / 2, y + 4, report.settings, bold, size, 0);
+  if (!mark.empty()) DrawMark(report.doc, page, bold, mark);
   return y;
 }
 

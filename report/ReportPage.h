@@ -17,7 +17,8 @@ HPDF_Image LoadLogoImage(HPDF_Doc doc, const TBitmap& picture);
 // taken out of it), a dashed rule, the zone table, then the captions (the first
 // texts of general_info and settings, taken out of them) over the general
 // information and the measurement settings side by side. mark: a CP1251 line
-// drawn across the page beneath the rest; empty for none. Returns the position
+// drawn across the page over the rest, multiplied onto it (grey on white,
+// black text stays black); empty for none. Returns the position
 // of the captions, in millimetres below the page top.
 float DrawReportPage(TpdfReport& report, const std::string& mark);
 

@@ -25,6 +25,13 @@ float DrawZoneTable(TpdfReport* report, float margin, float top) {
   PdfTable_SetAnchorTopLeft(1);
 
   PdfTable* table = PdfTable_Create(rows, 5, nullptr);
+  // The engine sets a style's face before each cell's own: its default
+  // (Courier, a base font never drawn with) would stand in the page's fonts.
+  // Every cell names its face, so the page's regular one takes its place.
+  for (PdfTextStyle* style :
+       {theme->content_style, theme->label_style, theme->header_style, theme->title_style})
+    style->font = report->regular_font;
+  PdfTable_ApplyTheme(table, theme);
   PdfTable_UseLabelGridStyle(table, 0);
   PdfTable_UseLabels(table, 0);
   PdfTable_SetColumnWidth(table, 0, 5);

@@ -41,6 +41,27 @@ inline constexpr const char* kIdsSigner = "IDS_100";               // %1 subject
 inline constexpr const char* kIdsSignerCertificateAt = "IDS_101";  // %1 fingerprint, %2 time
 inline constexpr const char* kIdsSignerCertificate = "IDS_106";    // %1 fingerprint
 inline constexpr const char* kIdsTrustedThrough = "IDS_120";       // %1 subject, %2 where
+// validate's reasons on standard error, short (the English ones as --json
+// gives them).
+inline constexpr const char* kIdsShortNotFound = "IDS_460";
+inline constexpr const char* kIdsShortNotRegularFile = "IDS_461";
+inline constexpr const char* kIdsShortPermissionDenied = "IDS_462";
+inline constexpr const char* kIdsShortReadError = "IDS_463";
+inline constexpr const char* kIdsShortNoSeal = "IDS_464";
+inline constexpr const char* kIdsShortSealMismatch = "IDS_465";
+inline constexpr const char* kIdsShortSignatureMismatch = "IDS_466";  // %1 why
+inline constexpr const char* kIdsShortNotTrusted = "IDS_467";         // %1 why
+// The signature's appearance on the page: who (%1), when (%1 UTC, %2 local,
+// %3 its offset) and what it means (%1, by default kIdsDefaultMeaning).
+inline constexpr const char* kIdsAppearanceSigner = "IDS_470";
+inline constexpr const char* kIdsAppearanceTime = "IDS_471";
+inline constexpr const char* kIdsAppearanceMeaning = "IDS_472";
+inline constexpr const char* kIdsDefaultMeaning = "IDS_473";
+// Why a signature is not trusted, with what to do next.
+inline constexpr const char* kIdsIssuerNotTrusted = "IDS_453";  // %1 the issuer's fingerprint
+inline constexpr const char* kIdsSignerExpired = "IDS_454";
+inline constexpr const char* kIdsSignerNotYetValid = "IDS_455";
+inline constexpr const char* kIdsSignerOutsideNames = "IDS_456";
 // The GUI: the stored signing identity cannot be used (%1 why).
 inline constexpr const char* kIdsCannotBeSigned = "IDS_107";
 // The title of the dialog that picks reports to validate.

@@ -96,6 +96,44 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_101", "Сертификат SHA-256 %1, время подписи %2", "Certificate SHA-256 %1, signed at %2"},
     {"IDS_106", "Сертификат SHA-256 %1", "Certificate SHA-256 %1"},
     {"IDS_120", "Доверие через %1 (%2)", "Trusted through %1 (%2)"},
+    // The signature's appearance on the page: the signer's printed name (%1:
+    // common name, organisation), the signing time (%1 in UTC, %2 in local
+    // time, %3 its offset from UTC), the meaning of the signature (%1; IDS_473
+    // by default, also the signature's /Reason).
+    {"IDS_470", "Подписал: %1", "Signed by: %1"},
+    {"IDS_471", "Время подписи: %1 UTC, местное %2 (UTC%3)",
+     "Signed at: %1 UTC, local time %2 (UTC%3)"},
+    {"IDS_472", "Значение подписи: %1", "Meaning of the signature: %1"},
+    {"IDS_473", "Выдан", "Issued by"},
+    // validate's reasons on standard error for an invalid report, short: the
+    // seal's, then the signature's (%1 why; the English words are --json's).
+    {"IDS_460", "файл не найден", "not found"},
+    {"IDS_461", "не обычный файл", "not a regular file"},
+    {"IDS_462", "нет прав на чтение", "permission denied"},
+    {"IDS_463", "ошибка чтения", "read error"},
+    {"IDS_464", "нет контрольной печати", "no seal"},
+    {"IDS_465", "контрольная печать не совпадает", "seal does not match"},
+    {"IDS_466", "подпись не соответствует файлу: %1", "signature does not match: %1"},
+    {"IDS_467", "подписавшему нет доверия: %1", "signer not trusted: %1"},
+    // Why a signature is not trusted (after IDS_103), with what to do next: the
+    // issuer is not trusted (%1 the SHA-256 fingerprint of its certificate),
+    // a certificate had expired or was not yet valid at the signing time, the
+    // signer's name is outside its issuer's.
+    {"IDS_453",
+     "издателя подписавшего нет среди ваших доверенных сертификатов: чтобы доверять ему, "
+     "добавьте его сертификат (SHA-256 %1; организация выгружает его командой frostmark-cli "
+     "signing export-certificate) через --trust ФАЙЛ или в папку доверенных сертификатов "
+     "(где она, говорит frostmark-cli validate --help)",
+     "the signer's issuer is not among your trusted certificates: to trust it, add its "
+     "certificate (SHA-256 %1; the organisation exports it with frostmark-cli signing "
+     "export-certificate) with --trust FILE or to a trust folder (frostmark-cli validate --help "
+     "says where)"},
+    {"IDS_454", "срок действия сертификата подписавшего истек до времени подписи",
+     "a certificate of the signer had expired at the signing time"},
+    {"IDS_455", "сертификат подписавшего еще не действовал во время подписи",
+     "a certificate of the signer was not yet valid at the signing time"},
+    {"IDS_456", "имя подписавшего вне имен, за которые может ручаться его издатель",
+     "the signer's name is outside the names its issuer may vouch for"},
     // The stored signing identity cannot be used: no report is made (%1 why).
     {"IDS_107", "Отчет невозможно подписать: %1", "The report cannot be signed: %1"},
     // The title of the dialog that picks reports to validate.

@@ -29,7 +29,8 @@ std::uint32_t SealCrc(const std::vector<unsigned char>& bytes, bool* valid) {
 }  // namespace
 
 std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& sealed,
-                                            const SigningKey& signer, std::time_t when) {
+                                            const SigningKey& signer, std::time_t when,
+                                            const SignatureAppearance& appearance) {
   bool sealed_ok = false;
   const std::uint32_t unsigned_crc = SealCrc(sealed, &sealed_ok);
   if (!sealed_ok) throw SigningError("the report cannot be signed: it carries no valid seal");
@@ -47,7 +48,7 @@ std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& se
   std::copy(seal.begin(), seal.end(), resealed.begin() + static_cast<std::ptrdiff_t>(seal_at));
 
   const std::size_t bound = CadesSignatureBound(signer);
-  SignatureUpdate update = AppendSignatureUpdate(resealed, bound, PdfDateUtc(when));
+  SignatureUpdate update = AppendSignatureUpdate(resealed, bound, PdfDateUtc(when), appearance);
   auto& bytes = update.bytes;
   const std::size_t second = update.SecondRangeAt();
   std::string content(reinterpret_cast<const char*>(bytes.data()), update.contents_at);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cms/CadesSignature.h"
+#include "signature/SignatureUpdate.h"
 
 namespace fm {
 
@@ -18,7 +19,9 @@ namespace fm {
 // invalid.
 // Throws SigningError when the report carries no valid seal, when its structure
 // cannot take the update, or when OpenSSL fails; nothing half-signed comes out.
+// With an appearance the signature shows on the page (SignatureAppearance).
 std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& sealed,
-                                            const SigningKey& signer, std::time_t when);
+                                            const SigningKey& signer, std::time_t when,
+                                            const SignatureAppearance& appearance = {});
 
 }  // namespace fm

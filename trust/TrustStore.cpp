@@ -156,7 +156,6 @@ std::string WeakKeyText(const EVP_PKEY* key) {
 struct TrustStore::Anchors {
   std::vector<TrustAnchor> own;      // the auditor's
   std::vector<X509StorePtr> alone;   // for each of own, a store that holds only it
-  bool empty = true;                 // neither own anchors nor the system's store
   std::vector<std::string> refused;  // trust folders and files not used, and why
   // The bound issuers among own, and the system's CAs: made when a signature
   // first needs them, as the system's store takes long to read.
@@ -178,7 +177,6 @@ const TrustStore::Anchors& TrustStore::Loaded() const {
       if (anchors->alone.back())
         X509_STORE_add_cert(anchors->alone.back().get(), anchor.certificate.get());
     }
-    anchors->empty = anchors->own.empty() && !settings_.system_store;
     TakeOpenSslError();
     anchors_ = std::move(anchors);
   });
@@ -205,6 +203,10 @@ struct TrustStore::ChainVerdict {
   std::string anchor;
   std::string anchor_source;
   std::string problem;
+  TrustProblem kind = TrustProblem::kOther;
+  std::string issuer_fingerprint;
+  std::string detail;
+  std::string not_used;
   bool settled = true;  // false: OpenSSL could not be asked, which may pass
 };
 
@@ -212,6 +214,57 @@ namespace {
 
 // The certificates' identity: their SHA-1 hashes, which OpenSSL keeps with
 // each decoded certificate. Empty when one cannot be had.
+}  // namespace
+
+std::string IssuerNotTrustedText(const std::string& fingerprint) {
+  return "the signer's issuer is not among your trusted certificates: to trust it, add its "
+         "certificate (SHA-256 " +
+         fingerprint +
+         "; the organisation exports it with frostmark-cli signing export-certificate) with "
+         "--trust FILE or to a trust folder (frostmark-cli validate --help says where)";
+}
+
+namespace {
+
+// The usual reasons a chain is refused, by OpenSSL's code.
+TrustProblem KindOf(int error) {
+  switch (error) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+      return TrustProblem::kIssuerNotTrusted;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+      return TrustProblem::kExpired;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+      return TrustProblem::kNotYetValid;
+    case X509_V_ERR_PERMITTED_VIOLATION:
+    case X509_V_ERR_EXCLUDED_VIOLATION:
+      return TrustProblem::kOutsideNames;
+    default:
+      return TrustProblem::kOther;
+  }
+}
+
+// The usual reasons a chain is refused in plain words, with what to do next
+// (OpenSSL's words stay in the verdict's detail); empty for another reason.
+std::string PlainReason(TrustProblem kind, const std::string& issuer_fingerprint) {
+  switch (kind) {
+    case TrustProblem::kIssuerNotTrusted:
+      return IssuerNotTrustedText(issuer_fingerprint);
+    case TrustProblem::kExpired:
+      return "a certificate of the signer had expired at the signing time";
+    case TrustProblem::kNotYetValid:
+      return "a certificate of the signer was not yet valid at the signing time";
+    case TrustProblem::kOutsideNames:
+      return "the signer's name is outside the names its issuer may vouch for";
+    case TrustProblem::kOther:
+      break;
+  }
+  return {};
+}
+
 std::string ChainKey(X509* signer, STACK_OF(X509) * carried) {
   std::string key;
   auto add = [&key](X509* cert) {
@@ -260,6 +313,10 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
   check.anchor = verdict->anchor;
   check.anchor_source = verdict->anchor_source;
   check.problem = verdict->problem;
+  check.trust_problem = verdict->kind;
+  check.issuer_fingerprint = verdict->issuer_fingerprint;
+  check.detail = verdict->detail;
+  check.not_used = verdict->not_used;
 }
 
 TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * carried) const {
@@ -282,16 +339,29 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
     X509_STORE_CTX_set_time(ctx.get(), 0, now_);
     // Issuers' keys of at least 112 bits of strength (RSA 2048, P-224 and up).
     X509_VERIFY_PARAM_set_auth_level(X509_STORE_CTX_get0_param(ctx.get()), 2);
-    if (X509_verify_cert(ctx.get()) == 1)
+    if (X509_verify_cert(ctx.get()) == 1) {
       chain.reset(X509_STORE_CTX_get1_chain(ctx.get()));
-    else
-      check.problem = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
+    } else {
+      const int error = X509_STORE_CTX_get_error(ctx.get());
+      check.detail = X509_verify_cert_error_string(error);
+      check.kind = KindOf(error);
+      // The top of the chain as far as it could be built: the certificate the
+      // auditor is to trust (the one-time issuer export-certificate writes).
+      if (STACK_OF(X509)* built = X509_STORE_CTX_get0_chain(ctx.get());
+          built != nullptr && sk_X509_num(built) > 0)
+        check.issuer_fingerprint =
+            CertificateFingerprint(sk_X509_value(built, sk_X509_num(built) - 1));
+      check.problem = PlainReason(check.kind, check.issuer_fingerprint);
+      if (check.problem.empty()) check.problem = check.detail;
+    }
     TakeOpenSslError();
     return chain;
   };
   auto trusted_by = [&](X509* anchor, std::string source) {
     check.trusted = true;
     check.problem.clear();
+    check.kind = TrustProblem::kOther;
+    check.detail.clear();
     check.anchor = CertificateSubject(anchor);
     check.anchor_source = std::move(source);
   };
@@ -319,6 +389,7 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
     if (ClaimsNameOf(anchor.certificate.get(), signer)) {
       check.problem =
           "a trusted certificate has this subject, but the signature is made with another key";
+      check.kind = TrustProblem::kOther;
       return check;
     }
   }
@@ -336,9 +407,9 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
     trusted_by(top, std::move(source));
     return check;
   }
-  if (anchors.empty) check.problem = "no certificate is trusted (" + check.problem + ")";
   // What could have made it trusted but was refused is said with the fix.
-  for (const std::string& refusal : anchors.refused) check.problem += "; not used: " + refusal;
+  for (const std::string& refusal : anchors.refused) check.not_used += "; not used: " + refusal;
+  check.problem += check.not_used;
   return check;
 }
 

@@ -93,6 +93,13 @@ TEST(VerdictDetails, AValidReportsNumberAndDateOrWhyItIsInvalid) {
             "Report No. b4e1-14\nMade 15.12.2025 17:31:43");
   EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, {"x\ny", std::nullopt}),
             "Report No. x\\ny");
+  // The title holds the number in Windows-1251, as the page draws it: shown
+  // decoded, and escaped only where a character could fake a line.
+  EXPECT_EQ(
+      VerdictDetails(texts, clock, ValidationReason::kValid, {"\xD0\xE0\xC0\xC1-07", std::nullopt}),
+      "Report No. \u0420\u0430\u0410\u0411-07");
+  EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, {"\xC0\x1B[2J\r", std::nullopt}),
+            "Report No. \u0410\\033[2J\\r");
   EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, {}), "");
   const std::pair<ValidationReason, const char*> english[] = {
       {ValidationReason::kNotFound, "The file was not found."},

@@ -7,6 +7,7 @@
 
 #include "check/CheckReport.h"
 #include "identity/SigningIdentity.h"
+#include "seal/Seal.h"
 #include "seal/Validate.h"
 #include "signature/CrcSolver.h"
 #include "signature/SignReport.h"
@@ -66,6 +67,16 @@ TEST(CheckReport, TheVerdictForEachKindOfReport) {
   const auto forged = test::ForgeAndReseal(signed_bytes);
   const std::string pem = CertificatePem(test::TestSigner().certificate.get());
   const std::string cert = scratch.Write("signer.pem", {pem.begin(), pem.end()});
+  // Correctly sealed, but no PDF: nothing in it can be a signature.
+  std::vector<unsigned char> notes = test::Bytes("Cold room notes\n" + seal_placeholder() + "\n");
+  SealReport(notes.data(), notes.size());
+  // A PDF whose structure cannot be followed (its startxref points nowhere),
+  // re-sealed: it might hide a signature, so it is not unsigned.
+  std::string damaged_text(sealed.begin(), sealed.end());
+  const std::size_t number = damaged_text.rfind("startxref\n") + 10;
+  damaged_text.replace(number, damaged_text.find('\n', number) - number, "17");
+  std::vector<unsigned char> damaged = test::Bytes(damaged_text);
+  test::Reseal(damaged);
 
   const ReportCheckOptions plain{{{}, {}, false}, false};
   const ReportCheckOptions required{{{}, {}, false}, true};
@@ -89,6 +100,10 @@ TEST(CheckReport, TheVerdictForEachKindOfReport) {
        SignatureStatus::kSigned},
       {"changed and re-sealed", forged, plain, false,
        "signature does not match: the document was changed after it was signed",
+       SignatureStatus::kMismatch},
+      {"sealed, but no PDF", notes, plain, true, "", SignatureStatus::kNotSigned},
+      {"a PDF whose structure cannot be read", damaged, plain, false,
+       "signature does not match: the document's structure cannot be read",
        SignatureStatus::kMismatch},
   };
   for (const Case& c : cases) {

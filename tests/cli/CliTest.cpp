@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -21,6 +22,18 @@
 // The reports these tests make come from the simulated indicator: validate
 // says so beneath the verdict of each.
 #define SIMULATED_LINE(name) name ": Made from a simulated indicator — not a measurement\n"
+
+// validate's output without the lines of a valid report's number and creation
+// time (its time is the moment MakeReport ran).
+std::string WithoutNumberLines(const std::string& out) {
+  static const std::regex kNumberLine(
+      ".*: (Report No\\. .*|Made [0-9].*|Отчет № .*|Создан [0-9].*)");
+  std::istringstream lines(out);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);)
+    if (!std::regex_match(line, kNumberLine)) kept += line + "\n";
+  return kept;
+}
 
 namespace {
 
@@ -112,7 +125,8 @@ TEST_F(CliTest, Conventions) {
        "frostmark-cli: -q: not found\n"},
       {{"validate", "good.pdf", "-"},
        5,
-       "good.pdf: Validation successfull!\n" SIMULATED_LINE("good.pdf") "-: The report",
+       "good.pdf: Validation successfull!\n" SIMULATED_LINE(
+           "good.pdf") "good.pdf: Report No. b4e1-14\n",
        "frostmark-cli: -: no seal\n"},
       {{"report", "--simulate=builtin", "--output=r1.pdf"}, 0, "r1.pdf\n", ""},
       {{"report", "-or2.pdf", "--simulate", "builtin"}, 0, "r2.pdf\n", ""},
@@ -280,11 +294,71 @@ TEST_F(CliTest, ValidateJsonForEveryKindOfOperand) {
   // The same names as text: one line per file, however the names look.
   const CommandResult text = Cli({"validate", "good.pdf", odd, "folder"}, dir);
   EXPECT_EQ(text.status, 5);
-  EXPECT_EQ(text.out,
+  EXPECT_EQ(WithoutNumberLines(text.out),
             "good.pdf: Validation successfull!\n" SIMULATED_LINE("good.pdf")
             "line\\nbreak \\377.pdf: Validation successfull!\n" SIMULATED_LINE(
                 "line\\nbreak \\377.pdf") "folder: The report is invalid!\n");
   EXPECT_EQ(text.err, "frostmark-cli: folder: not a regular file\n");
+}
+
+// validate names a valid report as the desktop's box does, on lines of its
+// own, in the chosen language; --json gives the number and creation time (UTC).
+TEST_F(CliTest, ValidateNamesTheReportAndWhenItWasMade) {
+  MakeReport("good.pdf");
+  const CommandResult text = Cli({"validate", "good.pdf"}, dir);
+  std::smatch made;
+  ASSERT_TRUE(std::regex_search(
+      text.out, made,
+      std::regex("\ngood\\.pdf: Report No\\. b4e1-14\ngood\\.pdf: Made [0-9]{2}/[0-9]{2}/[0-9]{2} "
+                 "([0-9]{2}:[0-9]{2}:[0-9]{2})\n")))
+      << text.out;
+  const CommandResult russian = Cli({"validate", "--language", "ru", "good.pdf"}, dir);
+  EXPECT_NE(russian.out.find("\ngood.pdf: Отчет № b4e1-14\ngood.pdf: Создан "), std::string::npos)
+      << russian.out;
+  const auto json = nlohmann::json::parse(Cli({"validate", "--json", "good.pdf"}, dir).out);
+  EXPECT_EQ(json["files"][0]["number"], "b4e1-14");
+  const std::string created = json["files"][0]["created"];
+  EXPECT_TRUE(std::regex_match(created, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z")))
+      << created;
+  EXPECT_EQ(created.substr(11, 8), made[1].str());  // the tests run in UTC
+  // An invalid file says nothing of itself.
+  std::ofstream(dir / "plain.txt") << "no report";
+  const auto invalid = nlohmann::json::parse(Cli({"validate", "--json", "plain.txt"}, dir).out);
+  EXPECT_TRUE(invalid["files"][0]["number"].is_null());
+  EXPECT_TRUE(invalid["files"][0]["created"].is_null());
+}
+
+// The reasons on standard error follow --language like the verdicts; --json
+// keeps its English words.
+TEST_F(CliTest, ReasonsInTheChosenLanguage) {
+  MakeReport("good.pdf");
+  std::string tampered = Read(dir / "good.pdf");
+  tampered[100] ^= 1;
+  std::ofstream(dir / "tampered.pdf", std::ios::binary) << tampered;
+  const struct {
+    Args args;
+    const char* english;
+    const char* russian;
+  } cases[] = {
+      {{"missing.pdf"}, "missing.pdf: not found", "missing.pdf: файл не найден"},
+      {{"."}, ".: not a regular file", ".: не обычный файл"},
+      {{"tampered.pdf"},
+       "tampered.pdf: seal does not match",
+       "tampered.pdf: контрольная печать не совпадает"},
+      {{"--require-signature", "good.pdf"}, "good.pdf: not signed", "good.pdf: не подписан"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [language, expected] : {std::pair{"en", c.english}, {"ru", c.russian}}) {
+      Args args = {"validate", "--language", language};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const CommandResult run = Cli(args, dir);
+      EXPECT_EQ(run.status, 5);
+      EXPECT_EQ(run.err, "frostmark-cli: " + std::string(expected) + "\n") << language;
+    }
+  }
+  const auto json = nlohmann::json::parse(
+      Cli({"validate", "--json", "--language", "ru", "missing.pdf"}, dir).out);
+  EXPECT_EQ(json["files"][0]["reason"], "not found");
 }
 
 TEST_F(CliTest, ValidatingAPipeEqualsValidatingTheFile) {
@@ -418,7 +492,7 @@ TEST_F(CliTest, LanguageFromTheOptionOrTheEnvironment) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const CommandResult run = Cli(args, dir, {}, c.env);
     EXPECT_EQ(run.status, 0) << c.env << "\n" << run.err;
-    EXPECT_EQ(run.out, c.verdict) << c.env;
+    EXPECT_EQ(WithoutNumberLines(run.out), c.verdict) << c.env;
   }
 
   // The messages of report and the texts of the report it saves.

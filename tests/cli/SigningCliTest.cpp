@@ -8,7 +8,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "VirtualIndicator.h"
 #include "identity/SigningIdentity.h"
@@ -86,9 +90,13 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
   const CommandResult checked = Cli("validate plain.pdf signed.pdf");
   EXPECT_EQ(checked.status, 0);
   // (Why not trusted depends on the machine's trust folder.)
-  EXPECT_EQ(checked.out.find("plain.pdf: Validation successfull!\nsigned.pdf: Validation "
-                             "successfull!\nsigned.pdf: Signature NOT trusted: "),
+  EXPECT_EQ(checked.out.find("plain.pdf: Validation successfull!\nplain.pdf: Report No. "
+                             "b4e1-14\nplain.pdf: Made "),
             0u)
+      << checked.out;
+  EXPECT_NE(checked.out.find("\nsigned.pdf: Validation successfull!\nsigned.pdf: Signature NOT "
+                             "trusted: "),
+            std::string::npos)
       << checked.out;
   EXPECT_NE(checked.out.find("\nsigned.pdf: Signer: \"CN=Cold room 3, O=Example\"\nsigned.pdf: "
                              "Certificate SHA-256 "),
@@ -234,6 +242,119 @@ TEST_F(SigningCliTest, ASimulatedReportIsNeverSignedAndSaysSo) {
   const CommandResult broken = Cli("report --simulate builtin --force -o simulated.pdf");
   EXPECT_EQ(broken.status, 0) << broken.err;
   EXPECT_EQ(broken.err, note);
+}
+
+// The trust hand-over as README tells it, from the screen alone: the first
+// fingerprint signing show prints is the exported file's, and a signer whose
+// issuer is not trusted is told so in plain words with what to do, in the
+// chosen language; OpenSSL's words only in --json's detail.
+TEST_F(SigningCliTest, TheTrustHandOverIsWhatTheScreenSays) {
+  ASSERT_EQ(Cli("signing create --subject 'CN=Cold room 3,O=Example' --days 30").status, 0);
+  ASSERT_EQ(Report("-o signed.pdf").status, 0);
+  const std::string shown = Cli("signing show").out;
+  ASSERT_EQ(Cli("signing export-certificate > cold-room-3.pem").status, 0);
+  const std::string x509 =
+      fm::test::RunCommand("openssl x509 -in '" + (scratch / "cold-room-3.pem").string() +
+                           "' -noout -fingerprint -sha256")
+          .out;
+  const std::string fingerprint = x509.substr(x509.find('=') + 1, 95);
+  EXPECT_EQ(shown.find("For auditors to trust (signing export-certificate): "), 0u) << shown;
+  EXPECT_EQ(shown.find("fingerprint"),
+            shown.find("SHA-256 fingerprint to compare: " + fingerprint + "\n") + 8)
+      << shown;
+
+  // Trusting someone else's certificate only.
+  const fm::SigningKey other = fm::CreateSelfSignedKey(
+      "CN=Elsewhere", 30, fm::SigningKeyKind::kEcdsaP256, std::time(nullptr) - 60);
+  std::ofstream(scratch / "other.pem") << fm::CertificatePem(other.certificate.get());
+  const CommandResult english = Cli("validate --trust other.pem signed.pdf");
+  EXPECT_NE(
+      english.out.find("signed.pdf: Signature NOT trusted: the signer's issuer is not among "
+                       "your trusted certificates: to trust it, add its certificate (SHA-256 " +
+                       fingerprint +
+                       "; the organisation exports it with frostmark-cli "
+                       "signing export-certificate) with --trust FILE or to a trust folder"),
+      std::string::npos)
+      << english.out;
+  const CommandResult russian = Cli("validate --language ru --trust other.pem signed.pdf");
+  EXPECT_NE(russian.out.find("signed.pdf: Подпись НЕ доверенная: издателя подписавшего нет среди "
+                             "ваших доверенных сертификатов: чтобы доверять ему, добавьте его "
+                             "сертификат (SHA-256 " +
+                             fingerprint),
+            std::string::npos)
+      << russian.out;
+  for (const std::string& out : {english.out, russian.out})
+    EXPECT_EQ(out.find("self-signed"), std::string::npos) << out;
+  const auto json = nlohmann::json::parse(Cli("validate --json --trust other.pem signed.pdf").out);
+  const auto signature = json["files"][0]["signature"];
+  EXPECT_EQ(signature["problem"].get<std::string>().find("the signer's issuer is not among"), 0u);
+  EXPECT_EQ(signature["detail"], "self-signed certificate in certificate chain");
+
+  // Done as it says: trusted.
+  EXPECT_NE(Cli("validate --trust cold-room-3.pem signed.pdf")
+                .out.find("signed.pdf: Signature trusted\n"),
+            std::string::npos);
+}
+
+// A signed report shows who signed, when and why on the page itself, drawn
+// with the page's own faces in either language: pdftotext reads the lines and
+// pdftoppm draws them; pdfsig still finds the signature valid. An unsigned
+// report has nothing there.
+TEST_F(SigningCliTest, ASignedReportShowsItsSignatureOnThePage) {
+  ASSERT_EQ(Cli("signing create --subject 'CN=Холодильная камера 3,O=Example' --days 30").status,
+            0);
+  // The darkest pixel of the page's lower part (the lowest fifth), 0 black, 255 white.
+  const auto darkest_below = [this](const std::string& name) {
+    const std::string pgm =
+        fm::test::RunCommand("pdftoppm -gray -r 36 -singlefile '" + (scratch / name).string() + "'")
+            .out;
+    std::istringstream in(pgm);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    const std::string pixels(std::istreambuf_iterator<char>(in), {});
+    int darkest = 255;
+    for (std::size_t at = std::size_t(width) * (height * 4 / 5); at < pixels.size(); ++at)
+      darkest = std::min(darkest, static_cast<int>(static_cast<unsigned char>(pixels[at])));
+    return darkest;
+  };
+  const struct {
+    const char* language;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"en",
+       {"Signed by: Холодильная камера 3, Example", "Signed at: ", " UTC, local time ",
+        "Meaning of the signature: Issued by"}},
+      {"ru",
+       {"Подписал: Холодильная камера 3, Example", "Время подписи: ", " UTC, местное ",
+        "Значение подписи: Выдан"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    const std::string name = std::string("signed-") + c.language + ".pdf";
+    ASSERT_EQ(Report(std::string("--language ") + c.language + " -o " + name).status, 0);
+    const std::string text =
+        fm::test::RunCommand("pdftotext '" + (scratch / name).string() + "' -").out;
+    for (const std::string& line : c.lines)
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    const std::string pdfsig =
+        fm::test::RunCommand("pdfsig '" + (scratch / name).string() + "'").out;
+    EXPECT_NE(pdfsig.find("Signature is Valid"), std::string::npos) << pdfsig;
+    EXPECT_NE(pdfsig.find("Total document signed"), std::string::npos) << pdfsig;
+    const auto qpdf = fm::test::RunCommand("qpdf --check '" + (scratch / name).string() + "'");
+    EXPECT_EQ(qpdf.status, 0) << qpdf.out << qpdf.err;
+    EXPECT_EQ(Cli("validate " + name).status, 0);
+    EXPECT_NE(Read(name).find("/Reason <FEFF"), std::string::npos);
+    EXPECT_LT(darkest_below(name), 200);  // 8 pt text at 36 dpi is grey
+    // Nothing new embedded: the page's three faces.
+    const std::string fonts =
+        fm::test::RunCommand("pdffonts '" + (scratch / name).string() + "'").out;
+    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 2 + 3) << fonts;
+  }
+  ASSERT_EQ(Report("--no-sign -o unsigned.pdf").status, 0);
+  EXPECT_EQ(darkest_below("unsigned.pdf"), 255);
+  EXPECT_EQ(Read("unsigned.pdf").find("/AP"), std::string::npos);
 }
 
 // Changes after signing, made so that the seal still holds, and signatures no

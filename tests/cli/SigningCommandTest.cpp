@@ -78,8 +78,12 @@ TEST_F(SigningCommandTest, CreateShowExportRemove) {
   const auto x509 = test::RunCommand("openssl x509 -in " + pem + " -noout -fingerprint -sha256");
   ASSERT_EQ(x509.status, 0);
   const std::string fingerprint = x509.out.substr(x509.out.find('=') + 1, 95);
-  EXPECT_NE(shown.find("SHA-256 fingerprint: " + fingerprint + "\n"), std::string::npos)
+  // The first fingerprint on the screen is the exported file's, and says so.
+  const std::size_t first_line = shown.find('\n');
+  EXPECT_EQ(shown.substr(first_line + 1, shown.find('\n', first_line + 1) - first_line),
+            "SHA-256 fingerprint to compare: " + fingerprint + "\n")
       << shown << x509.out;
+  EXPECT_EQ(shown.find("fingerprint"), shown.find("SHA-256 fingerprint to compare: ") + 8) << shown;
 
   // Expired: shown as such, and never used for a report.
   context.now += 11 * 86400;
@@ -182,9 +186,13 @@ TEST_F(SigningCommandTest, CreateMakesASignerAndItsOneTimeIssuer) {
   EXPECT_EQ(X509_get_key_usage(cert),
             static_cast<uint32_t>(KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION));
   EXPECT_NE(CertificateSubject(issuer), CertificateSubject(cert));
-  EXPECT_NE(out.str().find("Issuer (for auditors to trust): CN=Cold room 3, O=Example, OU=One-time "
-                           "issuer\nIssuer SHA-256 fingerprint: " +
+  EXPECT_NE(out.str().find("For auditors to trust (signing export-certificate): CN=Cold room 3, "
+                           "O=Example, OU=One-time issuer\nSHA-256 fingerprint to compare: " +
                            CertificateFingerprint(issuer) + "\n"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("Signing certificate's SHA-256 fingerprint: " +
+                           CertificateFingerprint(cert) + "\n"),
             std::string::npos)
       << out.str();
   EXPECT_EQ(out.str().find("Note:"), std::string::npos);

@@ -71,6 +71,7 @@ TEST_F(TrustCliTest, ATrustedOrganisationCannotSignInAnothersName) {
   const CommandResult genuine = Cli(trust + "dock.pdf");
   EXPECT_EQ(genuine.status, 0) << genuine.out << genuine.err;
   EXPECT_EQ(genuine.out.find("dock.pdf: Validation successfull!\ndock.pdf: Signature trusted\n"
+                             "dock.pdf: Report No. ab1c-07\ndock.pdf: Made 12/11/26 14:40:00\n"
                              "dock.pdf: Signer: \"CN=Dock 1, O=Other Carrier\"\n"),
             0u)
       << genuine.out;
@@ -221,11 +222,11 @@ TEST_F(TrustCliTest, CertificatesAreJudgedNowAndWeakKeysNamed) {
       {"expired",
        {"CN=Old,O=Example", Now() - 3 * kYear, Now() - kYear},
        Now() - 2 * kYear,
-       "certificate has expired"},
+       "a certificate of the signer had expired at the signing time"},
       {"future",
        {"CN=Early,O=Example", Now() + kYear, Now() + 2 * kYear},
        Now() - 60,
-       "certificate is not yet valid"},
+       "a certificate of the signer was not yet valid at the signing time"},
       {"ahead",
        {"CN=Ahead,O=Example", Now() - kYear, Now() + kYear},
        Now() + 30 * 86400,

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cli/ExitStatus.h"
 #include "cli/Usage.h"
+#include "seal/Validate.h"
 
 namespace fm::cli {
 namespace {
@@ -18,6 +20,29 @@ TEST(Usage, NamesEveryExitStatus) {
     const std::string entry = "\n  " + std::to_string(status) + " ";
     EXPECT_NE(table.find(entry), std::string::npos) << status;
   }
+}
+
+// validate --help names every reason a report can be invalid for, in the
+// words validate prints (the help's lines joined).
+TEST(Usage, ValidateNamesEveryReason) {
+  std::string help;
+  bool blank = false;
+  for (const char c : CommandUsageText(CommandNamed("validate"))) {
+    const bool space = c == ' ' || c == '\n';
+    if (space && blank) continue;
+    help += space ? ' ' : c;
+    blank = space;
+  }
+  std::vector<std::string> reasons = {
+      "signature does not match: ", "the document's structure cannot be read", "not signed",
+      "signer not trusted: "};
+  for (const ValidationReason reason :
+       {ValidationReason::kNotFound, ValidationReason::kNotRegularFile,
+        ValidationReason::kPermissionDenied, ValidationReason::kReadError,
+        ValidationReason::kNoSeal, ValidationReason::kSealMismatch})
+    reasons.push_back(ValidationReasonText(reason));
+  for (const std::string& reason : reasons)
+    EXPECT_NE(help.find(reason), std::string::npos) << reason << "\n" << help;
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "PdfTestSupport.h"
+#include "check/ReportInfo.h"
 #include "model/Defaults.h"
 #include "pdf/Units.h"
 #include "report/ComposeReport.h"
@@ -202,9 +205,28 @@ TEST_F(ComposeReportTest, UnsafeSerialGivesASafeFileNameButKeepsItsTitle) {
   EXPECT_NE(pdfinfo.find("Title:           ../x-07"), std::string::npos) << pdfinfo;
 }
 
-// A simulated indicator's report says so on the page, beneath the text, and in
-// its Subject, under the seal; a real indicator's report does not.
+// The page rendered in grey at 36 dpi: width, height and one byte per pixel.
+struct GreyPage {
+  int width = 0, height = 0;
+  std::string pixels;
+};
+GreyPage RenderGrey(const std::string& pdf) {
+  const std::string pgm = test::RunCommand("pdftoppm -gray -r 36 -singlefile '" + pdf + "'").out;
+  GreyPage page;
+  std::istringstream in(pgm);
+  std::string magic;
+  int maximum = 0;
+  in >> magic >> page.width >> page.height >> maximum;
+  in.get();
+  page.pixels.assign(std::istreambuf_iterator<char>(in), {});
+  return page;
+}
+
+// A simulated indicator's report says so on the page, over the text and the
+// zone table's fill, in its Subject and in its own entry of the document
+// information, under the seal; a real indicator's report does not.
 TEST_F(ComposeReportTest, ASimulatedIndicatorsReportSaysSo) {
+  std::vector<GreyPage> rendered;
   for (const bool simulated : {false, true}) {
     SCOPED_TRACE(simulated ? "simulated" : "real");
     environment.simulated = simulated;
@@ -221,12 +243,34 @@ TEST_F(ComposeReportTest, ASimulatedIndicatorsReportSaysSo) {
     const std::string mark = ToCp1251("SIMULATED INDICATOR — NOT A MEASUREMENT");
     EXPECT_EQ(Shows(shown, mark), simulated);
     if (simulated) {
-      EXPECT_EQ(shown.front(), mark) << "drawn first, beneath the rest";
+      EXPECT_EQ(shown.back(), mark) << "drawn last, over the rest";
     }
+    EXPECT_EQ(
+        ParseReportInfo({reinterpret_cast<const char*>(bytes.data()), bytes.size()}).simulated,
+        simulated);
     // Every other text is still there to read.
     const std::string text = test::RunCommand("pdftotext '" + path + "' -").out;
     EXPECT_NE(text.find("Measurement settings"), std::string::npos);
+    rendered.push_back(RenderGrey(path));
   }
+  // Where the line crosses the zone table (its right part, from 40 mm down),
+  // the table's white fill no longer hides it: pixels white on the real
+  // report are grey on the simulated one.
+  const GreyPage& real = rendered[0];
+  const GreyPage& sim = rendered[1];
+  ASSERT_GT(real.width, 0);
+  ASSERT_EQ(real.pixels.size(), std::size_t(real.width) * real.height);
+  ASSERT_EQ(sim.pixels.size(), real.pixels.size());
+  int greyed = 0;
+  for (int y = real.height * 48 / 297; y < real.height * 70 / 297; ++y) {
+    for (int x = real.width * 6 / 10; x < real.width * 95 / 100; ++x) {
+      const std::size_t at = std::size_t(y) * real.width + x;
+      if (static_cast<unsigned char>(real.pixels[at]) == 255 &&
+          static_cast<unsigned char>(sim.pixels[at]) < 245)
+        ++greyed;
+    }
+  }
+  EXPECT_GT(greyed, 20);
 }
 
 // The serial ends at a zero byte: the Title (a C string) and the proposed file

@@ -108,7 +108,7 @@ TEST_F(ZoneTableTest, RowsUseTheirFacesAndColours) {
   EXPECT_NE(content.find("0.2 0 0 rg"), std::string::npos);
   EXPECT_NE(content.find("0.2 0.2 0.2 rg"), std::string::npos);
 
-  // Every cell picks the theme's Courier before its own face; body texts are 8 pt.
+  // Every cell names its own face; body texts are 8 pt.
   std::vector<std::string> sizes;
   for (const PdfOp& op : OpsNamed(test::ParseContent(content), "Tf")) sizes.push_back(op.args[1]);
   EXPECT_EQ(std::count(sizes.begin(), sizes.end(), "8"), 5);
@@ -116,7 +116,8 @@ TEST_F(ZoneTableTest, RowsUseTheirFacesAndColours) {
   const test::ScratchDir scratch;
   const std::string path = scratch.Write("zones.pdf", SaveToMemory(report->doc));
   const std::string fonts = test::ExpectSoundWithFacesEmbedded(path);
-  EXPECT_NE(fonts.find("Courier"), std::string::npos) << fonts;
+  // No base font the page never draws with (archive checkers flag one).
+  EXPECT_EQ(fonts.find("Courier"), std::string::npos) << fonts;
   const auto words = test::WordBoxes(path);
   for (const char* word : {"No", "Configuration", "Status", "Temperature", "Counter", "Allowed",
                            "above", "Cumulative", "48.00", "OK"}) {

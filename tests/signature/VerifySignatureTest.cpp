@@ -249,20 +249,28 @@ void CoverAllBut(std::string& text, std::size_t sig) {
 // bytes, but was made over other ones: it is broken, whichever comes first.
 std::string TwoSignatures(const std::string& signed_text, bool broken_first) {
   std::string text = signed_text;
-  std::string field = Body(text, "23");
+  // The signing update: the signature 21, its field 22, the form 23 and the
+  // objects after them up to /Size; the second signature and its field go
+  // after those.
+  const std::size_t size_at = text.rfind("/Size ") + 6;
+  const int size = std::stoi(text.substr(size_at));
+  const std::string sig = std::to_string(size), second = std::to_string(size + 1);
+  std::string field = Body(text, "22");
   field.replace(field.find("(Signature1)"), 12, "(Signature2)");
-  field.replace(field.find("/V 22 0 R"), 9, "/V 25 0 R");
-  text.insert(text.rfind("\nxref\n") + 1,
-              "25 0 obj\n" + Body(text, "22") + "\nendobj\n26 0 obj\n" + field + "\nendobj\n");
-  text.replace(text.rfind("/Fields [23 0 R]"), 16,
-               broken_first ? "/Fields [23 0 R 26 0 R]" : "/Fields [26 0 R 23 0 R]");
-  text.replace(text.rfind("/Annots [23 0 R]"), 16, "/Annots [23 0 R 26 0 R]");
-  const std::string last_row = "24 1\n0000000000 00000 n\r\n";
-  text.insert(text.rfind("24 1\n") + last_row.size(),
-              "25 1\n0000000000 00000 n\r\n26 1\n0000000000 00000 n\r\n");
-  text.replace(text.rfind("/Size 25"), 8, "/Size 27");
+  field.replace(field.find("/V 21 0 R"), 9, "/V " + sig + " 0 R");
+  text.insert(text.rfind("\nxref\n") + 1, sig + " 0 obj\n" + Body(text, "21") + "\nendobj\n" +
+                                              second + " 0 obj\n" + field + "\nendobj\n");
+  text.replace(
+      text.rfind("/Fields [22 0 R]"), 16,
+      broken_first ? "/Fields [22 0 R " + second + " 0 R]" : "/Fields [" + second + " 0 R 22 0 R]");
+  text.replace(text.rfind("/Annots [22 0 R]"), 16, "/Annots [22 0 R " + second + " 0 R]");
+  const std::string last_row = std::to_string(size - 1) + " 1\n0000000000 00000 n\r\n";
+  text.insert(text.rfind(std::to_string(size - 1) + " 1\n") + last_row.size(),
+              sig + " 1\n0000000000 00000 n\r\n" + second + " 1\n0000000000 00000 n\r\n");
+  text.replace(text.rfind("/Size " + std::to_string(size)), 6 + std::to_string(size).size(),
+               "/Size " + std::to_string(size + 2));
   test::FixOffsets(text);
-  CoverAllBut(text, text.rfind("\n22 0 obj\n"));
+  CoverAllBut(text, text.rfind("\n21 0 obj\n"));
   test::SignPrepared(text);
   return text;
 }
@@ -289,9 +297,9 @@ std::string WithObjectAndXrefStreams(const std::string& signed_text, std::size_t
   const std::string prev =
       signed_text.substr(startxref, signed_text.find('\n', startxref) - startxref);
   const std::size_t sig_at = text.size() + 1;
-  text += "\n22 0 obj\n" + Body(signed_text, "22") + "\nendobj\n";
+  text += "\n21 0 obj\n" + Body(signed_text, "21") + "\nendobj\n";
   std::string header, objects;
-  const char* numbers[] = {"23", "24", "1", "8"};
+  const char* numbers[] = {"22", "23", "1", "8"};
   for (const char* n : numbers) {
     header += std::string(n) + " " + std::to_string(objects.size()) + " ";
     objects += Body(signed_text, n) + "\n";
@@ -309,7 +317,7 @@ std::string WithObjectAndXrefStreams(const std::string& signed_text, std::size_t
     r += static_cast<char>(b);
     return r;
   };
-  // Objects 1, 8, 22, 23, 24, 30, 31 in /Index order.
+  // Objects 1, 8, 21, 22, 23, 30, 31 in /Index order.
   const std::size_t xref_at = text.size();
   std::string rows = row(2, 30, 2) + row(2, 30, 3) + row(1, sig_at, 0) + row(2, 30, 0) +
                      row(2, 30, 1) + row(1, stm_at, 0) + row(1, xref_at, 0);
@@ -323,7 +331,7 @@ std::string WithObjectAndXrefStreams(const std::string& signed_text, std::size_t
   }
   const std::string xref = Deflate(predicted);
   text += "31 0 obj\n<< /Type /XRef /Size 32 /Root 1 0 R /Prev " + prev +
-          " /W [1 4 2] /Index [1 1 8 1 22 3 30 2] /Filter /FlateDecode /DecodeParms "
+          " /W [1 4 2] /Index [1 1 8 1 21 3 30 2] /Filter /FlateDecode /DecodeParms "
           "<< /Predictor 12 /Columns 7 >> /Length " +
           std::to_string(xref.size()) + extra_entry + " >>\nstream\n" + xref +
           "\nendstream\nendobj\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
@@ -433,7 +441,7 @@ TEST_F(VerifySignatureTest, HostileStructureIsRefused) {
        structure + "the cross-reference sections run in a loop"},
       {"an object not where the table says",
        text.substr(0, sealed_->size()) + "X" + text.substr(sealed_->size()),
-       structure + "object 22 0 is not where the cross-reference says"},
+       structure + "object 21 0 is not where the cross-reference says"},
       {"a /ByteRange alone", "/ByteRange", structure + "no startxref at the end of the file"},
   };
   for (const auto& row : cases) {

@@ -140,7 +140,9 @@ TEST_F(TrustStoreTest, AnIssuerBoundToANameTrustsWithinItOnly) {
       {"CN=Dock 1,O=Other Carrier", kNow - kYear, kNow + kYear, false, "", &issuer});
   const SignatureCheck alone = Check(outside, kNow - 60, {&issuer});
   EXPECT_FALSE(alone.trusted);
-  EXPECT_EQ(alone.problem, "permitted subtree violation");
+  EXPECT_EQ(alone.problem, "the signer's name is outside the names its issuer may vouch for");
+  EXPECT_EQ(alone.trust_problem, TrustProblem::kOutsideNames);
+  EXPECT_EQ(alone.detail, "permitted subtree violation");  // OpenSSL's words, kept aside
   EXPECT_EQ(Check(outside, kNow - 60, {&issuer, &dock}).problem, kSomeoneElse);
 
   // A key that claims the bound name without the issuer's signature.
@@ -161,8 +163,10 @@ TEST_F(TrustStoreTest, CertificatesAreJudgedAtTheTimeOfValidation) {
     const char* problem;
   } cases[] = {
       // Signed while it was valid: trusted at the signature's time, not now.
-      {"expired key", expired, kNow - kYear - kYear / 2, "certificate has expired"},
-      {"key valid only later, claimed now", future, kNow - 60, "certificate is not yet valid"},
+      {"expired key", expired, kNow - kYear - kYear / 2,
+       "a certificate of the signer had expired at the signing time"},
+      {"key valid only later, claimed now", future, kNow - 60,
+       "a certificate of the signer was not yet valid at the signing time"},
       {"signing time ahead", current, kNow + 3600, "the signing time is in the future"},
   };
   for (const auto& c : cases) {

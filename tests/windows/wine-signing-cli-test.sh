@@ -47,6 +47,16 @@ expect() {
 }
 win() { "$wine_run" "$cli_exe" "$@"; }
 linux() { XDG_DATA_HOME="$scratch/linux-data" "$linux_cli" "$@"; }
+# A report to be signed comes from an indicator: a simulated one's never is
+# signed. The built-in scenario's, plugged in as virtual devices.
+win_measured() {
+  FROSTMARK_WINDOWS_BUILD_DIR="$win_build" "$root/scripts/wine-with-virtual-indicator" builtin -- \
+    "$wine_run" "$cli_exe" "$@"
+}
+linux_measured() {
+  XDG_DATA_HOME="$scratch/linux-data" FROSTMARK_BUILD_DIR="$linux_build" \
+    "$root/scripts/with-virtual-indicator" builtin -- "$linux_cli" "$@"
+}
 need_linux() {
   [ -x "$linux_cli" ] || { echo "skipped: $linux_cli is not built"; exit 77; }
 }
@@ -98,12 +108,12 @@ case "$check" in
     cp out exported.pem
     fingerprint="$(openssl x509 -in exported.pem -noout -fingerprint -sha256 | cut -d= -f2)"
     [ -n "$fingerprint" ] || fail "export-certificate wrote no certificate: $(cat exported.pem)"
-    grep -qx "Issuer SHA-256 fingerprint: $fingerprint" shown || fail "show: $(cat shown), exported $fingerprint"
+    grep -qx "SHA-256 fingerprint to compare: $fingerprint" shown || fail "show: $(cat shown), exported $fingerprint"
     openssl x509 -in exported.pem -noout -subject | grep -q 'CN *= *Cold room 3' ||
       fail "the exported certificate is not the identity's issuer"
 
     # A report made now is signed, and poppler reads the signature.
-    expect 0 win report --simulate builtin -o signed.pdf
+    expect 0 win_measured report -o signed.pdf
     expect 0 win validate --trust exported.pem --require-signature signed.pdf
     grep -qx 'signed.pdf: Signature trusted' out || fail "validate printed $(cat out)"
     # A certificate in a folder named in Cyrillic, given as Windows names it.
@@ -124,7 +134,7 @@ case "$check" in
     expect 64 win signing show
     expect 0 win signing import depot.p12 --passphrase-file passphrase
     grep -qx 'Subject: CN=Depot 4, O=Example Org' out || fail "import printed $(cat out)"
-    expect 0 win report --simulate builtin -o depot.pdf
+    expect 0 win_measured report -o depot.pdf
     expect 0 win validate --trust depot.pem --require-signature depot.pdf
     grep -qx 'depot.pdf: Signer: "CN=Depot 4, O=Example Org"' out || fail "validate printed $(cat out)"
 
@@ -137,7 +147,7 @@ case "$check" in
     grep -qx 'Subject: CN=Depot 4, O=Example Org' out || fail "the older identity: $(cat out err)"
     [ -e "$roaming/identity.pem" ] && fail "the older identity is still in the roaming profile"
     grep -rqa 'PRIVATE KEY' "$local_data/frostmark/signing" && fail "the moved key lies in the clear"
-    expect 0 win report --simulate builtin -o moved.pdf
+    expect 0 win_measured report -o moved.pdf
     expect 0 win validate --trust depot.pem --require-signature moved.pdf
     ;;
 
@@ -148,8 +158,13 @@ case "$check" in
     cp out windows.pem
     linux signing create --subject 'CN=Linux clerk,O=Example Logistics' >/dev/null || fail "Linux create"
     linux signing export-certificate >linux.pem || fail "Linux export-certificate"
-    expect 0 win report --simulate builtin -o windows.pdf
-    linux report --simulate builtin -o linux.pdf >/dev/null || fail "Linux report"
+    expect 0 win_measured report -o windows.pdf
+    linux_measured report -o linux.pdf >/dev/null 2>err
+    case $? in
+      0) ;;
+      77) echo "skipped: $(cat err)"; exit 77 ;;
+      *) fail "Linux report: $(cat err)" ;;
+    esac
     expect 0 win report --no-sign --simulate builtin -o unsigned.pdf
     for pair in windows.pdf:linux.pem linux.pdf:windows.pem; do
       report="${pair%%:*}" other="${pair#*:}"

@@ -81,7 +81,10 @@ if [ "$check" = help ]; then
 fi
 
 win signing create --subject "CN=Cold Room 3" >/dev/null 2>create.err || fail "signing create: $(cat create.err)"
-win report --simulate builtin -o signed.pdf >/dev/null 2>report.err || fail "report: $(cat report.err)"
+# From an indicator (the built-in scenario's, as virtual devices): a simulated
+# one's report is never signed.
+FROSTMARK_WINDOWS_BUILD_DIR="$win_build" "$root/scripts/wine-with-virtual-indicator" builtin -- \
+  "$wine_run" "$cli_exe" report -o signed.pdf >/dev/null 2>report.err || fail "report: $(cat report.err)"
 win signing export-certificate >issuer.pem 2>export.err || fail "export-certificate: $(cat export.err)"
 grep -q 'BEGIN CERTIFICATE' issuer.pem || fail "export-certificate wrote no certificate"
 [ "$failures" = 0 ] || exit 1
