@@ -46,6 +46,8 @@ TEST_PACKAGES=(
   locales
   # a compiler cache for the several builds of the tests and CI
   ccache
+  # gettext's msgfmt --check over the translation catalogues (po/)
+  gettext
 )
 
 PACKAGE_PACKAGES=(
