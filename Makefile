@@ -75,11 +75,11 @@ FORMAT_FILES = $(shell git ls-files '*.c' '*.cpp' '*.h')
 format: deps
 	@clang-format-14 -i $(FORMAT_FILES)
 
-# README's generated blocks (synopsis, exit statuses) written anew from the
-# programs' own texts (the test readme.blocks fails while one is stale).
+# The developer guide's generated blocks (synopsis, exit statuses) written anew
+# from the programs' own texts (the test readme.blocks fails while one is stale).
 readme: configure
 	cmake --build --preset $(PRESET) -j $(JOBS) --target frostmark-manpage
-	scripts/readme-blocks.sh $(BUILD_DIR)/packaging/frostmark-manpage README.md --update
+	scripts/readme-blocks.sh $(BUILD_DIR)/packaging/frostmark-manpage docs/developer-guide.md --update
 
 # The static checks over the tree: shellcheck over the scripts, cppcheck over the
 # product's sources as build/$(PRESET) compiles them; any finding fails.
@@ -115,12 +115,14 @@ windows-test: windows deps
 # The installers: build/windows/frostmark-setup-VERSION.exe (NSIS) and
 # build/windows/frostmark-VERSION-x64.msi (wixl), signed when a code-signing
 # certificate is configured (FROSTMARK_SIGN_PKCS12, scripts/authenticode-sign.sh);
-# then both installed, upgraded and uninstalled silently under wine with the
-# files and registry compared, and the signing checked with a throwaway
-# certificate.
+# then the manuals checked to name nothing of Linux's, both installers
+# installed, upgraded and uninstalled silently under wine with the files and
+# registry compared, and the signing checked with a throwaway certificate.
 VERSION := $(shell grep -om1 ' VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 windows-package: windows
 	scripts/windows-package.sh build/windows $(VERSION)
+	python3 tests/docs/check-guides.py platform windows build/windows/package/manual.html \
+	  build/windows/package/manual-ru.html
 	bash tests/windows/installer-test.sh $(CURDIR)/build/windows/frostmark-setup-$(VERSION).exe \
 	  $(CURDIR)/build/windows/frostmark-$(VERSION)-x64.msi $(CURDIR)/build/windows
 	bash tests/windows/signing-test.sh $(CURDIR)/build/windows

@@ -1,5 +1,5 @@
 // Every status frostmark-cli ends with. The device and validation statuses are
-// the worker's result codes; --help, the manual page and the README list them all.
+// the worker's result codes; --help, the manual page and the developer guide list them all.
 #pragma once
 
 #include "app/ResultCode.h"

@@ -6,10 +6,11 @@
 //
 // PROGRAM is frostmark, frostmark-cli or frostmark-demo; DATE (YYYY-MM-DD) goes
 // in the title line; PREFIX is where the package installs, for the FILES section;
-// "ru" writes the HTML section in Russian (packaging/ReferenceRu.cpp), with a
+// "ru" writes the HTML section in Russian (po/ru/reference.po), with a
 // line on stderr for each text that has no Russian yet (left in English).
 // "frostmark-manpage --synopsis" prints the three programs' synopsis lines, and
-// "--exit-status" frostmark-cli's exit statuses: the blocks README shows.
+// "--exit-status" frostmark-cli's exit statuses: the blocks the developer
+// guide shows.
 // Synopsis, description, options and exit status come from the pieces the
 // program's own --help and --version texts are made of (the options straight
 // from its options table), so that the page and the program never disagree;
@@ -286,6 +287,14 @@ Files:
 )";
 }
 
+// The last paragraph of "See also": the manual installed beside the pages, the
+// user guide that walks through set-up, signing and trust (packaging/CMakeLists.txt).
+std::string UserGuide(const std::string& prefix) {
+  // The path an item of its own, so that no line break or hyphen splits it.
+  return "\nThe user guide, the long form of these pages, is installed as\n  " + prefix +
+         "/share/doc/frostmark-cli/manual.html\n";
+}
+
 // The options section: each option of the table as an item, a group's title
 // as a paragraph of its own.
 void WriteOptions(Markup& out, const std::vector<fm::cmdline::OptionGroup>& groups) {
@@ -417,7 +426,7 @@ std::string SectionItems(const std::string& text, const std::string& title) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // README's copies, checked against these by the test readme.blocks.
+  // The developer guide's copies, checked against these by the test readme.blocks.
   if (argc == 2 && std::string_view(argv[1]) == "--synopsis") {
     std::cout << SynopsisOf(fm::GuiHelp()) << SynopsisOf(fm::DemoHelp())
               << SynopsisOf(fm::cli::UsageHelp());
@@ -464,7 +473,8 @@ int main(int argc, char** argv) {
     Roff markup(out);
     WriteBody(markup, page,
               Environment() + (page.folders ? fm::DataFoldersHelp() : std::string()) +
-                  (page.files ? Files(argv[3]) : std::string()) + page.examples + page.see_also);
+                  (page.files ? Files(argv[3]) : std::string()) + page.examples + page.see_also +
+                  UserGuide(argv[3]));
   }
   return out.good() ? 0 : 1;
 }

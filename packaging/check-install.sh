@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a throw-away prefix and checks that a workstation gets
 # what it needs: the programs, the udev rule, the menu entries with their icons
-# and the manual pages; then runs the installed command line.
+# the manual pages and the user guide; then runs the installed command line.
 #
 #   packaging/check-install.sh BUILD_DIR [--no-gui]
 #
@@ -86,7 +86,16 @@ for program in "${programs[@]}"; do
       grep -qF -- "$line" "$work/man.txt" || fail "the manual page of frostmark-cli lacks \"$line\""
     done <"$work/synopsis.txt"
   fi
+  # Its long form, the user guide, is named where it is installed (under the
+  # prefix the build was configured with).
+  grep -qF "/share/doc/frostmark-cli/manual.html" "$work/man.txt" ||
+    fail "the manual page of $program does not name the user guide"
 done
+for manual in manual.html manual.md.gz; do
+  [ -s "$prefix/share/doc/frostmark-cli/$manual" ] || fail "share/doc/frostmark-cli/$manual is not installed"
+done
+grep -q '<h2 id="setting-up-signing-an-organisation">\|<h3 id="setting-up-signing-an-organisation">' \
+  "$prefix/share/doc/frostmark-cli/manual.html" || fail "the installed manual has no signing set-up"
 
 # The installed command line runs and validates the report it writes.
 cli="$prefix/bin/frostmark-cli"

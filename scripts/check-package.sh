@@ -151,7 +151,8 @@ expect() {  # expect PACKAGE PATH...
 }
 expect frostmark-cli /usr/bin/frostmark-cli /usr/lib/udev/rules.d/70-frostmark.rules \
   /usr/share/bash-completion/completions/frostmark-cli /usr/share/man/man1/frostmark-cli.1.gz \
-  /usr/share/doc/frostmark-cli/copyright /usr/share/doc/frostmark-cli/changelog.gz
+  /usr/share/doc/frostmark-cli/copyright /usr/share/doc/frostmark-cli/changelog.gz \
+  /usr/share/doc/frostmark-cli/manual.html /usr/share/doc/frostmark-cli/manual.md.gz
 expect frostmark /usr/bin/frostmark /usr/share/applications/frostmark.desktop \
   /usr/share/kio/servicemenus/frostmark-validate.desktop \
   /usr/share/nemo/actions/frostmark-validate.nemo_action \

@@ -27,6 +27,8 @@ BUILD_PACKAGES=(
   libssl-dev openssl
   # at run time: Qt's own dialogs and buttons in the user's language
   qt6-translations-l10n
+  # the manuals and the help reference's Russian, made from docs/ and po/ at build time
+  python3
 )
 
 TEST_PACKAGES=(
@@ -46,6 +48,8 @@ TEST_PACKAGES=(
   locales
   # a compiler cache for the several builds of the tests and CI
   ccache
+  # gettext's msgfmt --check over the translation catalogues (po/)
+  gettext
 )
 
 PACKAGE_PACKAGES=(

@@ -1,10 +1,11 @@
 #!/bin/sh
-# README's generated blocks are the programs' own texts, as frostmark-manpage
-# prints them from the options tables and the help texts: the synopsis
-# (`--synopsis`) and frostmark-cli's exit statuses (`--exit-status`).
+# The developer guide's generated blocks are the programs' own texts, as
+# frostmark-manpage prints them from the options tables and the help texts:
+# the synopsis (`--synopsis`) and frostmark-cli's exit statuses
+# (`--exit-status`).
 #
-#   scripts/readme-blocks.sh MANPAGE_TOOL README.md           fails when stale
-#   scripts/readme-blocks.sh MANPAGE_TOOL README.md --update  writes them anew
+#   scripts/readme-blocks.sh MANPAGE_TOOL docs/developer-guide.md           fails when stale
+#   scripts/readme-blocks.sh MANPAGE_TOOL docs/developer-guide.md --update  writes them anew
 #
 # A block is the code block between "<!-- NAME: begin -->" and
 # "<!-- NAME: end -->", NAME being the tool's option without "--".
@@ -19,7 +20,7 @@ cp "$readme" "$fresh.readme"
 
 for block in synopsis exit-status; do
   "$tool" --$block >"$fresh"
-  # README with the block replaced by the fresh text.
+  # The guide with the block replaced by the fresh text.
   awk -v fresh="$fresh" -v block="$block" '
     $0 == "<!-- " block ": begin -->" {
       print; print "```"; while ((getline line < fresh) > 0) print line; print "```"
@@ -38,6 +39,6 @@ done
 if [ "$mode" = --update ]; then
   cat "$fresh.readme" >"$readme"
 elif ! diff -u "$readme" "$fresh.readme"; then
-  echo "readme-blocks: README's generated blocks are stale; run 'make readme'" >&2
+  echo "readme-blocks: the generated blocks of $readme are stale; run 'make readme'" >&2
   exit 1
 fi

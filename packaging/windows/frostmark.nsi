@@ -11,7 +11,7 @@
 ; STAGE holds the files to install and the pictures (scripts/windows-package.sh);
 ; SIGN, when given, is the command that signs the uninstaller as it is written.
 ;
-; Silent use, for deployment scripts (README, "Windows for administrators"):
+; Silent use, for deployment scripts (docs/admin-guide.md, "Windows: the MSI and the setup program"):
 ;   frostmark-setup-VERSION.exe /S [/PATH=0] [/D=FOLDER]   (/D= last, unquoted)
 ;   uninstall.exe /S       returns when every file and key of it is gone
 ; A setup over an existing installation installs into its folder; /D= naming

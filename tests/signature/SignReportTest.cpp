@@ -36,7 +36,7 @@ class SignReportTest : public test::SignedReportSuite {
     return PdfSigTrusting(path, trusted ? Pem() : std::vector<unsigned char>{},
                           trusted ? "nss-trusted" : "nss-empty");
   }
-  // The same with cert (PEM; none if empty) trusted as README tells auditors,
+  // The same with cert (PEM; none if empty) trusted as the user guide tells auditors,
   // in the NSS database named db. pdfsig must have run and read a signature.
   std::string PdfSigTrusting(const std::string& path, const std::vector<unsigned char>& cert,
                              const std::string& name) {
@@ -167,7 +167,7 @@ TEST_F(SignReportTest, AChangeResealedByAForgerKeepsTheSealButBreaksTheSignature
   EXPECT_TRUE(Contains(pdfsig, "Signature Validation: Digest Mismatch")) << pdfsig;
 }
 
-// Who pdfsig trusts, once the certificate README names is added: the one-time
+// Who pdfsig trusts, once the certificate the user guide names is added: the one-time
 // issuer bound to its signer's name, and an old self-signed identity; and the
 // certificates it refuses, as this program does.
 TEST_F(SignReportTest, PdfSigTrustsWhatAuditorsAreToldToTrust) {

@@ -72,7 +72,9 @@ if [ "$check" = help ]; then
     '%LOCALAPPDATA%\frostmark\signing' 'Trusted People stores'; do
     grep -qF -- "$wanted" help.txt || fail "the help does not name $wanted"
   done
-  for unwanted in XDG_DATA_HOME .local/share /etc/ /usr/ 'ls -b' 'permission bits' udev; do
+  # shellcheck disable=SC2088 # "~/." is the text searched for, not a path
+  for unwanted in XDG_DATA_HOME .local/share '~/.' /etc/ /usr/ 'ls -b' 'permission bits' udev lsusb \
+    plugdev sudo 'apt ' Dolphin Nemo; do
     found="$(grep -F -- "$unwanted" help.txt | head -n 3)"
     [ -z "$found" ] || fail "the help names $unwanted: $found"
   done
