@@ -177,7 +177,11 @@ void BM_ReadCmsByHandAgainstOpenSsl(benchmark::State& state) {
   state.counters["openssl_us"] = openssl * 1e6 / n;
   state.counters["ratio"] = hand / openssl;
 }
-BENCHMARK(BM_ReadCmsByHandAgainstOpenSsl)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// A fixed count: OpenSSL's side takes a hundred times the time measured.
+BENCHMARK(BM_ReadCmsByHandAgainstOpenSsl)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fm::bench
