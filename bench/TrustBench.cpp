@@ -19,6 +19,7 @@
 
 #include "bench/BenchSupport.h"
 #include "check/CheckReport.h"
+#include "cms/CmsSignedData.h"
 #include "identity/SigningIdentity.h"
 #include "signature/SignReport.h"
 
@@ -138,6 +139,49 @@ BENCHMARK(BM_SignedBatchAgainstUnsigned)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);
+
+// Reading one report's CMS: the hand reader, strict DER and all, against
+// OpenSSL's decoder (which decodes the carried certificates again each time,
+// where the check takes them decoded once per run from its store). The
+// floor is OpenSSL's decoder; ratio below 1 is what reading by hand saves.
+void BM_ReadCmsByHandAgainstOpenSsl(benchmark::State& state) {
+  // A signature as a report carries it: the signer's certificate and its
+  // one-time issuer.
+  static const SigningKey identity = CreateSigningIdentity(
+      "CN=Cold room 3,O=Example Logistics", 3650, SigningKeyKind::kEcdsaP256, kNow - 86400);
+  const std::vector<unsigned char> der = MakeCadesSignature(identity, "covered bytes").der;
+  constexpr int kReads = 1000;
+  double hand = 0;
+  double openssl = 0;
+  for (auto _ : state) {
+    const double t0 = CpuNow();
+    for (int i = 0; i < kReads; ++i) {
+      CmsSignedData cms;
+      if (ReadCmsSignedData(der, &cms) != nullptr) state.SkipWithError("not read by hand");
+      benchmark::DoNotOptimize(cms);
+    }
+    const double t1 = CpuNow();
+    for (int i = 0; i < kReads; ++i) {
+      const unsigned char* p = der.data();
+      CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(der.size())));
+      if (!cms) state.SkipWithError("not read by OpenSSL");
+      benchmark::DoNotOptimize(cms);
+    }
+    const double t2 = CpuNow();
+    hand += t1 - t0;
+    openssl += t2 - t1;
+    state.SetIterationTime(t1 - t0);
+  }
+  const auto n = static_cast<double>(state.iterations()) * kReads;
+  state.counters["hand_us"] = hand * 1e6 / n;
+  state.counters["openssl_us"] = openssl * 1e6 / n;
+  state.counters["ratio"] = hand / openssl;
+}
+// A fixed count: OpenSSL's side takes a hundred times the time measured.
+BENCHMARK(BM_ReadCmsByHandAgainstOpenSsl)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fm::bench

@@ -37,10 +37,13 @@ struct CmsSignedData {
   int algorithm = 0;             // and of its signature algorithm
   DerElement signed_attributes;  // [0] IMPLICIT SET OF Attribute, as it stands
   DerElement message_digest;     // the messageDigest attribute's OCTET STRING
-  // A signing certificate attribute's hash of the signer's certificate, and
-  // the NID of its digest; 0 when no such attribute is signed.
-  int certificate_hash_digest = 0;
-  DerElement certificate_hash;
+  // The signing certificate attributes' hashes of the signer's certificate
+  // (v1 and v2, each at most once), with the NID of each one's digest.
+  struct CertificateHash {
+    int digest = 0;
+    DerElement hash;
+  };
+  std::vector<CertificateHash> certificate_hashes;
   DerElement signature;  // the signature value's OCTET STRING
   // [1] IMPLICIT SET OF Attribute, not signed; length 0 when there is none.
   DerElement unsigned_attributes;

@@ -139,12 +139,12 @@ std::string CmsCheck::Read(std::vector<unsigned char> der) {
     return "the signer's key is not one PDF readers verify (" + kind +
            "; RSA or ECDSA on P-256, P-384 or P-521 is needed)";
   if (!Fits(cms.algorithm, cms.digest, key)) return "the signature's algorithm is not supported";
-  if (cms.certificate_hash_digest != 0) {
+  for (const CmsSignedData::CertificateHash& named : cms.certificate_hashes) {
     unsigned char hash[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (X509_digest(parsed_->signer->certificate.get(),
-                    EVP_get_digestbynid(cms.certificate_hash_digest), hash, &size) != 1 ||
-        !SameBytes(cms.Contents(cms.certificate_hash), hash, size)) {
+    if (X509_digest(parsed_->signer->certificate.get(), EVP_get_digestbynid(named.digest), hash,
+                    &size) != 1 ||
+        !SameBytes(cms.Contents(named.hash), hash, size)) {
       TakeOpenSslError();
       return "the signature's signing certificate attribute names another certificate";
     }

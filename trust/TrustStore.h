@@ -58,7 +58,10 @@ std::string WeakKeyText(const EVP_PKEY* key);
 //  - a CA of the system's store (when asked for) trusts what it issued.
 // A self-signed CA without such constraints (the identities this program made
 // before) trusts only its own signatures: trusting two organisations never lets
-// one of them issue in the other's name.
+// one of them issue in the other's name. Whatever the store a chain ends in, a
+// certificate that claims an anchor's subject with another key, or a name
+// within a bound issuer's names that issuer did not issue, is not trusted; nor
+// is one without a subject below a CA bound by name constraints.
 class TrustStore {
  public:
   TrustStore(TrustSettings settings, std::time_t now);

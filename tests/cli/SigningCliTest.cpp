@@ -18,6 +18,7 @@
 #include "identity/SigningIdentity.h"
 #include "platform/Hex.h"
 #include "seal/Validate.h"
+#include "signature/CrcSolver.h"
 #include "signature/SignReport.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
@@ -54,19 +55,42 @@ class SigningCliTest : public ::testing::Test {
   fm::test::ScratchDir scratch;
 };
 
-// text with the signature in its /Contents changed by edit (its tree) and
-// padded with zeros as it was.
+// text with the signature in its /Contents changed by edit (its SignedData)
+// and padded with zeros as it was, as a forger makes it: nothing the signature
+// covers is changed, and the seal is kept through the free bits the signature
+// carries unsigned, as the signer sets them.
 template <class Edit>
 std::string ChangeSignature(std::string text, Edit edit) {
-  const auto der = fm::test::ExtractSignature({text.begin(), text.end()}).der;
+  const std::vector<unsigned char> original(text.begin(), text.end());
+  fm::ReportValidator sealed;
+  sealed.Feed(original.data(), original.size());
+  const auto der = fm::test::ExtractSignature(original).der;
   const std::size_t at = text.find(fm::HexBytesUpper(der));
   const std::size_t end = text.find('>', at);
   fm::test::DerTree cms = fm::test::ParseDer(der);
-  edit(cms[1][0]);  // the SignedData
-  std::string hex = fm::HexBytesUpper(cms.Encode());
+  edit(cms[1][0]);
+  // The free bytes: the one OCTET STRING of the signer's unsigned attributes.
+  fm::test::DerTree& free_bytes = cms[1][0].children.back()[0].children.back()[0][1][0];
+  if (free_bytes.content.size() != fm::kFreeBytes) throw std::runtime_error("no free bytes");
+  free_bytes.content.assign(fm::kFreeBytes, 0);
+  const auto encoded = cms.Encode();
+  std::string hex = fm::HexBytesUpper(encoded);
   if (hex.size() > end - at) throw std::runtime_error("no room in /Contents");
   hex.resize(end - at, '0');
   text.replace(at, hex.size(), hex);
+  // The free bytes' hex digits, each a '0' that may become '1'.
+  const std::vector<unsigned char> zeros(fm::kFreeBytes, 0);
+  const auto found = std::search(encoded.begin(), encoded.end(), zeros.begin(), zeros.end());
+  const std::size_t first = at + 2 * static_cast<std::size_t>(found - encoded.begin());
+  std::vector<std::uint32_t> effects;
+  for (std::size_t i = 0; i < 2 * fm::kFreeBytes; ++i)
+    effects.push_back(fm::CrcFlipEffect('0' ^ '1', text.size() - 1 - (first + i)));
+  fm::ReportValidator changed;
+  changed.Feed(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  const auto chosen = fm::SolveCrcEffects(effects, sealed.Crc() ^ changed.Crc());
+  if (!chosen) throw std::runtime_error("the seal cannot be kept");
+  for (std::size_t i = 0; i < effects.size(); ++i)
+    if ((*chosen)[i]) text[first + i] = '1';
   return text;
 }
 
@@ -424,7 +448,7 @@ TEST_F(SigningCliTest, AChangeAfterSigningIsInvalidByPathAndOnStandardInput) {
     std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());
     if (std::string(c.name) == "update.pdf" || std::string(c.name) == "padded.pdf")
       fm::test::KeepSeal(bytes, validator.Crc());
-    else
+    else if (std::string(c.name) == "escaped.pdf")
       fm::test::Reseal(bytes);
     std::ofstream(scratch / c.name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
