@@ -68,7 +68,9 @@ make_pkcs12() {
     printf 's3cret\r\n' >passphrase && printf 'secret\n' >wrong
 }
 # same_verdicts ARGS...: validate prints the same lines, the same status and the
-# same JSON on Linux and under wine.
+# same JSON on Linux and under wine. A valid report's "Made" line shows its
+# time in each system's own short date format (C here, wine's en-US there), so
+# the lines are compared without it; the JSON holds the time in UTC.
 same_verdicts() {
   local linux_status win_status
   linux validate "$@" >linux.out 2>linux.err
@@ -76,7 +78,8 @@ same_verdicts() {
   win validate "$@" 2>win.err | tr -d '\r' >win.out
   win_status=${PIPESTATUS[0]}
   [ "$linux_status" = "$win_status" ] || fail "validate $*: status $linux_status on Linux, $win_status on Windows"
-  diff linux.out win.out >&2 || fail "validate $*: the lines differ"
+  diff <(grep -v ': Made ' linux.out) <(grep -v ': Made ' win.out) >&2 ||
+    fail "validate $*: the lines differ"
   linux validate --json "$@" >linux.json 2>/dev/null
   win validate --json "$@" 2>/dev/null | tr -d '\r' >win.json
   cmp -s linux.json win.json || fail "validate --json $*: $(diff linux.json win.json)"
@@ -191,7 +194,8 @@ case "$check" in
     expect 0 win report --no-sign --simulate builtin -o "$folder\a.pdf"
     [ "$(cat out)" = "$folder\a.pdf" ] || fail "report printed $(cat out)"
     expect 0 win validate "$folder\a.pdf"
-    [ "$(cat out)" = "$folder\a.pdf: Validation successfull!" ] || fail "validate printed $(cat out)"
+    [ "$(head -n 1 out)" = "$folder\a.pdf: Validation successfull!" ] ||
+      fail "validate printed $(cat out)"
     expect 5 win validate 'C:\Reports\missing.pdf'
     grep -qxF 'frostmark-cli: C:\Reports\missing.pdf: not found' err || fail "validate of a missing file: $(cat err)"
     # U+202E would show the name reversed from there on.
