@@ -12,13 +12,17 @@
 namespace fm {
 namespace {
 
-// Bytes an object's dictionary may take before the reader gives up on it.
-constexpr std::size_t kMaxObjectBytes = 4 << 20;
+// Bytes an object's dictionary may take before the reader gives up on it: a
+// signature's, with at most 128 KiB of digits, is the largest a report holds.
+constexpr std::size_t kMaxObjectBytes = 256 << 10;
 // Bytes one stream may hold, and all streams of a file may inflate to.
 constexpr std::size_t kMaxStreamBytes = 64 << 20;
 constexpr std::uint64_t kMaxInflated = 256 << 20;
 // Objects one object stream may hold.
 constexpr std::uint64_t kMaxStreamObjects = 1 << 20;
+// Reads before the tail go through blocks of this size, a few of them kept.
+constexpr std::size_t kBlockBytes = 64 << 10;
+constexpr std::size_t kBlocksKept = 4;
 
 [[noreturn]] void Broken(const std::string& what) { throw PdfStructureError(what); }
 
@@ -236,9 +240,38 @@ std::string PdfDocument::Read(std::uint64_t offset, std::size_t count) {
   if (offset >= size) return {};
   if (tail_ && offset >= tail_at_)
     return tail_->substr(static_cast<std::size_t>(offset - tail_at_), count);
-  std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset)), '\0');
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
+  if (count <= kBlockBytes) {
+    std::string bytes;
+    for (std::uint64_t at = offset; bytes.size() < count;) {
+      const std::string& block = Block(at / kBlockBytes);
+      const auto from = static_cast<std::size_t>(at % kBlockBytes);
+      if (from >= block.size()) break;
+      const std::size_t take = std::min(block.size() - from, count - bytes.size());
+      bytes.append(block, from, take);
+      at += take;
+    }
+    return bytes;
+  }
+  std::string bytes(count, '\0');
   bytes.resize(source_.ReadAt(offset, bytes.data(), bytes.size()));
   return bytes;
+}
+
+const std::string& PdfDocument::Block(std::uint64_t number) {
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    if (blocks_[i].first != number) continue;
+    std::rotate(blocks_.begin() + static_cast<std::ptrdiff_t>(i),
+                blocks_.begin() + static_cast<std::ptrdiff_t>(i) + 1, blocks_.end());
+    return blocks_.back().second;
+  }
+  if (blocks_.size() == kBlocksKept) blocks_.erase(blocks_.begin());
+  const std::uint64_t at = number * kBlockBytes;
+  std::string bytes(
+      static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, source_.Size() - at)), '\0');
+  bytes.resize(source_.ReadAt(at, bytes.data(), bytes.size()));
+  blocks_.emplace_back(number, std::move(bytes));
+  return blocks_.back().second;
 }
 
 void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
@@ -450,13 +483,15 @@ const PdfDocument::ObjectStream& PdfDocument::LoadObjectStream(std::uint32_t num
   const PdfDict dict = ReadObjectAt(entry->offset, PdfRef{number, entry->index}, &is_dict);
   if (!is_dict || !PdfNameIs(dict.Get("/Type").value_or(""), "/ObjStm"))
     Broken("an object stream that is none");
-  ObjectStream stream;
-  stream.text = std::make_shared<std::string>(StreamData(dict, revision));
+  // The objects it claims are counted before anything is inflated.
   const auto count = ParsePdfUnsigned(dict.Get("/N").value_or(""));
   const auto first = ParsePdfUnsigned(dict.Get("/First").value_or(""));
-  if (!count || !first || *count > kMaxStreamObjects || *first > stream.text->size())
+  if (!count || !first || *count > kMaxStreamObjects)
     Broken("an object stream without /N or /First");
   TakeRows(*count);
+  ObjectStream stream;
+  stream.text = std::make_shared<std::string>(StreamData(dict, revision));
+  if (*first > stream.text->size()) Broken("an object stream without /N or /First");
   std::size_t pos = 0;
   for (std::uint64_t i = 0; i < *count; ++i) {
     const auto n = ParsePdfUnsigned(NextPdfToken(*stream.text, pos));

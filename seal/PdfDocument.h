@@ -98,26 +98,28 @@ struct PdfPlace {
 // revisions (a report has one, each signature adds one).
 inline constexpr std::size_t kPdfMaxSections = 64;
 // Rows all sections together may list (free ones too), and objects all object
-// streams together may hold, counted as rows: one for every
-// kPdfBytesPerRow bytes of the file and kPdfSpareRows more. Every object takes
-// more than 8 bytes even in a compressed object stream; the spare rows leave
-// a small file room for numbers it freed. A /Size or /Index beyond this is
-// refused before anything is inflated.
-inline constexpr std::uint64_t kPdfBytesPerRow = 8;
+// streams together may hold, counted as rows: one for every kPdfBytesPerRow
+// bytes of the file and kPdfSpareRows more. No PDF writer packs objects that
+// densely (a report's take kilobytes each); the spare rows leave a small file
+// room for numbers it freed. A /Size, /Index or /N beyond this is refused
+// before anything is inflated.
+inline constexpr std::uint64_t kPdfBytesPerRow = 64;
 inline constexpr std::uint64_t kPdfSpareRows = 4096;
 // Bytes all cross-reference and object streams together may inflate to:
 // kPdfInflatePerByte for every byte of the file and kPdfSpareInflate more
-// (and never more than 256 MiB).
-inline constexpr std::uint64_t kPdfInflatePerByte = 4;
-inline constexpr std::uint64_t kPdfSpareInflate = 1 << 20;
+// (and never more than 256 MiB). Only those streams are inflated, never a
+// page's, and they are a small part of any file.
+inline constexpr std::uint64_t kPdfInflatePerByte = 1;
+inline constexpr std::uint64_t kPdfSpareInflate = 256 << 10;
 // Bytes the reader may read and parse for objects' dictionaries, all together:
-// kPdfParsePerByte for every byte of the file and kPdfSpareParse more; each
-// object looked up counts kPdfLookupBytes at least. Each object is parsed once
-// and kept; only objects that overlap, or more than fit in kPdfMaxKeptBytes,
-// cost more.
-inline constexpr std::uint64_t kPdfParsePerByte = 4;
+// kPdfParsePerByte for every byte of the file and kPdfSpareParse more (each
+// byte of the file and of what its streams inflate to, once); each object
+// looked up counts kPdfLookupBytes at least. Each object is parsed once and
+// kept; only objects that overlap, or more than fit in kPdfMaxKeptBytes, cost
+// more.
+inline constexpr std::uint64_t kPdfParsePerByte = 2;
 inline constexpr std::uint64_t kPdfLookupBytes = 64;
-inline constexpr std::uint64_t kPdfSpareParse = 1 << 20;
+inline constexpr std::uint64_t kPdfSpareParse = 256 << 10;
 // Bytes of parsed dictionaries kept for the objects asked for again.
 inline constexpr std::uint64_t kPdfMaxKeptBytes = 32 << 20;
 
@@ -173,6 +175,7 @@ class PdfDocument {
   };
 
   std::string Read(std::uint64_t offset, std::size_t count);
+  const std::string& Block(std::uint64_t number);
   std::optional<Entry> Find(std::uint32_t number, std::size_t revision) const;
   // Counts rows against the file's bound; raises when it is passed.
   void TakeRows(std::uint64_t rows);
@@ -192,6 +195,9 @@ class PdfDocument {
   // in place.
   std::shared_ptr<const std::string> tail_;
   std::uint64_t tail_at_ = 0;
+  // The last few blocks read before the tail: small objects side by side cost
+  // one read of the file, not one each.
+  std::vector<std::pair<std::uint64_t, std::string>> blocks_;  // block number, bytes
   std::vector<Section> sections_;
   std::map<std::uint32_t, ObjectStream> object_streams_;
   // What the file may still cost (see kPdfBytesPerRow and the rest).
