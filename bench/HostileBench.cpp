@@ -126,13 +126,18 @@ void BM_Hostile(benchmark::State& state, const Pair* pair) {
     const double t1 = Now();
     const ReportCheck check = CheckReport(pair->hostile_path, kPlain, trust);
     const double t2 = Now();
-    if (!genuine.valid) state.SkipWithError(("the genuine twin is invalid: " + genuine.reason).c_str());
+    if (!genuine.valid)
+      state.SkipWithError(("the genuine twin is invalid: " + genuine.reason).c_str());
     hostile_valid = check.valid;
     genuine_time += t1 - t0;
     hostile_time += t2 - t1;
     state.SetIterationTime(t2 - t1);
   }
+  const auto n = static_cast<double>(state.iterations());
   state.counters["KiB"] = static_cast<double>(pair->size) / 1024;
+  state.counters["ms"] = hostile_time * 1000 / n;
+  state.counters["genuine_ms"] = genuine_time * 1000 / n;
+  state.counters["genuine_peak_MiB"] = static_cast<double>(pair->genuine_peak) / 1024;
   state.counters["ratio"] = hostile_time / genuine_time;  // goal <= 2
   state.counters["peak_MiB"] = static_cast<double>(pair->hostile_peak) / 1024;
   state.counters["extra_MiB"] =
@@ -159,8 +164,10 @@ int main(int argc, char** argv) {
     const std::string twin = fm::test::hostile::GenuineOfSize(Report(), bytes.size());
     Pair& pair = pairs[i];
     pair.size = bytes.size();
-    pair.hostile_path = dir.Write("hostile-" + std::to_string(i) + ".pdf", {bytes.begin(), bytes.end()});
-    pair.genuine_path = dir.Write("genuine-" + std::to_string(i) + ".pdf", {twin.begin(), twin.end()});
+    pair.hostile_path =
+        dir.Write("hostile-" + std::to_string(i) + ".pdf", {bytes.begin(), bytes.end()});
+    pair.genuine_path =
+        dir.Write("genuine-" + std::to_string(i) + ".pdf", {twin.begin(), twin.end()});
     pair.hostile_peak = PeakRssOfCheck(pair.hostile_path);
     pair.genuine_peak = PeakRssOfCheck(pair.genuine_path);
     benchmark::RegisterBenchmark(kCases[i].name, BM_Hostile, &pair)

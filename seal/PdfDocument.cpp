@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <tuple>
+#include <unordered_set>
 
 namespace fm {
 namespace {
@@ -244,11 +244,11 @@ std::string PdfDocument::Read(std::uint64_t offset, std::size_t count) {
   if (count <= kBlockBytes) {
     std::string bytes;
     for (std::uint64_t at = offset; bytes.size() < count;) {
-      const std::string& block = Block(at / kBlockBytes);
+      const std::shared_ptr<const std::string> block = Block(at / kBlockBytes);
       const auto from = static_cast<std::size_t>(at % kBlockBytes);
-      if (from >= block.size()) break;
-      const std::size_t take = std::min(block.size() - from, count - bytes.size());
-      bytes.append(block, from, take);
+      if (from >= block->size()) break;
+      const std::size_t take = std::min(block->size() - from, count - bytes.size());
+      bytes.append(*block, from, take);
       at += take;
     }
     return bytes;
@@ -258,7 +258,7 @@ std::string PdfDocument::Read(std::uint64_t offset, std::size_t count) {
   return bytes;
 }
 
-const std::string& PdfDocument::Block(std::uint64_t number) {
+std::shared_ptr<const std::string> PdfDocument::Block(std::uint64_t number) {
   for (std::size_t i = 0; i < blocks_.size(); ++i) {
     if (blocks_[i].first != number) continue;
     std::rotate(blocks_.begin() + static_cast<std::ptrdiff_t>(i),
@@ -267,9 +267,9 @@ const std::string& PdfDocument::Block(std::uint64_t number) {
   }
   if (blocks_.size() == kBlocksKept) blocks_.erase(blocks_.begin());
   const std::uint64_t at = number * kBlockBytes;
-  std::string bytes(
+  auto bytes = std::make_shared<std::string>(
       static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, source_.Size() - at)), '\0');
-  bytes.resize(source_.ReadAt(at, bytes.data(), bytes.size()));
+  bytes->resize(source_.ReadAt(at, bytes->data(), bytes->size()));
   blocks_.emplace_back(number, std::move(bytes));
   return blocks_.back().second;
 }
@@ -383,6 +383,17 @@ PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dic
                                 ref, is_dict);
     TakeParse(dict.end - static_cast<std::size_t>(offset - tail_at_));
     return dict;
+  }
+  // Most objects lie whole in the block they begin in, and are parsed there.
+  const std::uint64_t number = offset / kBlockBytes;
+  const std::shared_ptr<const std::string> block = Block(number);
+  const auto start = static_cast<std::size_t>(offset - number * kBlockBytes);
+  const bool to_the_end = number * kBlockBytes + block->size() >= size;
+  if (start < block->size()) {
+    if (auto dict = ParseObject(block, number * kBlockBytes, start, to_the_end, ref, is_dict)) {
+      TakeParse(dict->end - start);
+      return std::move(*dict);
+    }
   }
   const std::uint64_t left = size - offset;
   for (std::size_t window = 1024;; window *= 8) {
@@ -514,18 +525,22 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
   const auto entry = Find(ref.number, revision);
   if (!entry) return std::nullopt;
   const PdfPlace place{entry->offset, entry->index, entry->kind == Entry::kInStream};
-  const std::pair<PdfPlace, std::uint64_t> key{place,
-                                               std::uint64_t{ref.number} << 32 | ref.generation};
+  const KeptKey key{place, std::uint64_t{ref.number} << 32 | ref.generation};
   if (const auto kept = kept_.find(key); kept != kept_.end()) return kept->second;
   TakeParse(kPdfLookupBytes);
   std::optional<PdfDict> dict;
   std::uint64_t cost = 0;  // what keeping it costs beyond what is kept anyway
+  const std::string* new_text = nullptr;
   if (entry->kind == Entry::kAt) {
     if (entry->index != ref.generation) return std::nullopt;
     bool is_dict = false;
     PdfDict read = ReadObjectAt(entry->offset, ref, &is_dict);
     if (is_dict) {
-      if (read.text != tail_) cost += read.text->size();
+      // A block or window that holds several objects is counted once.
+      if (read.text != tail_ && kept_texts_.count(read.text.get()) == 0) {
+        new_text = read.text.get();
+        cost += read.text->size();
+      }
       dict = std::move(read);
     }
   } else {
@@ -550,6 +565,7 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
   if (kept_bytes_ + cost <= kPdfMaxKeptBytes) {
     kept_bytes_ += cost;
     kept_.emplace(key, dict);
+    if (new_text != nullptr) kept_texts_.insert(new_text);  // alive as long as kept_
   }
   return dict;
 }
@@ -572,10 +588,11 @@ std::optional<PdfDict> PdfDocument::Resolve(const PdfDict& from, std::string_vie
 
 std::vector<std::pair<PdfRef, std::size_t>> PdfDocument::ObjectsInUse() const {
   std::vector<std::pair<PdfRef, std::size_t>> objects;
-  std::set<std::tuple<int, std::uint64_t, std::uint32_t>> seen;
+  std::unordered_set<PdfPlace, PdfPlaceHash> seen;
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     for (const auto& [number, entry] : sections_[i].entries) {
-      if (!seen.emplace(entry.kind, entry.offset, entry.index).second) continue;
+      if (!seen.insert(PdfPlace{entry.offset, entry.index, entry.kind == Entry::kInStream}).second)
+        continue;
       const std::uint32_t generation = entry.kind == Entry::kAt ? entry.index : 0;
       objects.push_back({PdfRef{number, generation}, i});
     }

@@ -12,9 +12,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/FileStream.h"
@@ -88,6 +90,13 @@ struct PdfPlace {
   std::uint32_t index = 0;   // the generation, or the place in the stream
   bool in_stream = false;
   auto operator<=>(const PdfPlace&) const = default;
+};
+
+struct PdfPlaceHash {
+  std::size_t operator()(const PdfPlace& place) const {
+    return std::hash<std::uint64_t>()(place.offset * 0x9E3779B97F4A7C15u ^ place.index ^
+                                      (place.in_stream ? 1u << 31 : 0));
+  }
 };
 
 // What reading one file may cost, whatever it holds. A report this program
@@ -175,7 +184,7 @@ class PdfDocument {
   };
 
   std::string Read(std::uint64_t offset, std::size_t count);
-  const std::string& Block(std::uint64_t number);
+  std::shared_ptr<const std::string> Block(std::uint64_t number);
   std::optional<Entry> Find(std::uint32_t number, std::size_t revision) const;
   // Counts rows against the file's bound; raises when it is passed.
   void TakeRows(std::uint64_t rows);
@@ -197,7 +206,7 @@ class PdfDocument {
   std::uint64_t tail_at_ = 0;
   // The last few blocks read before the tail: small objects side by side cost
   // one read of the file, not one each.
-  std::vector<std::pair<std::uint64_t, std::string>> blocks_;  // block number, bytes
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> blocks_;
   std::vector<Section> sections_;
   std::map<std::uint32_t, ObjectStream> object_streams_;
   // What the file may still cost (see kPdfBytesPerRow and the rest).
@@ -205,10 +214,21 @@ class PdfDocument {
   std::uint64_t inflate_left_ = 0;
   std::uint64_t parse_left_ = 0;
   std::uint64_t kept_bytes_ = 0;
+  std::set<const std::string*> kept_texts_;  // the texts kept_ counts
   // Dictionaries already parsed, by where they stand and the reference they
   // were read for: a check asks for the same objects (catalog, form, fields)
   // in every revision, and a field may name the same kid many times.
-  std::map<std::pair<PdfPlace, std::uint64_t>, std::optional<PdfDict>> kept_;
+  struct KeptKey {
+    PdfPlace place;
+    std::uint64_t ref;  // number << 32 | generation
+    bool operator==(const KeptKey&) const = default;
+  };
+  struct KeptHash {
+    std::size_t operator()(const KeptKey& key) const {
+      return PdfPlaceHash()(key.place) ^ std::hash<std::uint64_t>()(key.ref);
+    }
+  };
+  std::unordered_map<KeptKey, std::optional<PdfDict>, KeptHash> kept_;
 };
 
 }  // namespace fm
