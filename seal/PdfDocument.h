@@ -108,12 +108,14 @@ struct PdfPlaceHash {
 inline constexpr std::size_t kPdfMaxSections = 64;
 // Rows all sections together may list (free ones too), and objects all object
 // streams together may hold, counted as rows: one for every kPdfBytesPerRow
-// bytes of the file and kPdfSpareRows more. No PDF writer packs objects that
-// densely (a report's take kilobytes each); the spare rows leave a small file
-// room for numbers it freed. A /Size, /Index or /N beyond this is refused
+// bytes of the file and kPdfSpareRows more. A report holds about 25 objects
+// in 100 KB, one for every 4 KB (a signature adds five); the spare rows leave
+// a small file room for more, and for numbers it freed. Every object costs
+// the check a lookup whatever its size, so a file of many tiny ones would
+// cost far more than reading it. A /Size, /Index or /N beyond this is refused
 // before anything is inflated.
-inline constexpr std::uint64_t kPdfBytesPerRow = 64;
-inline constexpr std::uint64_t kPdfSpareRows = 4096;
+inline constexpr std::uint64_t kPdfBytesPerRow = 1024;
+inline constexpr std::uint64_t kPdfSpareRows = 1024;
 // Bytes all cross-reference and object streams together may inflate to:
 // kPdfInflatePerByte for every byte of the file and kPdfSpareInflate more
 // (and never more than 256 MiB). Only those streams are inflated, never a
