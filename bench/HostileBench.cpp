@@ -102,7 +102,12 @@ const Case kCases[] = {
     {"65 sections", [](const std::string& r) { return hostile::ManySections(r, 64); }},
     {"kids 16 deep", [](const std::string& r) { return hostile::DeepKids(r, 16); }},
     {"kids 40 deep", [](const std::string& r) { return hostile::DeepKids(r, 40); }},
+    {"1000 fields", [](const std::string& r) { return hostile::ManyFields(r, 1000); }},
     {"10000 fields", [](const std::string& r) { return hostile::ManyFields(r, 10000); }},
+    {"10000 fields in 12 MiB",
+     [](const std::string& r) {
+       return hostile::ManyFields(hostile::GenuineOfSize(r, 12 << 20), 10000);
+     }},
     {"object stream of 1000000 entries",
      [](const std::string& r) { return hostile::ObjectStreamOf(r, 1000000); }},
     {"object stream of 1000000 entries in 8 MiB",
