@@ -193,7 +193,18 @@ void PdfDocument::Section::Finish() {
                             [](const auto& a, const auto& b) { return a.first == b.first; }),
                 entries.end());
   entries.shrink_to_fit();
+  // Ranges that overlap or touch become one, so that the last range that
+  // begins at or before a number is the only one that can hold it.
   std::sort(free.begin(), free.end());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> merged;
+  for (const auto& range : free) {
+    if (!merged.empty() && std::uint64_t{range.first} <= std::uint64_t{merged.back().second} + 1) {
+      merged.back().second = std::max(merged.back().second, range.second);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  free = std::move(merged);
 }
 
 void PdfDocument::TakeRows(std::uint64_t rows) {
