@@ -15,9 +15,12 @@ namespace {
 // Bytes an object's dictionary may take before the reader gives up on it: a
 // signature's, with at most 128 KiB of digits, is the largest a report holds.
 constexpr std::size_t kMaxObjectBytes = 256 << 10;
-// Bytes one stream may hold, and all streams of a file may inflate to.
-constexpr std::size_t kMaxStreamBytes = 64 << 20;
-constexpr std::uint64_t kMaxInflated = 256 << 20;
+// Bytes one stream may hold, and all streams of a file may inflate to (only
+// cross-reference and object streams are read).
+constexpr std::size_t kMaxStreamBytes = 24 << 20;
+constexpr std::uint64_t kMaxInflated = kPdfMaxInflated;
+// Bytes a classic table with its trailer may take: kPdfMaxRows rows of 20.
+constexpr std::size_t kMaxTableBytes = 16 << 20;
 // Objects one object stream may hold.
 constexpr std::uint64_t kMaxStreamObjects = 1 << 20;
 // Reads before the tail go through blocks of this size, a few of them kept.
@@ -220,7 +223,7 @@ void PdfDocument::TakeParse(std::uint64_t bytes) {
 
 PdfDocument::PdfDocument(PdfSource& source) : source_(source) {
   const std::uint64_t size = source_.Size();
-  rows_left_ = size / kPdfBytesPerRow + kPdfSpareRows;
+  rows_left_ = std::min(kPdfMaxRows, size / kPdfBytesPerRow + kPdfSpareRows);
   inflate_left_ =
       std::min<std::uint64_t>(kMaxInflated, size * kPdfInflatePerByte + kPdfSpareInflate);
   parse_left_ = size * kPdfParsePerByte + kPdfSpareParse;
@@ -296,7 +299,8 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
   // A classic table with its trailer: read more until it is whole.
   const std::uint64_t left = source_.Size() - offset;
   for (std::size_t window = 64 << 10;; window *= 8) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(window, left));
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxTableBytes), left));
     auto text = std::make_shared<std::string>(Read(offset, want));
     if (auto xref = ReadPdfXref(*text, 0)) {
       TakeRows(xref->rows.size());
@@ -310,7 +314,7 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
                   offset, end};
       break;
     }
-    if (want == left || want >= kMaxStreamBytes) Broken("a cross-reference table cannot be read");
+    if (want == left || want >= kMaxTableBytes) Broken("a cross-reference table cannot be read");
   }
   // A hybrid file's table names a cross-reference stream beside it.
   if (const auto stream = section->trailer.Get("/XRefStm")) {

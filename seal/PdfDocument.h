@@ -116,12 +116,16 @@ inline constexpr std::size_t kPdfMaxSections = 64;
 // before anything is inflated.
 inline constexpr std::uint64_t kPdfBytesPerRow = 1024;
 inline constexpr std::uint64_t kPdfSpareRows = 1024;
+// And never more than this, whatever the file's size (12 MiB of rows kept).
+inline constexpr std::uint64_t kPdfMaxRows = 1 << 19;
 // Bytes all cross-reference and object streams together may inflate to:
-// kPdfInflatePerByte for every byte of the file and kPdfSpareInflate more
-// (and never more than 256 MiB). Only those streams are inflated, never a
-// page's, and they are a small part of any file.
+// kPdfInflatePerByte for every byte of the file and kPdfSpareInflate more,
+// and never more than kPdfMaxInflated (object streams are kept inflated).
+// Only those streams are inflated, never a page's, and they are a small part
+// of any file.
 inline constexpr std::uint64_t kPdfInflatePerByte = 1;
 inline constexpr std::uint64_t kPdfSpareInflate = 256 << 10;
+inline constexpr std::uint64_t kPdfMaxInflated = 24 << 20;
 // Bytes the reader may read and parse for objects' dictionaries, all together:
 // kPdfParsePerByte for every byte of the file and kPdfSpareParse more (each
 // byte of the file and of what its streams inflate to, once); each object
@@ -132,7 +136,7 @@ inline constexpr std::uint64_t kPdfParsePerByte = 2;
 inline constexpr std::uint64_t kPdfLookupBytes = 64;
 inline constexpr std::uint64_t kPdfSpareParse = 256 << 10;
 // Bytes of parsed dictionaries kept for the objects asked for again.
-inline constexpr std::uint64_t kPdfMaxKeptBytes = 32 << 20;
+inline constexpr std::uint64_t kPdfMaxKeptBytes = 16 << 20;
 
 class PdfDocument {
  public:
@@ -196,7 +200,7 @@ class PdfDocument {
   PdfDict ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict);
   // The stream's data, decoded; at most most bytes of it.
   std::string StreamData(const PdfDict& dict, std::size_t revision,
-                         std::uint64_t most = std::uint64_t{64} << 20);
+                         std::uint64_t most = std::uint64_t{24} << 20);
   const ObjectStream& LoadObjectStream(std::uint32_t number, std::size_t revision);
   void ReadSection(std::uint64_t offset, Section* section);
   void ReadXrefStream(std::uint64_t offset, Section* section);
