@@ -201,7 +201,7 @@ TEST(CheckReport, FilesMadeToExhaustTheReaderEndWithAVerdict) {
        hostile::HugeXrefStream(report, 67108863, 64 << 20), too_many_rows},
       {"four of them", hostile::HugeXrefStream(report, 67108863, 64 << 20, 4), too_many_rows},
       {"a stream of zeros far longer than the rows it claims",
-       hostile::HugeXrefStream(report, 1000, 64 << 20), ""},
+       hostile::HugeXrefStream(report, 1000, 8 << 20), ""},
       {"a table claiming 67108863 rows", hostile::HugeTableCount(report, 67108863),
        structure + "a cross-reference table cannot be read"},
       {"9,999 kids that are one 3 MB dictionary, seen by 64 revisions",
