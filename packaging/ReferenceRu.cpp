@@ -8,6 +8,9 @@ namespace fm {
 namespace {
 
 const std::map<std::string, const char*>& Texts() {
+  // One entry per paragraph, each on its own lines as long as the paragraph:
+  // clang-format lays such lines out differently as their lengths change.
+  // clang-format off
   static const std::
       map<std::string, const char*>
           texts{
@@ -149,6 +152,7 @@ const std::map<std::string, const char*>& Texts() {
               {R"x(validate: a file is not a valid report)x",
                R"x(validate: файл не является действительным отчётом)x"},
           };
+  // clang-format on
   return texts;
 }
 
