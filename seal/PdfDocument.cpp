@@ -414,14 +414,16 @@ PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dic
   for (std::size_t window = 1024;; window *= 8) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxObjectBytes), left));
-    const bool complete = want == left || want == kMaxObjectBytes;
     // A window that was too short costs what it read; the one that holds the
     // object, what the object takes of it.
     auto text = std::make_shared<std::string>(Read(offset, want));
-    if (auto dict = ParseObject(std::move(text), offset, 0, complete, ref, is_dict)) {
+    if (auto dict = ParseObject(std::move(text), offset, 0, want == left, ref, is_dict)) {
       TakeParse(dict->end);
       return std::move(*dict);
     }
+    if (want == kMaxObjectBytes)
+      Broken(ObjectName(ref) + " cannot be read within " + std::to_string(kMaxObjectBytes >> 10) +
+             " KiB");
     TakeParse(want);
   }
 }

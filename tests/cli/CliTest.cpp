@@ -356,7 +356,7 @@ TEST_F(CliTest, FilesMadeToExhaustTheReaderAreJudged) {
       {"zeros.pdf", hostile::HugeXrefStream(report, 67108863, 64 << 20),
        structure + "the cross-reference sections list more objects than the file holds"},
       {"kids.pdf", hostile::ManyKids(report, 9999, 3 << 20, 63),
-       structure + "object 903 0 cannot be read"},
+       structure + "object 903 0 cannot be read within 256 KiB"},
       {"sections.pdf", hostile::ManySections(report, 64),
        structure + "more than 64 cross-reference sections"},
   };
