@@ -255,7 +255,7 @@ std::string PdfDocument::Read(std::uint64_t offset, std::size_t count) {
   if (tail_ && offset >= tail_at_)
     return tail_->substr(static_cast<std::size_t>(offset - tail_at_), count);
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
-  if (count <= kBlockBytes) {
+  if (tail_ && count <= kBlockBytes) {  // the tail itself is read at once
     std::string bytes;
     for (std::uint64_t at = offset; bytes.size() < count;) {
       const std::shared_ptr<const std::string> block = Block(at / kBlockBytes);
