@@ -47,38 +47,17 @@ std::optional<std::size_t> ObjectEnd(std::string_view text, std::size_t pos, int
   if (pos >= text.size()) return std::nullopt;
   const char c = text[pos];
   if (c == '(') {
-    // A string may run for hundreds of kilobytes: the next of each of its
-    // three special bytes is found with memchr, each found once.
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    auto next = [end](const char* from, char byte) {
-      const void* found =
-          from < end ? std::memchr(from, byte, static_cast<std::size_t>(end - from)) : nullptr;
-      return found != nullptr ? static_cast<const char*>(found) : end;
-    };
-    const char* at = begin + pos;
-    const char* escape = next(at, '\\');
-    const char* opening = next(at, '(');
-    const char* closing = next(at, ')');
     std::size_t open = 0;
-    for (;;) {
-      at = std::min({escape, opening, closing});
-      if (at == end) return std::nullopt;
-      if (at == escape) {
-        // The escaped byte is skipped, whatever it is.
-        const char* after = at + 2;
-        if (after > end) return std::nullopt;
-        escape = next(after, '\\');
-        if (opening < after) opening = next(after, '(');
-        if (closing < after) closing = next(after, ')');
-      } else if (at == opening) {
+    for (; pos < text.size(); ++pos) {
+      if (text[pos] == '\\') {
+        ++pos;
+      } else if (text[pos] == '(') {
         ++open;
-        opening = next(at + 1, '(');
-      } else {
-        if (--open == 0) return static_cast<std::size_t>(at + 1 - begin);
-        closing = next(at + 1, ')');
+      } else if (text[pos] == ')' && --open == 0) {
+        return pos + 1;
       }
     }
+    return std::nullopt;
   }
   if (c == '<' && pos + 1 < text.size() && text[pos + 1] == '<') {
     pos += 2;
