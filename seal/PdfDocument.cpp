@@ -296,10 +296,9 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
     ReadXrefStream(offset, section);
     return;
   }
-  // A classic table with its trailer: read more until it is whole (a
-  // report's takes a few hundred bytes).
+  // A classic table with its trailer: read more until it is whole.
   const std::uint64_t left = source_.Size() - offset;
-  for (std::size_t window = 4 << 10;; window *= 8) {
+  for (std::size_t window = 64 << 10;; window *= 8) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxTableBytes), left));
     auto text = std::make_shared<std::string>(Read(offset, want));
