@@ -4,6 +4,9 @@
 // from that one open file.
 #include "check/CheckReport.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "signature/SignatureFields.h"
 
 namespace fm {
@@ -43,6 +46,25 @@ ReportCheck Join(ValidationReason seal, std::optional<SignatureCheck> signature,
   return check;
 }
 
+// The file's bytes from its start to the size it had when opened, handed to
+// judge; false when that cannot be read (the file shrank).
+bool FeedWholeFile(TFileStream& file, SignatureJudge& judge) {
+  std::vector<unsigned char> chunk(64 * 1024);
+  try {
+    for (std::uint64_t at = 0; at < file.Size();) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(file.Size() - at, chunk.size()));
+      const std::size_t got = file.ReadAt(at, chunk.data(), want);
+      if (got == 0) return false;
+      judge.Feed(at, chunk.data(), got);
+      at += got;
+    }
+  } catch (const EReadError&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ReportCheck CheckOpenedReport(TFileStream& file, const ReportCheckOptions& options,
@@ -72,16 +94,11 @@ ReportCheck CheckOpenedReport(TFileStream& file, const ReportCheckOptions& optio
     if (document) check.info = ReadReportInfo(*document);
     return check;
   }
-  // A signature is checked against the bytes of a second pass, which checks
-  // the seal again: the verdicts speak of the same bytes even if the file was
-  // changed in place between the two.
-  ValidationReason again = seal;
-  if (judge->WantsBytes()) {
-    again = CheckOpenReport(file, [&judge](std::uint64_t at, const unsigned char* data,
-                                           std::size_t size) { judge->Feed(at, data, size); });
-    if (again != ValidationReason::kValid) return Join(again, std::nullopt, options);
-  }
-  ReportCheck check = Join(again, judge->Verdict(), options);
+  // A signature is checked against the bytes it covers, read in a second
+  // pass; an unsigned report needs none.
+  if (judge->WantsBytes() && !FeedWholeFile(file, *judge))
+    return Join(ValidationReason::kReadError, std::nullopt, options);
+  ReportCheck check = Join(seal, judge->Verdict(), options);
   check.info = ReadReportInfo(*document);
   return check;
 }

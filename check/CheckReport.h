@@ -14,7 +14,8 @@ namespace fm {
 struct ReportCheck {
   ValidationReason seal = ValidationReason::kReadError;
   // The signature's state; empty when the file could not be read or holds no
-  // seal (it is invalid either way, and was not looked at further).
+  // seal of its bytes (it is invalid either way, and its structure was not
+  // looked at).
   std::optional<SignatureCheck> signature;
   bool valid = false;
   // Why it is invalid: the seal's reason, or the signature's.

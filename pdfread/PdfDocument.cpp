@@ -7,18 +7,25 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <tuple>
+#include <unordered_set>
 
 namespace fm {
 namespace {
 
-// Bytes an object's dictionary may take before the reader gives up on it.
-constexpr std::size_t kMaxObjectBytes = 4 << 20;
-// Bytes one stream may hold, and all streams of a file may inflate to.
-constexpr std::size_t kMaxStreamBytes = 64 << 20;
-constexpr std::uint64_t kMaxInflated = 256 << 20;
+// Bytes an object's dictionary may take before the reader gives up on it: a
+// signature's, with at most 128 KiB of digits, is the largest a report holds.
+constexpr std::size_t kMaxObjectBytes = 256 << 10;
+// Bytes one stream may hold, and all streams of a file may inflate to (only
+// cross-reference and object streams are read).
+constexpr std::size_t kMaxStreamBytes = 24 << 20;
+constexpr std::uint64_t kMaxInflated = kPdfMaxInflated;
+// Bytes a classic table with its trailer may take: kPdfMaxRows rows of 20.
+constexpr std::size_t kMaxTableBytes = 16 << 20;
 // Objects one object stream may hold.
 constexpr std::uint64_t kMaxStreamObjects = 1 << 20;
+// Reads before the tail go through blocks of this size, a few of them kept.
+constexpr std::size_t kBlockBytes = 64 << 10;
+constexpr std::size_t kBlocksKept = 4;
 
 [[noreturn]] void Broken(const std::string& what) { throw PdfStructureError(what); }
 
@@ -189,7 +196,18 @@ void PdfDocument::Section::Finish() {
                             [](const auto& a, const auto& b) { return a.first == b.first; }),
                 entries.end());
   entries.shrink_to_fit();
+  // Ranges that overlap or touch become one, so that the last range that
+  // begins at or before a number is the only one that can hold it.
   std::sort(free.begin(), free.end());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> merged;
+  for (const auto& range : free) {
+    if (!merged.empty() && std::uint64_t{range.first} <= std::uint64_t{merged.back().second} + 1) {
+      merged.back().second = std::max(merged.back().second, range.second);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  free = std::move(merged);
 }
 
 void PdfDocument::TakeRows(std::uint64_t rows) {
@@ -205,7 +223,7 @@ void PdfDocument::TakeParse(std::uint64_t bytes) {
 
 PdfDocument::PdfDocument(PdfSource& source) : source_(source) {
   const std::uint64_t size = source_.Size();
-  rows_left_ = size / kPdfBytesPerRow + kPdfSpareRows;
+  rows_left_ = std::min(kPdfMaxRows, size / kPdfBytesPerRow + kPdfSpareRows);
   inflate_left_ =
       std::min<std::uint64_t>(kMaxInflated, size * kPdfInflatePerByte + kPdfSpareInflate);
   parse_left_ = size * kPdfParsePerByte + kPdfSpareParse;
@@ -236,9 +254,38 @@ std::string PdfDocument::Read(std::uint64_t offset, std::size_t count) {
   if (offset >= size) return {};
   if (tail_ && offset >= tail_at_)
     return tail_->substr(static_cast<std::size_t>(offset - tail_at_), count);
-  std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset)), '\0');
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
+  if (tail_ && count <= kBlockBytes) {  // the tail itself is read at once
+    std::string bytes;
+    for (std::uint64_t at = offset; bytes.size() < count;) {
+      const std::shared_ptr<const std::string> block = Block(at / kBlockBytes);
+      const auto from = static_cast<std::size_t>(at % kBlockBytes);
+      if (from >= block->size()) break;
+      const std::size_t take = std::min(block->size() - from, count - bytes.size());
+      bytes.append(*block, from, take);
+      at += take;
+    }
+    return bytes;
+  }
+  std::string bytes(count, '\0');
   bytes.resize(source_.ReadAt(offset, bytes.data(), bytes.size()));
   return bytes;
+}
+
+std::shared_ptr<const std::string> PdfDocument::Block(std::uint64_t number) {
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    if (blocks_[i].first != number) continue;
+    std::rotate(blocks_.begin() + static_cast<std::ptrdiff_t>(i),
+                blocks_.begin() + static_cast<std::ptrdiff_t>(i) + 1, blocks_.end());
+    return blocks_.back().second;
+  }
+  if (blocks_.size() == kBlocksKept) blocks_.erase(blocks_.begin());
+  const std::uint64_t at = number * kBlockBytes;
+  auto bytes = std::make_shared<std::string>(
+      static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, source_.Size() - at)), '\0');
+  bytes->resize(source_.ReadAt(at, bytes->data(), bytes->size()));
+  blocks_.emplace_back(number, std::move(bytes));
+  return blocks_.back().second;
 }
 
 void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
@@ -252,7 +299,8 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
   // A classic table with its trailer: read more until it is whole.
   const std::uint64_t left = source_.Size() - offset;
   for (std::size_t window = 64 << 10;; window *= 8) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(window, left));
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxTableBytes), left));
     auto text = std::make_shared<std::string>(Read(offset, want));
     if (auto xref = ReadPdfXref(*text, 0)) {
       TakeRows(xref->rows.size());
@@ -266,7 +314,7 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
                   offset, end};
       break;
     }
-    if (want == left || want >= kMaxStreamBytes) Broken("a cross-reference table cannot be read");
+    if (want == left || want >= kMaxTableBytes) Broken("a cross-reference table cannot be read");
   }
   // A hybrid file's table names a cross-reference stream beside it.
   if (const auto stream = section->trailer.Get("/XRefStm")) {
@@ -351,18 +399,31 @@ PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dic
     TakeParse(dict.end - static_cast<std::size_t>(offset - tail_at_));
     return dict;
   }
+  // Most objects lie whole in the block they begin in, and are parsed there.
+  const std::uint64_t number = offset / kBlockBytes;
+  const std::shared_ptr<const std::string> block = Block(number);
+  const auto start = static_cast<std::size_t>(offset - number * kBlockBytes);
+  const bool to_the_end = number * kBlockBytes + block->size() >= size;
+  if (start < block->size()) {
+    if (auto dict = ParseObject(block, number * kBlockBytes, start, to_the_end, ref, is_dict)) {
+      TakeParse(dict->end - start);
+      return std::move(*dict);
+    }
+  }
   const std::uint64_t left = size - offset;
   for (std::size_t window = 1024;; window *= 8) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxObjectBytes), left));
-    const bool complete = want == left || want == kMaxObjectBytes;
     // A window that was too short costs what it read; the one that holds the
     // object, what the object takes of it.
     auto text = std::make_shared<std::string>(Read(offset, want));
-    if (auto dict = ParseObject(std::move(text), offset, 0, complete, ref, is_dict)) {
+    if (auto dict = ParseObject(std::move(text), offset, 0, want == left, ref, is_dict)) {
       TakeParse(dict->end);
       return std::move(*dict);
     }
+    if (want == kMaxObjectBytes)
+      Broken(ObjectName(ref) + " cannot be read within " + std::to_string(kMaxObjectBytes >> 10) +
+             " KiB");
     TakeParse(want);
   }
 }
@@ -450,13 +511,15 @@ const PdfDocument::ObjectStream& PdfDocument::LoadObjectStream(std::uint32_t num
   const PdfDict dict = ReadObjectAt(entry->offset, PdfRef{number, entry->index}, &is_dict);
   if (!is_dict || !PdfNameIs(dict.Get("/Type").value_or(""), "/ObjStm"))
     Broken("an object stream that is none");
-  ObjectStream stream;
-  stream.text = std::make_shared<std::string>(StreamData(dict, revision));
+  // The objects it claims are counted before anything is inflated.
   const auto count = ParsePdfUnsigned(dict.Get("/N").value_or(""));
   const auto first = ParsePdfUnsigned(dict.Get("/First").value_or(""));
-  if (!count || !first || *count > kMaxStreamObjects || *first > stream.text->size())
+  if (!count || !first || *count > kMaxStreamObjects)
     Broken("an object stream without /N or /First");
   TakeRows(*count);
+  ObjectStream stream;
+  stream.text = std::make_shared<std::string>(StreamData(dict, revision));
+  if (*first > stream.text->size()) Broken("an object stream without /N or /First");
   std::size_t pos = 0;
   for (std::uint64_t i = 0; i < *count; ++i) {
     const auto n = ParsePdfUnsigned(NextPdfToken(*stream.text, pos));
@@ -479,18 +542,22 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
   const auto entry = Find(ref.number, revision);
   if (!entry) return std::nullopt;
   const PdfPlace place{entry->offset, entry->index, entry->kind == Entry::kInStream};
-  const std::pair<PdfPlace, std::uint64_t> key{place,
-                                               std::uint64_t{ref.number} << 32 | ref.generation};
+  const KeptKey key{place, std::uint64_t{ref.number} << 32 | ref.generation};
   if (const auto kept = kept_.find(key); kept != kept_.end()) return kept->second;
   TakeParse(kPdfLookupBytes);
   std::optional<PdfDict> dict;
   std::uint64_t cost = 0;  // what keeping it costs beyond what is kept anyway
+  const std::string* new_text = nullptr;
   if (entry->kind == Entry::kAt) {
     if (entry->index != ref.generation) return std::nullopt;
     bool is_dict = false;
     PdfDict read = ReadObjectAt(entry->offset, ref, &is_dict);
     if (is_dict) {
-      if (read.text != tail_) cost += read.text->size();
+      // A block or window that holds several objects is counted once.
+      if (read.text != tail_ && kept_texts_.count(read.text.get()) == 0) {
+        new_text = read.text.get();
+        cost += read.text->size();
+      }
       dict = std::move(read);
     }
   } else {
@@ -515,6 +582,7 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
   if (kept_bytes_ + cost <= kPdfMaxKeptBytes) {
     kept_bytes_ += cost;
     kept_.emplace(key, dict);
+    if (new_text != nullptr) kept_texts_.insert(new_text);  // alive as long as kept_
   }
   return dict;
 }
@@ -537,10 +605,11 @@ std::optional<PdfDict> PdfDocument::Resolve(const PdfDict& from, std::string_vie
 
 std::vector<std::pair<PdfRef, std::size_t>> PdfDocument::ObjectsInUse() const {
   std::vector<std::pair<PdfRef, std::size_t>> objects;
-  std::set<std::tuple<int, std::uint64_t, std::uint32_t>> seen;
+  std::unordered_set<PdfPlace, PdfPlaceHash> seen;
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     for (const auto& [number, entry] : sections_[i].entries) {
-      if (!seen.emplace(entry.kind, entry.offset, entry.index).second) continue;
+      if (!seen.insert(PdfPlace{entry.offset, entry.index, entry.kind == Entry::kInStream}).second)
+        continue;
       const std::uint32_t generation = entry.kind == Entry::kAt ? entry.index : 0;
       objects.push_back({PdfRef{number, generation}, i});
     }

@@ -12,9 +12,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pdfread/PdfSyntax.h"
@@ -90,6 +92,13 @@ struct PdfPlace {
   auto operator<=>(const PdfPlace&) const = default;
 };
 
+struct PdfPlaceHash {
+  std::size_t operator()(const PdfPlace& place) const {
+    return std::hash<std::uint64_t>()(place.offset * 0x9E3779B97F4A7C15u ^ place.index ^
+                                      (place.in_stream ? 1u << 31 : 0));
+  }
+};
+
 // What reading one file may cost, whatever it holds. A report this program
 // writes or signs stays far inside every bound; a file made to exhaust the
 // reader stops at one of them with a PdfStructureError that names it.
@@ -98,28 +107,36 @@ struct PdfPlace {
 // revisions (a report has one, each signature adds one).
 inline constexpr std::size_t kPdfMaxSections = 64;
 // Rows all sections together may list (free ones too), and objects all object
-// streams together may hold, counted as rows: one for every
-// kPdfBytesPerRow bytes of the file and kPdfSpareRows more. Every object takes
-// more than 8 bytes even in a compressed object stream; the spare rows leave
-// a small file room for numbers it freed. A /Size or /Index beyond this is
-// refused before anything is inflated.
-inline constexpr std::uint64_t kPdfBytesPerRow = 8;
-inline constexpr std::uint64_t kPdfSpareRows = 4096;
+// streams together may hold, counted as rows: one for every kPdfBytesPerRow
+// bytes of the file and kPdfSpareRows more. A report holds about 25 objects
+// in 100 KB, one for every 4 KB (a signature adds five); the spare rows leave
+// a small file room for more, and for numbers it freed. Every object costs
+// the check a lookup whatever its size, so a file of many tiny ones would
+// cost far more than reading it. A /Size, /Index or /N beyond this is refused
+// before anything is inflated.
+inline constexpr std::uint64_t kPdfBytesPerRow = 1024;
+inline constexpr std::uint64_t kPdfSpareRows = 1024;
+// And never more than this, whatever the file's size (12 MiB of rows kept).
+inline constexpr std::uint64_t kPdfMaxRows = 1 << 19;
 // Bytes all cross-reference and object streams together may inflate to:
-// kPdfInflatePerByte for every byte of the file and kPdfSpareInflate more
-// (and never more than 256 MiB).
-inline constexpr std::uint64_t kPdfInflatePerByte = 4;
-inline constexpr std::uint64_t kPdfSpareInflate = 1 << 20;
+// kPdfInflatePerByte for every byte of the file and kPdfSpareInflate more,
+// and never more than kPdfMaxInflated (object streams are kept inflated).
+// Only those streams are inflated, never a page's, and they are a small part
+// of any file.
+inline constexpr std::uint64_t kPdfInflatePerByte = 1;
+inline constexpr std::uint64_t kPdfSpareInflate = 256 << 10;
+inline constexpr std::uint64_t kPdfMaxInflated = 24 << 20;
 // Bytes the reader may read and parse for objects' dictionaries, all together:
-// kPdfParsePerByte for every byte of the file and kPdfSpareParse more; each
-// object looked up counts kPdfLookupBytes at least. Each object is parsed once
-// and kept; only objects that overlap, or more than fit in kPdfMaxKeptBytes,
-// cost more.
-inline constexpr std::uint64_t kPdfParsePerByte = 4;
+// kPdfParsePerByte for every byte of the file and kPdfSpareParse more (each
+// byte of the file and of what its streams inflate to, once); each object
+// looked up counts kPdfLookupBytes at least. Each object is parsed once and
+// kept; only objects that overlap, or more than fit in kPdfMaxKeptBytes, cost
+// more.
+inline constexpr std::uint64_t kPdfParsePerByte = 2;
 inline constexpr std::uint64_t kPdfLookupBytes = 64;
-inline constexpr std::uint64_t kPdfSpareParse = 1 << 20;
+inline constexpr std::uint64_t kPdfSpareParse = 256 << 10;
 // Bytes of parsed dictionaries kept for the objects asked for again.
-inline constexpr std::uint64_t kPdfMaxKeptBytes = 32 << 20;
+inline constexpr std::uint64_t kPdfMaxKeptBytes = 16 << 20;
 
 class PdfDocument {
  public:
@@ -173,6 +190,7 @@ class PdfDocument {
   };
 
   std::string Read(std::uint64_t offset, std::size_t count);
+  std::shared_ptr<const std::string> Block(std::uint64_t number);
   std::optional<Entry> Find(std::uint32_t number, std::size_t revision) const;
   // Counts rows against the file's bound; raises when it is passed.
   void TakeRows(std::uint64_t rows);
@@ -182,7 +200,7 @@ class PdfDocument {
   PdfDict ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict);
   // The stream's data, decoded; at most most bytes of it.
   std::string StreamData(const PdfDict& dict, std::size_t revision,
-                         std::uint64_t most = std::uint64_t{64} << 20);
+                         std::uint64_t most = std::uint64_t{24} << 20);
   const ObjectStream& LoadObjectStream(std::uint32_t number, std::size_t revision);
   void ReadSection(std::uint64_t offset, Section* section);
   void ReadXrefStream(std::uint64_t offset, Section* section);
@@ -192,6 +210,9 @@ class PdfDocument {
   // in place.
   std::shared_ptr<const std::string> tail_;
   std::uint64_t tail_at_ = 0;
+  // The last few blocks read before the tail: small objects side by side cost
+  // one read of the file, not one each.
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> blocks_;
   std::vector<Section> sections_;
   std::map<std::uint32_t, ObjectStream> object_streams_;
   // What the file may still cost (see kPdfBytesPerRow and the rest).
@@ -199,10 +220,21 @@ class PdfDocument {
   std::uint64_t inflate_left_ = 0;
   std::uint64_t parse_left_ = 0;
   std::uint64_t kept_bytes_ = 0;
+  std::set<const std::string*> kept_texts_;  // the texts kept_ counts
   // Dictionaries already parsed, by where they stand and the reference they
   // were read for: a check asks for the same objects (catalog, form, fields)
   // in every revision, and a field may name the same kid many times.
-  std::map<std::pair<PdfPlace, std::uint64_t>, std::optional<PdfDict>> kept_;
+  struct KeptKey {
+    PdfPlace place;
+    std::uint64_t ref;  // number << 32 | generation
+    bool operator==(const KeptKey&) const = default;
+  };
+  struct KeptHash {
+    std::size_t operator()(const KeptKey& key) const {
+      return PdfPlaceHash()(key.place) ^ std::hash<std::uint64_t>()(key.ref);
+    }
+  };
+  std::unordered_map<KeptKey, std::optional<PdfDict>, KeptHash> kept_;
 };
 
 }  // namespace fm

@@ -17,11 +17,19 @@ namespace {
 // A document can hold far fewer entries than this; a hostile one stops here.
 constexpr std::size_t kMaxEntries = 1u << 20;
 
-bool IsSpace(char c) {
-  return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-bool IsDelimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0'; }
-bool IsRegular(char c) { return !IsSpace(c) && !IsDelimiter(c); }
+// Each byte's class, looked up: a file's every byte passes through here.
+enum : unsigned char { kRegular, kSpace, kDelimiter };
+constexpr std::array<unsigned char, 256> kByteClass = [] {
+  std::array<unsigned char, 256> classes{};
+  for (const char c : std::string_view("\0\t\n\f\r ", 6))
+    classes[static_cast<unsigned char>(c)] = kSpace;
+  for (const char c : std::string_view("()<>[]{}/%"))
+    classes[static_cast<unsigned char>(c)] = kDelimiter;
+  return classes;
+}();
+
+bool IsSpace(char c) { return kByteClass[static_cast<unsigned char>(c)] == kSpace; }
+bool IsRegular(char c) { return kByteClass[static_cast<unsigned char>(c)] == kRegular; }
 
 std::size_t TokenEnd(std::string_view text, std::size_t pos) {
   while (pos < text.size() && IsRegular(text[pos])) ++pos;

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <tuple>
+#include <unordered_set>
 
 namespace fm {
 namespace {
@@ -138,7 +139,7 @@ class FieldWalk {
 
   PdfDocument& document_;
   SignatureFields& out_;
-  std::set<PdfPlace> visited_;
+  std::unordered_set<PdfPlace, PdfPlaceHash> visited_;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "support/HostileReports.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
 #include "support/SmallFileSystem.h"
@@ -425,6 +426,41 @@ TEST_F(CliTest, StandardInputThatCannotBeKeptHasItsOwnReason) {
   }
   if (::geteuid() != 0) GTEST_SKIP() << "a full temporary folder needs root to mount";
   if (!full->Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs: " << full->Problem();
+}
+
+// The two files that once kept validation busy for seconds at gigabytes and
+// for hours, made from a report of this program: each ends with its verdict
+// and reason, by name and through a pipe alike.
+TEST_F(CliTest, FilesMadeToExhaustTheReaderAreJudged) {
+  namespace hostile = fm::test::hostile;
+  MakeReport("good.pdf");
+  const std::string report = Read(dir / "good.pdf");
+  const std::string structure =
+      "signature does not match: the document's structure cannot be read: ";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"zeros.pdf", hostile::HugeXrefStream(report, 67108863, 64 << 20),
+       structure + "the cross-reference sections list more objects than the file holds"},
+      {"kids.pdf", hostile::ManyKids(report, 9999, 3 << 20, 63),
+       structure + "object 903 0 cannot be read within 256 KiB"},
+      {"sections.pdf", hostile::ManySections(report, 64),
+       structure + "more than 64 cross-reference sections"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
+    const CommandResult file = Cli({"validate", "--json", c.name}, dir);
+    const CommandResult pipe = Cli({"validate", "--json", "-"}, dir, (dir / c.name).string());
+    for (const CommandResult& run : {file, pipe}) {
+      EXPECT_EQ(run.status, 5) << run.err;
+      const auto entry = nlohmann::json::parse(run.out)["files"][0];
+      EXPECT_EQ(entry["verdict"], "invalid");
+      EXPECT_EQ(entry["reason"], c.reason);
+    }
+  }
 }
 
 TEST_F(CliTest, DeviceChoosesTheIndicatorBySerialNumber) {

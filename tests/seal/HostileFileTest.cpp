@@ -26,8 +26,10 @@
 #include <thread>
 #include <utility>
 
+#include "pdfread/PdfDocument.h"
 #include "seal/Seal.h"
 #include "seal/Validate.h"
+#include "support/HostileReports.h"
 #include "support/ScratchDir.h"
 #include "support/SealTestDocument.h"
 
@@ -372,6 +374,63 @@ TEST_F(HostileFile, AHugeFileWithoutASealIsInvalidWithoutBeingReadThrough) {
   // Bounded far above a sanitizer build on a busy machine, far below a read through.
   EXPECT_EQ(VerdictWithin(path.string(), std::chrono::seconds(20)), false)
       << "no verdict within 20 s: the file is being read through";
+}
+
+// The structure of a file made to exhaust the reader stops at one of its
+// bounds, with the reason; just inside each bound it is read. (The verdicts
+// through the whole check, and the forms, are CheckReport's tests.)
+TEST(HostileStructure, TheReaderStopsAtEachBoundWithItsReason) {
+  namespace hostile = test::hostile;
+  const std::vector<unsigned char> sealed = test::MakeSealedDocument();
+  const std::string document(sealed.begin(), sealed.end());
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* error;  // nullptr: read
+  } cases[] = {
+      {"an xref stream of zeros claiming 67108863 rows",
+       hostile::HugeXrefStream(document, 67108863, 1 << 20),
+       "the cross-reference sections list more objects than the file holds"},
+      {"one claiming 1000 rows", hostile::HugeXrefStream(document, 1000, 1 << 20), nullptr},
+      {"a table claiming 67108863 rows", hostile::HugeTableCount(document, 67108863),
+       "a cross-reference table cannot be read"},
+      {"65 sections", hostile::ManySections(document, 64), "more than 64 cross-reference sections"},
+      {"64 sections", hostile::ManySections(document, 63), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryPdfSource source(c.bytes);
+    try {
+      PdfDocument pdf(source);
+      EXPECT_EQ(c.error, nullptr) << "read";
+      for (const auto& [ref, revision] : pdf.ObjectsInUse()) pdf.Object(ref, revision);
+    } catch (const PdfStructureError& e) {
+      EXPECT_STREQ(e.what(), c.error ? c.error : "(none)");
+    }
+  }
+}
+
+// Free rows cost nothing however many a section claims, and still hide what
+// older sections list; rows of one section that overlap count once.
+TEST(HostileStructure, FreeRowsHideWhatOlderSectionsList) {
+  const std::vector<unsigned char> sealed = test::MakeSealedDocument();
+  std::string text(sealed.begin(), sealed.end());
+  const std::string prev = test::hostile::LastStartxref(text);
+  const std::size_t at = text.size();
+  // Objects 2 to 4 freed, and 3 again in a subsection inside that one.
+  text +=
+      "xref\n0 1\n0000000000 65535 f\r\n2 3\n0000000000 00001 f\r\n0000000000 00001 f\r\n"
+      "0000000000 00001 f\r\n"
+      "3 1\n0000000000 00001 f\r\ntrailer\n<< /Size 5 /Root 1 0 R /Prev " +
+      prev + " >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+  MemoryPdfSource source(text);
+  PdfDocument pdf(source);
+  ASSERT_EQ(pdf.Revisions(), 2u);
+  EXPECT_TRUE(pdf.Object({1, 0}, 0)) << "listed only by the older section";
+  EXPECT_FALSE(pdf.Object({3, 0}, 0));
+  EXPECT_FALSE(pdf.Object({4, 0}, 0));
+  EXPECT_TRUE(pdf.Object({3, 0}, 1)) << "the older revision still holds it";
+  EXPECT_TRUE(pdf.Object({4, 0}, 1));
 }
 
 }  // namespace

@@ -64,6 +64,15 @@ inline std::string LastStartxref(const std::string& pdf) {
   return pdf.substr(begin, pdf.find_first_not_of("0123456789", begin) - begin);
 }
 
+// "/Key N G R" as the last trailer (or cross-reference stream) of pdf has it;
+// empty when it has none.
+inline std::string LastEntry(const std::string& pdf, const std::string& key) {
+  const std::size_t at = pdf.rfind(key + " ");
+  if (at == std::string::npos) return {};
+  const std::size_t end = pdf.find('R', at + key.size());
+  return end == std::string::npos ? std::string() : pdf.substr(at, end + 1 - at);
+}
+
 // The seal put back to its placeholder and computed again over every byte.
 inline std::string Resealed(std::string pdf) {
   const std::size_t at = pdf.find(std::string(kSealKey));
@@ -75,10 +84,17 @@ inline std::string Resealed(std::string pdf) {
 }
 
 // Objects appended as an update: each "N 0 obj ... endobj" gets a row of a
-// classic table whose trailer names root and the previous section.
+// classic table whose trailer names root, the previous section and the
+// document information the report's last trailer names.
 class Update {
  public:
-  explicit Update(std::string pdf) : pdf_(std::move(pdf)), prev_(LastStartxref(pdf_)) {}
+  explicit Update(std::string pdf)
+      : pdf_(std::move(pdf)), prev_(LastStartxref(pdf_)), info_(LastEntry(pdf_, "/Info")) {}
+  // The catalog the report's last trailer names: "N G R".
+  std::string Root() const {
+    const std::string root = LastEntry(pdf_, "/Root");
+    return root.empty() ? "1 0 R" : root.substr(6);
+  }
 
   void Object(unsigned number, const std::string& body) {
     pdf_ += "\n";
@@ -98,7 +114,8 @@ class Update {
         pdf_ += std::to_string(number) + " 1\n" + row;
       }
       if (i > 0 || rows_.empty()) pdf_ += "0 0\n";
-      pdf_ += "trailer\n<< /Size 1000 /Root " + root + " /Prev " + prev + " >>\n";
+      pdf_ += "trailer\n<< /Size 1000 /Root " + root + (info_.empty() ? "" : " " + info_) +
+              " /Prev " + prev + " >>\n";
       prev = std::to_string(at);
     }
     rows_.clear();
@@ -114,6 +131,7 @@ class Update {
  private:
   std::string pdf_;
   std::string prev_;
+  std::string info_;
   std::vector<std::pair<unsigned, std::size_t>> rows_;
 };
 
@@ -128,8 +146,9 @@ inline std::string HugeXrefStream(const std::string& report, std::uint64_t size,
     pdf += "\n";
     const std::size_t at = pdf.size();
     pdf += std::to_string(900 + i) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(size) +
-           " /W [1 0 0] /Root 1 0 R /Prev " + update.Prev() + " /Filter /FlateDecode /Length " +
-           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+           " /W [1 0 0] /Root " + update.Root() + " /Prev " + update.Prev() +
+           " /Filter /FlateDecode /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream\nendobj\n";
     update.SetPrev(std::to_string(at));
   }
   return update.Sealed();
@@ -141,7 +160,7 @@ inline std::string HugeTableCount(const std::string& report, std::uint64_t count
   std::string& pdf = update.Text();
   const std::size_t at = pdf.size();
   pdf += "xref\n0 " + std::to_string(count) + "\n0000000000 65535 f\r\ntrailer\n<< /Size " +
-         std::to_string(count) + " /Root 1 0 R /Prev " + update.Prev() + " >>\n";
+         std::to_string(count) + " /Root " + update.Root() + " /Prev " + update.Prev() + " >>\n";
   update.SetPrev(std::to_string(at));
   return update.Sealed();
 }
@@ -172,7 +191,7 @@ inline std::string ManyKids(const std::string& report, int kids, std::size_t kid
 // count empty sections chained after the report's.
 inline std::string ManySections(const std::string& report, int count) {
   Update update(report);
-  update.Section("1 0 R", count - 1);
+  update.Section(update.Root(), count - 1);
   return update.Sealed();
 }
 
@@ -227,8 +246,8 @@ inline std::string ObjectStreamOf(const std::string& report, std::uint32_t objec
   const std::string rows =
       Deflated(row(1, stm_at, 0) + row(1, xref_at, 0) + row(2, 920, objects - 1));
   pdf += "921 0 obj\n<< /Type /XRef /Size " + std::to_string(2000 + objects) +
-         " /W [1 4 4] /Index [920 2 " + std::to_string(2000 + objects - 1) +
-         " 1] /Root 1 0 R /Prev " + update.Prev() + " /Filter /FlateDecode /Length " +
+         " /W [1 4 4] /Index [920 2 " + std::to_string(2000 + objects - 1) + " 1] /Root " +
+         update.Root() + " /Prev " + update.Prev() + " /Filter /FlateDecode /Length " +
          std::to_string(rows.size()) + " >>\nstream\n" + rows + "\nendstream\nendobj\n";
   update.SetPrev(std::to_string(xref_at));
   return update.Sealed();
@@ -249,7 +268,7 @@ inline std::string GenuineOfSize(const std::string& report, std::size_t size) {
     byte = static_cast<char>(state);
   }
   update.Object(930, "<< /Length " + std::to_string(room) + " >>\nstream\n" + data + "\nendstream");
-  update.Section("1 0 R");
+  update.Section(update.Root());
   return update.Sealed();
 }
 
