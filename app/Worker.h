@@ -77,8 +77,12 @@ class TWorker final : public TThread {
   };
   std::vector<VerdictBox> verdict_boxes_;
   std::optional<SigningKey> signer_;  // what the report is signed with; none: unsigned
-  bool open_denied_ = false;          // the indicator could not be opened for lack of permission
-  bool hid_unavailable_ = false;      // the HID service did not start (Init failed)
+  // The time-stamping authority the signer's reports ask (none: no
+  // timestamp), or why its URL cannot be used.
+  std::optional<std::string> timestamp_url_;
+  std::string timestamp_url_problem_;
+  bool open_denied_ = false;      // the indicator could not be opened for lack of permission
+  bool hid_unavailable_ = false;  // the HID service did not start (Init failed)
 };
 
 }  // namespace fm

@@ -92,6 +92,19 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_107", "Отчет невозможно подписать: %1", "The report cannot be signed: %1"},
     // The title of the dialog that picks reports to validate.
     {"IDS_130", "Проверить отчет", "Validate a report"},
+    // After saving: the report is signed, but the time-stamping authority gave
+    // no timestamp; %1 why (in English, from the network's side), %2 the
+    // command that adds one later.
+    {"IDS_400",
+     "Отчет подписан без метки времени: служба меток времени не ответила как нужно (%1). "
+     "Отчет сохранен; добавьте метку позже командой: %2",
+     "The report is signed without a timestamp: the time-stamping authority did not answer as "
+     "it should (%1). The report is saved; add a timestamp later with: %2"},
+    // Beneath a trusted signature: when and by whom it was time-stamped.
+    {"IDS_401", "действительна на момент метки времени %1 от %2",
+     "valid when timestamped at %1 by %2"},
+    // Beneath a signature whose time-stamp does not count (%1 why).
+    {"IDS_402", "Метка времени не учтена: %1", "Timestamp not counted: %1"},
     // The PDF library could not write the composed document.
     {"IDS_73", "Не удалось сформировать отчет.", "The report could not be composed."},
     // The report was saved but no program other than this one shows PDF files:

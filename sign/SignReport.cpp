@@ -27,19 +27,23 @@ std::uint32_t SealCrc(const std::vector<unsigned char>& bytes, bool* valid) {
 }  // namespace
 
 std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& sealed,
-                                            const SigningKey& signer, std::time_t when) {
+                                            const SigningKey& signer, std::time_t when,
+                                            const SignatureTimestamper* timestamper,
+                                            std::string* timestamp_problem) {
   bool sealed_ok = false;
   const std::uint32_t target = SealCrc(sealed, &sealed_ok);
   if (!sealed_ok) throw SigningError("the report cannot be signed: it carries no valid seal");
 
-  const std::size_t bound = CadesSignatureBound(signer);
+  const std::size_t bound =
+      CadesSignatureBound(signer) + (timestamper != nullptr ? kTimestampRoom : 0);
   SignatureUpdate update = AppendSignatureUpdate(sealed, bound, PdfDateUtc(when));
   auto& bytes = update.bytes;
   const std::size_t second = update.SecondRangeAt();
   std::string content(reinterpret_cast<const char*>(bytes.data()), update.contents_at);
   content.append(reinterpret_cast<const char*>(bytes.data()) + second, bytes.size() - second);
 
-  const CadesSignature cms = MakeCadesSignature(signer, content);
+  const CadesSignature cms = MakeCadesSignature(signer, content, timestamper);
+  if (timestamp_problem != nullptr) *timestamp_problem = cms.timestamp_problem;
   if (cms.der.size() > bound) throw SigningError("signing failed: the signature is too large");
   const std::size_t hex_at = update.contents_at + 1;
   const std::string hex = HexBytesUpper(cms.der);

@@ -13,9 +13,14 @@
 namespace fm {
 
 // The sealed report with the signature appended, sealed and signed at once.
-// Throws SigningError when the report carries no valid seal, when its structure
+// With a timestamper the signature gets room for a time-stamp token and the
+// token it gives (see MakeCadesSignature); when it gives none, the report is
+// signed without, and *timestamp_problem (if given) says why. Throws
+// SigningError when the report carries no valid seal, when its structure
 // cannot take the update, or when OpenSSL fails; nothing half-signed comes out.
 std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& sealed,
-                                            const SigningKey& signer, std::time_t when);
+                                            const SigningKey& signer, std::time_t when,
+                                            const SignatureTimestamper* timestamper = nullptr,
+                                            std::string* timestamp_problem = nullptr);
 
 }  // namespace fm
