@@ -43,7 +43,12 @@ ordered_json SignatureJson(const std::optional<SignatureCheck>& signature) {
       {"anchor", signature->trusted ? ordered_json{{"subject", signature->anchor},
                                                    {"source", signature->anchor_source}}
                                     : ordered_json(nullptr)},
-      {"problem", signature->trusted ? ordered_json(nullptr) : ordered_json(signature->problem)}};
+      {"problem", signature->trusted ? ordered_json(nullptr) : ordered_json(signature->problem)},
+      {"timestamp", signature->timestamp ? ordered_json{{"time", signature->timestamp->time},
+                                                        {"tsa_subject", signature->timestamp->tsa},
+                                                        {"kind", signature->timestamp->kind}}
+                                         : ordered_json(nullptr)},
+      {"timestamp_problem", TextOrNull(signature->timestamp_problem)}};
 }
 
 }  // namespace

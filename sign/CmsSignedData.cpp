@@ -158,6 +158,27 @@ const char* ReadSignedAttributes(CmsSignedData& cms) {
   return content_type && digest ? nullptr : kBad;
 }
 
+// The unsigned attributes: not covered by the signature, each read as an
+// attribute all the same; the time-stamp tokens among them are kept.
+const char* ReadUnsignedAttributes(CmsSignedData& cms, const DerElement& set) {
+  constexpr const char* kBad = "the signature's unsigned attributes are not as CMS requires";
+  const std::vector<DerElement> attributes = Inside(cms.der, set).Rest();
+  if (attributes.size() > kMaxSignedAttributes) return kBad;
+  for (const DerElement& attribute : attributes) {
+    if (attribute.tag != kSequence) return kBad;
+    Inside parts(cms.der, attribute);
+    const auto type = parts.Take(kOid);
+    const auto values = parts.Take(kSet);
+    if (!type || !values || !parts.AtEnd()) return kBad;
+    if (!IsOid(cms, *type, NID_id_smime_aa_timeStampToken)) continue;
+    for (const DerElement& token : Inside(cms.der, *values).Rest()) {
+      if (token.tag != kSequence) return kBad;
+      cms.timestamp_tokens.push_back(token);
+    }
+  }
+  return nullptr;
+}
+
 const char* ReadSignerInfo(CmsSignedData& cms, const DerElement& info) {
   if (info.tag != kSequence) return kNotCms;
   Inside signer(cms.der, info);
@@ -184,8 +205,11 @@ const char* ReadSignerInfo(CmsSignedData& cms, const DerElement& info) {
   cms.signed_attributes = *attributes;
   const auto algorithm = signer.Take(kSequence);
   const auto value = signer.Take(kOctetString);
-  signer.Take(kContext1);  // unsigned attributes, not covered by the signature
+  const auto unsigned_attributes = signer.Take(kContext1);
   if (!algorithm || !value || !signer.AtEnd()) return kNotCms;
+  if (unsigned_attributes) {
+    if (const char* problem = ReadUnsignedAttributes(cms, *unsigned_attributes)) return problem;
+  }
   cms.algorithm =
       AlgorithmOf(cms, *algorithm,
                   {NID_X9_62_id_ecPublicKey, NID_ecdsa_with_SHA256, NID_ecdsa_with_SHA384,

@@ -35,6 +35,9 @@ struct CmsSignedData {
   DerElement signed_attributes;  // [0] IMPLICIT SET OF Attribute, as it stands
   DerElement message_digest;     // the messageDigest attribute's OCTET STRING
   DerElement signature;          // the signature value's OCTET STRING
+  // The values of the signature-time-stamp unsigned attributes: each a
+  // TimeStampToken (ContentInfo) as it stands, unchecked.
+  std::vector<DerElement> timestamp_tokens;
 
   // An element's whole encoding, and its contents alone.
   std::span<const unsigned char> Whole(const DerElement& e) const {

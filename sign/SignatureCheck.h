@@ -2,6 +2,7 @@
 // signer, and whether the signer is trusted.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace fm {
@@ -12,15 +13,31 @@ enum class SignatureStatus {
   kMismatch,   // a signature that does not match the file, or cannot be read
 };
 
+// The trusted time a signature's signer was judged at: a time-stamp token
+// that verifies, over this signature's value, from a trusted TSA.
+struct SignatureTimestamp {
+  std::string time;                // "YYYY-MM-DD HH:MM:SS UTC"
+  std::string shown_time;          // "YYYY-MM-DD HH:MM UTC"
+  std::string tsa;                 // the TSA certificate's subject
+  std::string kind = "signature";  // a signature timestamp (of the signature value)
+};
+
 struct SignatureCheck {
   SignatureStatus status = SignatureStatus::kNotSigned;
-  std::string subject;        // the signer's subject, when the signature could be read
-  std::string fingerprint;    // SHA-256 of the signer's certificate, "AB:CD:…"
-  std::string time;           // the signing time /M as "YYYY-MM-DD HH:MM:SS UTC", or empty
+  std::string subject;      // the signer's subject, when the signature could be read
+  std::string fingerprint;  // SHA-256 of the signer's certificate, "AB:CD:…"
+  std::string time;         // the signing time /M as "YYYY-MM-DD HH:MM:SS UTC", or empty
+  // The signing time stated lies before the certificate's start: the signer's
+  // word alone, never shown as when it was signed (time is left empty).
+  bool stated_time_unproven = false;
   bool trusted = false;       // kSigned and the certificate leads to a trusted one
   std::string anchor;         // trusted: the subject of the certificate that made it so
   std::string anchor_source;  // trusted: where that certificate was found
   std::string problem;        // why it does not match, or why it is not trusted
+  // The trusted time the certificate was judged at; none: judged at the time
+  // of validation.
+  std::optional<SignatureTimestamp> timestamp;
+  std::string timestamp_problem;  // a timestamp that does not count: why
 };
 
 // How a signature stands, as people are shown it: each looks different.

@@ -4,16 +4,23 @@
 // content, and a TSA that does not answer costing nothing but the timestamp.
 #include <gtest/gtest.h>
 #include <openssl/cms.h>
+#include <openssl/ts.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "../sign/SignTestSupport.h"
 #include "platform/Hex.h"
+#include "platform/HttpPost.h"
 #include "sign/OpenSsl.h"
+#include "sign/SignReport.h"
+#include "sign/SigningIdentity.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
 #include "support/TestTsa.h"
+#include "timestamp/TimestampClient.h"
 
 namespace {
 
@@ -60,12 +67,12 @@ class TimestampCliTest : public ::testing::Test {
   }
 
   // frostmark-cli in the scratch folder with its own data folder; with a
-  // clock (faketime's form, "2029-01-10 12:00:00"), run at that time.
+  // clock (faketime's arguments), run at that time.
   CommandResult Cli(const std::string& args, const std::string& clock = {}) {
     return RunCommand("cd " + Quoted(scratch.path().string()) +
                       " && XDG_DATA_HOME=" + Quoted((scratch / "data").string()) + " " +
-                      (clock.empty() ? "" : "faketime " + Quoted(clock) + " ") +
-                      "'" FROSTMARK_CLI "' " + args);
+                      (clock.empty() ? "" : "faketime " + clock + " ") + "'" FROSTMARK_CLI "' " +
+                      args);
   }
   std::vector<unsigned char> Read(const std::string& name) {
     std::ifstream in(scratch / name, std::ios::binary);
@@ -194,6 +201,188 @@ TEST_F(TimestampCliTest, ATsaThatDoesNotAnswerCostsOnlyTheTimestamp) {
       EXPECT_NE(checked.out.find("r.pdf: Signature trusted\n"), std::string::npos) << checked.out;
     }
   }
+}
+
+// Two years after the reports of these tests are signed: their one-day
+// certificates long expired.
+constexpr const char* kTwoYearsLater = "-f +730d";
+
+// Reports made in the test with a timestamper of its own choosing, to embed
+// tokens the program's own client would refuse.
+class TimestampVerdictTest : public TimestampCliTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Cli("report --simulate builtin --no-sign -o plain.pdf").status, 0);
+    sealed_ = Read("plain.pdf");
+    signer_ = fm::CreateSigningIdentity("CN=Cold room 3,O=Example", 1,
+                                        fm::SigningKeyKind::kEcdsaP256, std::time(nullptr));
+    std::ofstream(scratch / "issuer.pem") << fm::CertificatePem(fm::CertificateToTrust(signer_));
+  }
+  // Signs the sealed report as name.pdf with the token timestamper gives.
+  void Sign(const std::string& name, const fm::SignatureTimestamper& timestamper) {
+    std::string problem;
+    const auto bytes =
+        fm::SignSealedReport(sealed_, signer_, std::time(nullptr), &timestamper, &problem);
+    ASSERT_EQ(problem, "");
+    scratch.Write(name + ".pdf", bytes);
+  }
+  // The token the TSA at path answers, taken as it comes (the program's
+  // client would check it first).
+  static std::optional<std::vector<unsigned char>> RawToken(const std::string& path,
+                                                            std::span<const unsigned char> digest) {
+    // The request as the program's client makes it, sent to path instead.
+    const std::vector<unsigned char> query = MakeQuery(digest);
+    const fm::HttpAnswer answer =
+        fm::HttpPost(tsa_->Url(path), "application/timestamp-query", query);
+    if (!answer.Ok()) return std::nullopt;
+    const unsigned char* p = answer.body.data();
+    TS_RESP* response = d2i_TS_RESP(nullptr, &p, static_cast<long>(answer.body.size()));
+    if (response == nullptr) return std::nullopt;
+    unsigned char* der = nullptr;
+    const int size = i2d_PKCS7(TS_RESP_get_token(response), &der);
+    std::vector<unsigned char> token(der, der + std::max(size, 0));
+    OPENSSL_free(der);
+    TS_RESP_free(response);
+    return token;
+  }
+  static std::vector<unsigned char> MakeQuery(std::span<const unsigned char> digest) {
+    TS_REQ* request = TS_REQ_new();
+    TS_MSG_IMPRINT* imprint = TS_MSG_IMPRINT_new();
+    X509_ALGOR* algorithm = X509_ALGOR_new();
+    X509_ALGOR_set0(algorithm, OBJ_nid2obj(NID_sha256), V_ASN1_NULL, nullptr);
+    TS_MSG_IMPRINT_set_algo(imprint, algorithm);
+    TS_MSG_IMPRINT_set_msg(imprint, const_cast<unsigned char*>(digest.data()),
+                           static_cast<int>(digest.size()));
+    TS_REQ_set_version(request, 1);
+    TS_REQ_set_msg_imprint(request, imprint);
+    TS_REQ_set_cert_req(request, 1);
+    unsigned char* der = nullptr;
+    const int size = i2d_TS_REQ(request, &der);
+    std::vector<unsigned char> query(der, der + std::max(size, 0));
+    OPENSSL_free(der);
+    X509_ALGOR_free(algorithm);
+    TS_MSG_IMPRINT_free(imprint);
+    TS_REQ_free(request);
+    return query;
+  }
+
+  std::vector<unsigned char> sealed_;
+  fm::SigningKey signer_;
+};
+
+TEST_F(TimestampCliTest, ATimestampedReportStaysTrustedAfterItsCertificateEnds) {
+  CreateIdentity();
+  ASSERT_EQ(Cli("report --simulate builtin -o stamped.pdf").status, 0);
+  ASSERT_EQ(Cli("report --simulate builtin --no-sign -o plain.pdf").status, 0);
+  ASSERT_EQ(Cli("signing set --timestamp-url ''").status, 0);
+  ASSERT_EQ(Cli("report --simulate builtin -o unstamped.pdf").status, 0);
+  const std::string trust = "--trust issuer.pem --trust " + Quoted(tsa_->RootCertificate());
+
+  // Two years later: trusted through its timestamp, the time and the TSA said.
+  const CommandResult later =
+      Cli("validate --require-signature " + trust + " stamped.pdf", kTwoYearsLater);
+  EXPECT_EQ(later.status, 0) << later.out << later.err;
+  EXPECT_NE(later.out.find("stamped.pdf: Signature trusted\n"), std::string::npos) << later.out;
+  EXPECT_NE(later.out.find("stamped.pdf: valid when timestamped at "), std::string::npos)
+      << later.out;
+  EXPECT_NE(later.out.find(" UTC by \"CN=Test TSA tsa, O=Frostmark Tests\"\n"), std::string::npos)
+      << later.out;
+  const CommandResult russian =
+      Cli("validate --language ru " + trust + " stamped.pdf", kTwoYearsLater);
+  EXPECT_NE(russian.out.find("stamped.pdf: Подпись доверенная\n"), std::string::npos)
+      << russian.out;
+  EXPECT_NE(russian.out.find("действительна на момент метки времени "), std::string::npos)
+      << russian.out;
+  const auto json =
+      nlohmann::json::parse(Cli("validate --json " + trust + " stamped.pdf", kTwoYearsLater).out);
+  const auto& signature = json["files"][0]["signature"];
+  EXPECT_EQ(signature["state"], "trusted");
+  EXPECT_EQ(signature["timestamp"]["tsa_subject"], "CN=Test TSA tsa, O=Frostmark Tests");
+  EXPECT_EQ(signature["timestamp"]["kind"], "signature");
+  EXPECT_EQ(signature["timestamp"]["time"], signature["time"]);
+
+  // The same without a timestamp: judged now, expired, invalid when a
+  // signature is required.
+  const CommandResult unstamped =
+      Cli("validate --require-signature " + trust + " unstamped.pdf", kTwoYearsLater);
+  EXPECT_EQ(unstamped.status, 5);
+  EXPECT_NE(unstamped.out.find("unstamped.pdf: Signature NOT trusted: certificate has expired\n"),
+            std::string::npos)
+      << unstamped.out;
+  EXPECT_EQ(unstamped.out.find("timestamped"), std::string::npos) << unstamped.out;
+
+  // A TSA nobody trusts: the timestamp counts as none, and says so.
+  const CommandResult untrusted =
+      Cli("validate --require-signature --trust issuer.pem stamped.pdf", kTwoYearsLater);
+  EXPECT_EQ(untrusted.status, 5);
+  EXPECT_NE(untrusted.out.find("stamped.pdf: Signature NOT trusted: certificate has expired\n"),
+            std::string::npos)
+      << untrusted.out;
+  EXPECT_NE(untrusted.out.find("stamped.pdf: Timestamp not counted: its time-stamping authority "
+                               "is not trusted"),
+            std::string::npos)
+      << untrusted.out;
+
+  // The TSA's root vouches for time-stamps, never for a signer.
+  const CommandResult tsa_only = Cli("validate --trust " + Quoted(tsa_->RootCertificate()) +
+                                     " --trust " + Quoted(tsa_->TsaCertificate()) + " stamped.pdf");
+  EXPECT_NE(tsa_only.out.find("stamped.pdf: Signature NOT trusted: "), std::string::npos)
+      << tsa_only.out;
+}
+
+TEST_F(TimestampVerdictTest, TokensThatMustNotCount) {
+  Sign("no-usage", [](std::span<const unsigned char> digest, std::string&) {
+    return RawToken("/no-usage", digest);
+  });
+  Sign("other-bytes", [](std::span<const unsigned char>, std::string&) {
+    const std::vector<unsigned char> other(32, 0xAB);
+    return RawToken("/", other);
+  });
+  Sign("forged", [](std::span<const unsigned char> digest, std::string&) {
+    auto token = RawToken("/", digest);
+    if (token) token->back() ^= 0x01;  // the last byte of the token's signature value
+    return token;
+  });
+  const std::string trust = "--trust issuer.pem --trust " + Quoted(tsa_->RootCertificate());
+  const struct {
+    const char* name;
+    int status;
+    const char* says;
+  } kCases[] = {
+      {"no-usage", 5, "no-usage.pdf: Signature NOT trusted: certificate has expired\n"},
+      {"no-usage", 5,
+       "no-usage.pdf: Timestamp not counted: its certificate is not for time-stamping"},
+      {"other-bytes", 5,
+       "other-bytes.pdf: Signature BROKEN: its timestamp is over other bytes than this "
+       "signature\n"},
+      {"forged", 5, "forged.pdf: Signature BROKEN: its timestamp does not verify\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult checked =
+        Cli("validate --require-signature " + trust + " " + c.name + ".pdf", kTwoYearsLater);
+    EXPECT_EQ(checked.status, c.status);
+    EXPECT_NE(checked.out.find(c.says), std::string::npos) << checked.out;
+    EXPECT_EQ(checked.out.find("timestamped at"), std::string::npos) << checked.out;
+  }
+  // A broken timestamp breaks the signature today too, whatever the seal says.
+  const CommandResult today = Cli("validate " + trust + " other-bytes.pdf");
+  EXPECT_EQ(today.status, 5);
+  EXPECT_EQ(today.out.find("other-bytes.pdf: The report is invalid!\nother-bytes.pdf: Signature "
+                           "BROKEN: its timestamp is over other bytes"),
+            0u)
+      << today.out;
+}
+
+TEST_F(TimestampVerdictTest, AStatedTimeBeforeTheCertificateIsNeverShown) {
+  const std::time_t start = std::time(nullptr);
+  const auto bytes = fm::SignSealedReport(sealed_, signer_, start - 7 * 365 * 86400);
+  scratch.Write("early.pdf", bytes);
+  const CommandResult checked = Cli("validate --trust issuer.pem early.pdf");
+  EXPECT_NE(checked.out.find("early.pdf: Certificate SHA-256 "), std::string::npos) << checked.out;
+  EXPECT_EQ(checked.out.find("signed at"), std::string::npos) << checked.out;
+  const auto json = nlohmann::json::parse(Cli("validate --json --trust issuer.pem early.pdf").out);
+  EXPECT_TRUE(json["files"][0]["signature"]["time"].is_null());
 }
 
 }  // namespace
