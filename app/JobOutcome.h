@@ -52,8 +52,8 @@ struct JobOutcome {
   std::vector<ReportVerdict> verdicts;  // validation: one per report
   SaveOutcome report;                   // report: how saving ended, and where
   // report: signed without the timestamp the identity asks for: the message
-  // for the user (in the request's language, with the command that adds one
-  // later); empty otherwise.
+  // for the user (in the request's language, with the command that shows the
+  // authority set); empty otherwise.
   std::string timestamp_notice;
   std::optional<IndicatorBlocks> indicator;  // dump: the blocks read
   JobFailure failure;                        // none when the job ran to its end

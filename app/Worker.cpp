@@ -43,7 +43,7 @@ void TWorker::Execute() {
   }
   outcome.message = ResultMessage(env_.texts, outcome.result_code, open_denied_, hid_unavailable_);
   if (!outcome.timestamp_notice.empty() && outcome.report.status == SaveOutcome::Status::kSaved)
-    outcome.message += "\n\n" + outcome.timestamp_notice;
+    outcome.message += (outcome.message.empty() ? "" : "\n\n") + outcome.timestamp_notice;
   if (env_.request.show_result) Synchronize([this] { ShowResultMessage(); });
 }
 

@@ -53,11 +53,9 @@ void TWorker::ComposeReport() {
       SaveSealedBytes(bytes, env_.save_dialog, env_.user, env_.texts, env_.request.save);
   if (signer_ && timestamps && !timestamp_problem.empty() &&
       outcome.report.status == SaveOutcome::Status::kSaved) {
-    const std::string report = outcome.report.path.empty() ? "REPORT.pdf" : outcome.report.path;
     outcome.timestamp_notice =
         Substitute(env_.texts.GetTextOrDefault(kIdsNotTimestamped),
-                   {EscapeControl(timestamp_problem),
-                    "frostmark-cli timestamp \"" + EscapeControl(report) + "\""});
+                   {EscapeControl(timestamp_problem), "frostmark-cli signing show"});
   }
 }
 

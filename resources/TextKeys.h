@@ -42,7 +42,7 @@ inline constexpr const char* kIdsCannotBeSigned = "IDS_107";
 // The title of the dialog that picks reports to validate.
 inline constexpr const char* kIdsValidateReport = "IDS_130";
 // Time-stamps. The report was signed without the timestamp its identity asks
-// for (%1 why, %2 the command that adds one later).
+// for (%1 why, %2 the command that shows the authority set).
 inline constexpr const char* kIdsNotTimestamped = "IDS_400";
 // The signature's line for a trusted time (%1 time, %2 the TSA's subject, quoted).
 inline constexpr const char* kIdsTimestampedAt = "IDS_401";

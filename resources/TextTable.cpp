@@ -94,12 +94,14 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_130", "Проверить отчет", "Validate a report"},
     // After saving: the report is signed, but the time-stamping authority gave
     // no timestamp; %1 why (in English, from the network's side), %2 the
-    // command that adds one later.
+    // command that shows the authority set.
     {"IDS_400",
      "Отчет подписан без метки времени: служба меток времени не ответила как нужно (%1). "
-     "Отчет сохранен; добавьте метку позже командой: %2",
+     "Отчет сохранен, но подпись будет доверенной лишь до конца срока действия сертификата. "
+     "Проверьте службу меток времени: %2",
      "The report is signed without a timestamp: the time-stamping authority did not answer as "
-     "it should (%1). The report is saved; add a timestamp later with: %2"},
+     "it should (%1). The report is saved, but its signature stays trusted only while its "
+     "certificate is valid. Check the time-stamping authority: %2"},
     // Beneath a trusted signature: when and by whom it was time-stamped.
     {"IDS_401", "действительна на момент метки времени %1 от %2",
      "valid when timestamped at %1 by %2"},
