@@ -36,8 +36,11 @@ Commands:
                     invalid, whatever the seal says); then "FILE: Signer:
                     "SUBJECT"" (quoted, anything that could pass for these
                     words escaped), the certificate's SHA-256 fingerprint
-                    and signing time, and for a trusted one the certificate
-                    that made it trusted.
+                    and signing time, for a timestamped one "FILE: valid
+                    when timestamped at TIME by "TSA"" (the certificate was
+                    judged at that trusted time) or why its timestamp does
+                    not count, and for a trusted one the certificate that
+                    made it trusted.
 )";
 constexpr std::string_view kReportCommand = R"(
 Commands:

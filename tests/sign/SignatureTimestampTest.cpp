@@ -1,0 +1,81 @@
+// The signature-time-stamp attribute without a TSA: what a timestamper hands
+// the signer lands in the CMS as the reader finds it again, a missing or
+// oversized token leaves the signature whole, and a token that is none
+// breaks the signature it is attached to.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "SignTestSupport.h"
+#include "sign/CmsSignedData.h"
+#include "sign/SignReport.h"
+#include "sign/VerifySignature.h"
+
+namespace fm {
+namespace {
+
+// A SEQUENCE that is DER but no time-stamp token.
+const std::vector<unsigned char> kFakeToken = {0x30, 0x03, 0x02, 0x01, 0x07};
+
+SignatureTimestamper Giving(std::optional<std::vector<unsigned char>> token) {
+  return [token](std::span<const unsigned char> digest, std::string& problem) {
+    EXPECT_EQ(digest.size(), 32u);
+    if (!token) problem = "the TSA was not asked";
+    return token;
+  };
+}
+
+TEST(SignatureTimestamp, TheTokenGivenIsTheOneTheReaderFinds) {
+  const SignatureTimestamper timestamper = Giving(kFakeToken);
+  const CadesSignature signature = MakeCadesSignature(test::TestSigner(), "content", &timestamper);
+  EXPECT_TRUE(signature.timestamped);
+  EXPECT_EQ(signature.timestamp_problem, "");
+  CmsSignedData cms;
+  ASSERT_EQ(ReadCmsSignedData(signature.der, &cms), nullptr);
+  ASSERT_EQ(cms.timestamp_tokens.size(), 1u);
+  const auto found = cms.Whole(cms.timestamp_tokens[0]);
+  EXPECT_EQ(std::vector<unsigned char>(found.begin(), found.end()), kFakeToken);
+
+  // Without a timestamper, or when it gives nothing: no token, and why.
+  CmsSignedData plain;
+  ASSERT_EQ(ReadCmsSignedData(MakeCadesSignature(test::TestSigner(), "content").der, &plain),
+            nullptr);
+  EXPECT_TRUE(plain.timestamp_tokens.empty());
+  const SignatureTimestamper none = Giving(std::nullopt);
+  const CadesSignature without = MakeCadesSignature(test::TestSigner(), "content", &none);
+  EXPECT_FALSE(without.timestamped);
+  EXPECT_EQ(without.timestamp_problem, "the TSA was not asked");
+}
+
+TEST(SignatureTimestamp, ATokenTooLargeForItsRoomIsLeftOut) {
+  std::vector<unsigned char> huge(kTimestampRoom + 1, 0);
+  huge[0] = 0x30;
+  const SignatureTimestamper timestamper = Giving(huge);
+  const auto sealed = test::MakeSealedReport();
+  std::string problem;
+  const auto bytes =
+      SignSealedReport(sealed, test::TestSigner(), std::time(nullptr), &timestamper, &problem);
+  EXPECT_NE(problem.find("larger than the room"), std::string::npos) << problem;
+  const TrustStore trust({}, std::time(nullptr));
+  const SignatureCheck check =
+      CheckSignatureBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, trust);
+  EXPECT_EQ(check.status, SignatureStatus::kSigned) << check.problem;
+  EXPECT_FALSE(check.timestamp);
+}
+
+TEST(SignatureTimestamp, ATokenThatIsNoneBreaksTheSignature) {
+  const SignatureTimestamper timestamper = Giving(kFakeToken);
+  const auto sealed = test::MakeSealedReport();
+  std::string problem;
+  const auto bytes =
+      SignSealedReport(sealed, test::TestSigner(), std::time(nullptr), &timestamper, &problem);
+  ASSERT_EQ(problem, "");
+  const TrustStore trust({}, std::time(nullptr));
+  const SignatureCheck check =
+      CheckSignatureBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, trust);
+  EXPECT_EQ(check.status, SignatureStatus::kMismatch);
+  EXPECT_EQ(check.problem, "its timestamp is not a time-stamp token");
+}
+
+}  // namespace
+}  // namespace fm
