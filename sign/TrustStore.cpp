@@ -373,13 +373,16 @@ TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
   if (!time) return fail(State::kBroken, "its timestamp's time cannot be read");
 
   // The token's own signature, by the certificate it carries, whatever its
-  // trust; for a TSA's certificate, all that RFC 3161 asks of the token (its
-  // version, the signing certificate named in its signed attributes).
-  if (!TokenSignatureVerifies(token.get(), tsa))
-    return fail(State::kBroken, "its timestamp does not verify");
-  if (!HasTimeStampingUsage(tsa))
+  // trust. A certificate without the usage is no TSA's: its token only has
+  // to verify for its signature to stand, and then counts as none.
+  if (!HasTimeStampingUsage(tsa)) {
+    if (!TokenSignatureVerifies(token.get(), tsa))
+      return fail(State::kBroken, "its timestamp does not verify");
     return fail(State::kNotCounted,
                 "its certificate is not for time-stamping (no critical Time Stamping usage)");
+  }
+  // A TSA's: all that RFC 3161 asks of the token (its signature, its version,
+  // the signing certificate named in its signed attributes).
   {
     OpenSslPtr<TS_VERIFY_CTX, TS_VERIFY_CTX_free> verify(TS_VERIFY_CTX_new());
     X509_STORE* alone = X509_STORE_new();
