@@ -18,6 +18,9 @@ constexpr int kMaxDerDepth = 32;
 // Signed attributes read: CAdES signs half a dozen, and each is compared with
 // all before it.
 constexpr std::size_t kMaxSignedAttributes = 64;
+// Time-stamp tokens read from the unsigned attributes: each costs a check of
+// its own signature and chain; PAdES signatures carry one, renewed ones a few.
+constexpr std::size_t kMaxTimestampTokens = 8;
 
 constexpr unsigned char kSequence = 0x30;
 constexpr unsigned char kSet = 0x31;
@@ -172,7 +175,7 @@ const char* ReadUnsignedAttributes(CmsSignedData& cms, const DerElement& set) {
     if (!type || !values || !parts.AtEnd()) return kBad;
     if (!IsOid(cms, *type, NID_id_smime_aa_timeStampToken)) continue;
     for (const DerElement& token : Inside(cms.der, *values).Rest()) {
-      if (token.tag != kSequence) return kBad;
+      if (token.tag != kSequence || cms.timestamp_tokens.size() == kMaxTimestampTokens) return kBad;
       cms.timestamp_tokens.push_back(token);
     }
   }

@@ -4,7 +4,9 @@
 // breaks the signature it is attached to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <string>
 
 #include "SignTestSupport.h"
 #include "sign/CmsSignedData.h"
@@ -45,6 +47,53 @@ TEST(SignatureTimestamp, TheTokenGivenIsTheOneTheReaderFinds) {
   const CadesSignature without = MakeCadesSignature(test::TestSigner(), "content", &none);
   EXPECT_FALSE(without.timestamped);
   EXPECT_EQ(without.timestamp_problem, "the TSA was not asked");
+}
+
+// The signature's DER with its one fake token's SET holding n copies, every
+// length around it grown to match (long forms keep their number of digits).
+std::vector<unsigned char> WithTokens(const std::vector<unsigned char>& der, std::size_t n) {
+  const std::vector<unsigned char> value = {0x31, 0x05, 0x30, 0x03, 0x02, 0x01, 0x07};
+  const auto at = std::search(der.begin(), der.end(), value.begin(), value.end());
+  EXPECT_NE(at, der.end());
+  const std::size_t target = static_cast<std::size_t>(at - der.begin());
+  std::vector<unsigned char> out(der.begin(), at);
+  out.push_back(0x31);
+  out.push_back(static_cast<unsigned char>(n * kFakeToken.size()));
+  for (std::size_t i = 0; i < n; ++i) out.insert(out.end(), kFakeToken.begin(), kFakeToken.end());
+  out.insert(out.end(), at + static_cast<std::ptrdiff_t>(value.size()), der.end());
+  const std::size_t grown = (n - 1) * kFakeToken.size();
+  for (std::size_t p = 0; p < target;) {
+    std::size_t length = out[p + 1];
+    std::size_t digits = 0;
+    if ((length & 0x80) != 0) {
+      digits = length & 0x7F;
+      length = 0;
+      for (std::size_t k = 0; k < digits; ++k) length = length << 8 | out[p + 2 + k];
+    }
+    const std::size_t header = 2 + digits;
+    if (p + header + length <= target) {  // an element before the token's SET
+      p += header + length;
+      continue;
+    }
+    length += grown;  // encloses it
+    if (digits == 0) out[p + 1] = static_cast<unsigned char>(length);
+    for (std::size_t k = 0; k < digits; ++k)
+      out[p + 1 + digits - k] = static_cast<unsigned char>(length >> (8 * k));
+    p += header;
+  }
+  return out;
+}
+
+// A signature may carry a few tokens; one that carries more than are ever
+// made is refused before any is checked.
+TEST(SignatureTimestamp, ManyTokensAreRefused) {
+  const SignatureTimestamper timestamper = Giving(kFakeToken);
+  const CadesSignature signature = MakeCadesSignature(test::TestSigner(), "content", &timestamper);
+  CmsSignedData cms;
+  ASSERT_EQ(ReadCmsSignedData(WithTokens(signature.der, 8), &cms), nullptr);
+  EXPECT_EQ(cms.timestamp_tokens.size(), 8u);
+  EXPECT_EQ(ReadCmsSignedData(WithTokens(signature.der, 9), &cms),
+            std::string("the signature's unsigned attributes are not as CMS requires"));
 }
 
 TEST(SignatureTimestamp, ATokenTooLargeForItsRoomIsLeftOut) {
