@@ -6,7 +6,11 @@
 #include <openssl/ts.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <tuple>
+#include <utility>
 
 #include "platform/LocaleClock.h"
 #include "timestamp/TimestampToken.h"
@@ -199,9 +203,44 @@ struct TrustStore::ChainVerdict {
   std::string anchor_source;
   std::string problem;
   bool settled = true;  // false: OpenSSL could not be asked, which may pass
+  // The times at which the same judgement holds: for a trusted chain, while
+  // every certificate of it is valid (nothing else in a chain's check
+  // depends on the time); otherwise only the time it was made for.
+  std::time_t valid_from = 0;
+  std::time_t valid_until = 0;
+  bool HoldsAt(std::time_t when) const { return valid_from <= when && when <= valid_until; }
 };
 
 namespace {
+
+// An ASN.1 time as seconds since 1970, or nothing.
+std::optional<std::time_t> SecondsOf(const ASN1_TIME* time) {
+  OpenSslPtr<ASN1_TIME, ASN1_TIME_free> epoch(ASN1_TIME_set(nullptr, 0));
+  int days = 0;
+  int seconds = 0;
+  if (time == nullptr || !epoch || ASN1_TIME_diff(&days, &seconds, epoch.get(), time) != 1) {
+    TakeOpenSslError();
+    return std::nullopt;
+  }
+  return static_cast<std::time_t>(days) * 86400 + seconds;
+}
+
+// The times at which every certificate of chain is valid, within [when, when]
+// when one cannot be read.
+std::pair<std::time_t, std::time_t> ValidityOf(STACK_OF(X509) * chain, std::time_t when) {
+  std::time_t from = std::numeric_limits<std::time_t>::min();
+  std::time_t until = std::numeric_limits<std::time_t>::max();
+  for (int i = 0; i < sk_X509_num(chain); ++i) {
+    const X509* cert = sk_X509_value(chain, i);
+    const auto before = SecondsOf(X509_get0_notBefore(cert));
+    const auto after = SecondsOf(X509_get0_notAfter(cert));
+    if (!before || !after) return {when, when};
+    from = std::max(from, *before);
+    until = std::min(until, *after);
+  }
+  if (from > when || until < when) return {when, when};
+  return {from, until};
+}
 
 // The certificates' identity: their SHA-1 hashes, which OpenSSL keeps with
 // each decoded certificate. Empty when one cannot be had.
@@ -238,19 +277,23 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
   }
   // The reports of one signer carry the same certificates, judged against the
   // same anchors at the same time: the chain is checked once per run.
+  // Timestamped ones each at their own time: a trusted chain's judgement
+  // holds while its certificates are valid.
   const std::time_t when = trusted_time.value_or(now_);
-  std::string key = ChainKey(signer, carried);
-  if (!key.empty()) key += std::to_string(when);
+  const std::string key = ChainKey(signer, carried);
   std::shared_ptr<const ChainVerdict> verdict;
   if (!key.empty()) {
     const std::lock_guard lock(verdicts_mutex_);
-    if (const auto kept = verdicts_.find(key); kept != verdicts_.end()) verdict = kept->second;
+    if (const auto kept = verdicts_.find(key);
+        kept != verdicts_.end() && kept->second->HoldsAt(when))
+      verdict = kept->second;
   }
   if (!verdict) {
     verdict = std::make_shared<const ChainVerdict>(JudgeChain(signer, carried, when));
     const std::lock_guard lock(verdicts_mutex_);
-    if (!key.empty() && verdict->settled && verdicts_.size() < kMaxKeptVerdicts)
-      verdicts_.emplace(key, verdict);
+    if (!key.empty() && verdict->settled &&
+        (verdicts_.size() < kMaxKeptVerdicts || verdicts_.count(key) != 0))
+      verdicts_[key] = verdict;
   }
   check.trusted = verdict->trusted;
   check.anchor = verdict->anchor;
@@ -261,6 +304,7 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
 TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * carried,
                                                 std::time_t when) const {
   ChainVerdict check;
+  check.valid_from = check.valid_until = when;
   const Anchors& anchors = Loaded();
 
   // Checks the chain from signer to an anchor of store at when; the anchor it
@@ -283,6 +327,7 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
       STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx.get());
       *anchor = sk_X509_value(chain, sk_X509_num(chain) - 1);
       X509_up_ref(*anchor);
+      std::tie(check.valid_from, check.valid_until) = ValidityOf(chain, when);
     } else {
       check.problem = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
     }
@@ -400,22 +445,37 @@ TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
   }
   if (*time > now_) return fail(State::kNotCounted, "its time is in the future");
 
-  // The TSA, trusted at the token's time.
+  // The TSA, trusted at the token's time; a TSA's chain, once trusted, holds
+  // while its certificates are valid.
   STACK_OF(X509)* carried = token->d.sign->cert;
-  X509StoreCtxPtr ctx(X509_STORE_CTX_new());
-  X509_STORE* anchors = TsaAnchors();
-  if (!anchors || !ctx || X509_STORE_CTX_init(ctx.get(), anchors, tsa, carried) != 1) {
-    TakeOpenSslError();
-    return fail(State::kNotCounted, "its timestamp cannot be checked");
+  const std::string key = ChainKey(tsa, carried);
+  bool known = false;
+  if (!key.empty()) {
+    const std::lock_guard lock(tsa_chains_mutex_);
+    const auto kept = tsa_chains_.find(key);
+    known =
+        kept != tsa_chains_.end() && kept->second.first <= *time && *time <= kept->second.second;
   }
-  X509_STORE_CTX_set_flags(ctx.get(), X509_V_FLAG_PARTIAL_CHAIN);
-  X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_TIMESTAMP_SIGN);
-  X509_STORE_CTX_set_time(ctx.get(), 0, *time);
-  X509_VERIFY_PARAM_set_auth_level(X509_STORE_CTX_get0_param(ctx.get()), 2);
-  if (X509_verify_cert(ctx.get()) != 1) {
-    const std::string why = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
-    TakeOpenSslError();
-    return fail(State::kNotCounted, "its time-stamping authority is not trusted (" + why + ")");
+  if (!known) {
+    X509StoreCtxPtr ctx(X509_STORE_CTX_new());
+    X509_STORE* anchors = TsaAnchors();
+    if (!anchors || !ctx || X509_STORE_CTX_init(ctx.get(), anchors, tsa, carried) != 1) {
+      TakeOpenSslError();
+      return fail(State::kNotCounted, "its timestamp cannot be checked");
+    }
+    X509_STORE_CTX_set_flags(ctx.get(), X509_V_FLAG_PARTIAL_CHAIN);
+    X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_TIMESTAMP_SIGN);
+    X509_STORE_CTX_set_time(ctx.get(), 0, *time);
+    X509_VERIFY_PARAM_set_auth_level(X509_STORE_CTX_get0_param(ctx.get()), 2);
+    if (X509_verify_cert(ctx.get()) != 1) {
+      const std::string why = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
+      TakeOpenSslError();
+      return fail(State::kNotCounted, "its time-stamping authority is not trusted (" + why + ")");
+    }
+    const auto window = ValidityOf(X509_STORE_CTX_get0_chain(ctx.get()), *time);
+    const std::lock_guard lock(tsa_chains_mutex_);
+    if (!key.empty() && (tsa_chains_.size() < kMaxKeptVerdicts || tsa_chains_.count(key) != 0))
+      tsa_chains_[key] = window;
   }
   verdict.state = State::kCounts;
   verdict.time = *time;

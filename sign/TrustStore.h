@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sign/OpenSsl.h"
@@ -119,6 +120,9 @@ class TrustStore {
   mutable std::unique_ptr<Anchors> anchors_;
   mutable std::mutex certificates_mutex_;
   mutable std::map<std::string, std::shared_ptr<const Carried>, std::less<>> certificates_;
+  // The TSA chains found trusted, each with the times while it holds.
+  mutable std::mutex tsa_chains_mutex_;
+  mutable std::map<std::string, std::pair<std::time_t, std::time_t>> tsa_chains_;
   mutable std::mutex verdicts_mutex_;
   mutable std::map<std::string, std::shared_ptr<const ChainVerdict>> verdicts_;
 };

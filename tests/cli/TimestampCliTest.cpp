@@ -311,6 +311,18 @@ TEST_F(TimestampCliTest, ATimestampedReportStaysTrustedAfterItsCertificateEnds) 
       << unstamped.out;
   EXPECT_EQ(unstamped.out.find("timestamped"), std::string::npos) << unstamped.out;
 
+  // In one run, one judgement each, whatever was judged before for the same
+  // certificates at another time.
+  const CommandResult both =
+      Cli("validate " + trust + " stamped.pdf unstamped.pdf stamped.pdf", kTwoYearsLater);
+  const auto first = both.out.find("stamped.pdf: Signature trusted\n");
+  const auto middle =
+      both.out.find("unstamped.pdf: Signature NOT trusted: certificate has expired\n");
+  const auto last = both.out.rfind("stamped.pdf: Signature trusted\n");
+  EXPECT_LT(first, middle) << both.out;
+  EXPECT_LT(middle, last) << both.out;
+  EXPECT_NE(last, std::string::npos) << both.out;
+
   // A TSA nobody trusts: the timestamp counts as none, and says so.
   const CommandResult untrusted =
       Cli("validate --require-signature --trust issuer.pem stamped.pdf", kTwoYearsLater);
