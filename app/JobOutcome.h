@@ -49,8 +49,12 @@ struct JobOutcome {
   // The result message in the request's language (empty: none), shown by the
   // job when the request asked it to.
   std::string message;
-  std::vector<ReportVerdict> verdicts;       // validation: one per report
-  SaveOutcome report;                        // report: how saving ended, and where
+  std::vector<ReportVerdict> verdicts;  // validation: one per report
+  SaveOutcome report;                   // report: how saving ended, and where
+  // report: signed without the timestamp the identity asks for: the message
+  // for the user (in the request's language, with the command that shows the
+  // authority set); empty otherwise.
+  std::string timestamp_notice;
   std::optional<IndicatorBlocks> indicator;  // dump: the blocks read
   JobFailure failure;                        // none when the job ran to its end
 };

@@ -87,6 +87,13 @@ std::vector<std::string> SignerLines(const TsiLang& texts, const SignatureCheck&
                                                   {check.fingerprint})
                                      : Substitute(texts.GetTextOrDefault(kIdsSignerCertificateAt),
                                                   {check.fingerprint, check.time}));
+  if (check.timestamp)
+    lines.push_back(Substitute(
+        texts.GetTextOrDefault(kIdsTimestampedAt),
+        {check.timestamp->shown_time, QuoteOutsideText(check.timestamp->tsa, kMaxSubjectShown)}));
+  if (!check.timestamp_problem.empty())
+    lines.push_back(Substitute(texts.GetTextOrDefault(kIdsTimestampNotCounted),
+                               {EscapeControl(check.timestamp_problem)}));
   if (check.trusted)
     lines.push_back(Substitute(
         texts.GetTextOrDefault(kIdsTrustedThrough),

@@ -43,6 +43,8 @@ void TWorker::Execute() {
     return;
   }
   outcome.message = ResultMessage(env_.texts, outcome.result_code, open_denied_, hid_unavailable_);
+  if (!outcome.timestamp_notice.empty() && outcome.report.status == SaveOutcome::Status::kSaved)
+    outcome.message += (outcome.message.empty() ? "" : "\n\n") + outcome.timestamp_notice;
   if (env_.request.show_result) Synchronize([this] { ShowResultMessage(); });
 }
 
@@ -105,6 +107,14 @@ bool TWorker::LoadSigner() {
   } catch (const SigningError& e) {
     outcome.failure = {JobFailure::Kind::kCannotSign, e.what()};
     return false;
+  }
+  // A URL that cannot be read is a time-stamping authority that cannot be
+  // asked: it never costs the report.
+  try {
+    const std::string& folder = env_.request.signing_folder;
+    if (signer_) timestamp_url_ = ReadTimestampUrl(folder.empty() ? SigningFolder() : folder);
+  } catch (const SigningError& e) {
+    timestamp_url_problem_ = e.what();
   }
   return true;
 }

@@ -81,6 +81,10 @@ class TWorker final : public TThread {
   // A signing identity is stored, but the indicator is simulated: the report
   // is made unsigned, and the user told why.
   bool simulated_unsigned_ = false;
+  // The time-stamping authority the signer's reports ask (none: no
+  // timestamp), or why its URL cannot be used.
+  std::optional<std::string> timestamp_url_;
+  std::string timestamp_url_problem_;
   bool open_denied_ = false;      // the indicator could not be opened for lack of permission
   bool hid_unavailable_ = false;  // the HID service did not start (Init failed)
 };

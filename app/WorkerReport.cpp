@@ -8,11 +8,13 @@
 #include "crypto/OpenSsl.h"
 #include "device/Device.h"
 #include "device/HidBus.h"
+#include "platform/EscapeControl.h"
 #include "platform/siLang.h"
 #include "report/ComposeReport.h"
 #include "report/Encoding.h"
 #include "resources/TextKeys.h"
 #include "signature/SignReport.h"
+#include "timestamp/TimestampClient.h"
 
 namespace fm {
 
@@ -61,10 +63,26 @@ void TWorker::ComposeReport() {
       env_.request.save, appearance.lines};
   std::vector<unsigned char> bytes = SerializeSealed(
       BuildReport(*device_->info, device_->config, *device_->counters, environment));
+  // The time-stamping authority's token over the signature value, checked
+  // before it is used; one that does not come never costs the report.
+  const SignatureTimestamper timestamper =
+      [this](std::span<const unsigned char> sha256,
+             std::string& problem) -> std::optional<std::vector<unsigned char>> {
+    TimestampResult result = RequestTimestamp(*timestamp_url_, sha256);
+    if (!result.Ok()) {
+      problem = result.problem;
+      return std::nullopt;
+    }
+    return std::move(result.token);
+  };
+  const bool timestamps = timestamp_url_.has_value() || !timestamp_url_problem_.empty();
+  std::string timestamp_problem = timestamp_url_problem_;
   if (signer_ && !bytes.empty()) {
     // A report that was to be signed is never saved unsigned.
     try {
-      bytes = SignSealedReport(bytes, *signer_, when, appearance);
+      bytes = SignSealedReport(bytes, *signer_, when, appearance,
+                               timestamp_url_ ? &timestamper : nullptr,
+                               timestamp_url_ ? &timestamp_problem : nullptr);
     } catch (const SigningError& e) {
       outcome.report.status = SaveOutcome::Status::kFailed;
       outcome.report.cause = SaveOutcome::Cause::kNotSigned;
@@ -77,6 +95,12 @@ void TWorker::ComposeReport() {
       SaveSealedBytes(bytes, env_.save_dialog, env_.user, env_.texts, env_.request.save);
   if (simulated_unsigned_ && outcome.report.status == SaveOutcome::Status::kSaved)
     env_.user.ShowMessage(env_.texts.GetTextOrDefault(kIdsSimulatedNotSigned));
+  if (signer_ && timestamps && !timestamp_problem.empty() &&
+      outcome.report.status == SaveOutcome::Status::kSaved) {
+    outcome.timestamp_notice =
+        Substitute(env_.texts.GetTextOrDefault(kIdsNotTimestamped),
+                   {EscapeControl(timestamp_problem), "frostmark-cli signing show"});
+  }
 }
 
 }  // namespace fm

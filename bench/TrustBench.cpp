@@ -12,9 +12,14 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
+#include <openssl/ts.h>
+#include <openssl/x509v3.h>
 
 #include <ctime>
+#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -33,12 +38,100 @@ constexpr double kGoalRatio = 2;
 // Seconds of processor time this process has used.
 double CpuNow() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
+// A time-stamping authority in the process (OpenSSL's TS responder): a root
+// and a TSA certificate with the critical Time Stamping usage, answering
+// with the time it is told, so that the batch is timestamped without a
+// network and before kNow.
+class InProcessTsa {
+ public:
+  InProcessTsa() {
+    root_ = Mint("Bench TSA Root", nullptr, "critical,CA:TRUE", nullptr);
+    tsa_ = Mint("Bench TSA", &root_, "critical,CA:FALSE", "critical,timeStamping");
+  }
+  const X509* Root() const { return root_.certificate.get(); }
+
+  // The token over digest at when.
+  std::optional<std::vector<unsigned char>> Token(std::span<const unsigned char> digest,
+                                                  std::time_t when) const {
+    OpenSslPtr<TS_RESP_CTX, TS_RESP_CTX_free> ctx(TS_RESP_CTX_new());
+    OpenSslPtr<ASN1_OBJECT, ASN1_OBJECT_free> policy(OBJ_txt2obj("1.3.6.1.4.1.99999.1", 1));
+    TS_RESP_CTX_set_signer_cert(ctx.get(), tsa_.certificate.get());
+    TS_RESP_CTX_set_signer_key(ctx.get(), tsa_.key.get());
+    TS_RESP_CTX_set_signer_digest(ctx.get(), EVP_sha256());
+    TS_RESP_CTX_set_def_policy(ctx.get(), policy.get());
+    TS_RESP_CTX_add_md(ctx.get(), EVP_sha256());
+    TS_RESP_CTX_set_time_cb(
+        ctx.get(),
+        [](TS_RESP_CTX*, void* data, long* seconds, long* micros) {
+          *seconds = static_cast<long>(*static_cast<std::time_t*>(data));
+          *micros = 0;
+          return 1;
+        },
+        &when);
+    // The request: SHA-256 imprint, the TSA's certificate asked for.
+    OpenSslPtr<TS_REQ, TS_REQ_free> request(TS_REQ_new());
+    OpenSslPtr<TS_MSG_IMPRINT, TS_MSG_IMPRINT_free> imprint(TS_MSG_IMPRINT_new());
+    OpenSslPtr<X509_ALGOR, X509_ALGOR_free> algorithm(X509_ALGOR_new());
+    X509_ALGOR_set0(algorithm.get(), OBJ_nid2obj(NID_sha256), V_ASN1_NULL, nullptr);
+    TS_MSG_IMPRINT_set_algo(imprint.get(), algorithm.get());
+    TS_MSG_IMPRINT_set_msg(imprint.get(), const_cast<unsigned char*>(digest.data()),
+                           static_cast<int>(digest.size()));
+    TS_REQ_set_version(request.get(), 1);
+    TS_REQ_set_msg_imprint(request.get(), imprint.get());
+    TS_REQ_set_cert_req(request.get(), 1);
+    BioPtr query(BIO_new(BIO_s_mem()));
+    i2d_TS_REQ_bio(query.get(), request.get());
+    OpenSslPtr<TS_RESP, TS_RESP_free> response(TS_RESP_create_response(ctx.get(), query.get()));
+    PKCS7* token = response ? TS_RESP_get_token(response.get()) : nullptr;
+    unsigned char* der = nullptr;
+    const int size = token != nullptr ? i2d_PKCS7(token, &der) : -1;
+    if (size <= 0) return std::nullopt;
+    std::vector<unsigned char> out(der, der + size);
+    OPENSSL_free(der);
+    return out;
+  }
+
+ private:
+  static SigningKey Mint(const char* name, const SigningKey* issuer, const char* basic,
+                         const char* usage) {
+    SigningKey made;
+    made.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+    made.certificate.reset(X509_new());
+    X509* cert = made.certificate.get();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), issuer != nullptr ? 2 : 1);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(cert), "CN", MBSTRING_UTF8,
+                               reinterpret_cast<const unsigned char*>(name), -1, -1, 0);
+    X509* signer = issuer != nullptr ? issuer->certificate.get() : cert;
+    X509_set_issuer_name(cert, X509_get_subject_name(signer));
+    ASN1_TIME_set(X509_getm_notBefore(cert), kNow - 30 * 86400);
+    ASN1_TIME_set(X509_getm_notAfter(cert), kNow + 3650 * 86400);
+    X509_set_pubkey(cert, made.key.get());
+    X509V3_CTX v3;
+    X509V3_set_ctx(&v3, signer, cert, nullptr, nullptr, 0);
+    for (const auto& [nid, value] :
+         {std::pair{NID_basic_constraints, basic}, std::pair{NID_ext_key_usage, usage}}) {
+      if (value == nullptr) continue;
+      X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
+      X509_add_ext(cert, ext, -1);
+      X509_EXTENSION_free(ext);
+    }
+    X509_sign(cert, issuer != nullptr ? issuer->key.get() : made.key.get(), EVP_sha256());
+    return made;
+  }
+
+  SigningKey root_;
+  SigningKey tsa_;
+};
+
 struct Batches {
   test::ScratchDir scratch;
   std::vector<std::string> unsigned_files;
   std::vector<std::string> signed_files;
+  std::vector<std::string> timestamped_files;
   std::vector<std::vector<unsigned char>> signed_bytes;
   std::string cert;
+  std::string tsa_root;
   SigningKey key;
 
   Batches() {
@@ -47,12 +140,23 @@ struct Batches {
                               SigningKeyKind::kEcdsaP256, kNow - 86400);
     const std::string pem = CertificatePem(key.certificate.get());
     cert = scratch.Write("cert.pem", {pem.begin(), pem.end()});
+    const InProcessTsa tsa;
+    const std::string root = CertificatePem(tsa.Root());
+    tsa_root = scratch.Write("tsa-root.pem", {root.begin(), root.end()});
     for (int i = 0; i < kBatch; ++i) {
       // Each signed differently, as a folder of reports would be.
-      const auto bytes = SignSealedReport(sealed, key, kNow - 3600 + i);
+      const std::time_t when = kNow - 3600 + i;
+      const auto bytes = SignSealedReport(sealed, key, when);
       unsigned_files.push_back(scratch.Write("u" + std::to_string(i) + ".pdf", sealed));
       signed_files.push_back(scratch.Write("s" + std::to_string(i) + ".pdf", bytes));
       signed_bytes.push_back(bytes);
+      const SignatureTimestamper timestamper = [&tsa, when](std::span<const unsigned char> digest,
+                                                            std::string&) {
+        return tsa.Token(digest, when);
+      };
+      std::string problem;
+      const auto stamped = SignSealedReport(sealed, key, when, {}, &timestamper, &problem);
+      timestamped_files.push_back(scratch.Write("t" + std::to_string(i) + ".pdf", stamped));
     }
   }
 };
@@ -86,14 +190,16 @@ bool FloorBatch(const Batches& batches) {
   return ok;
 }
 
-// The batch checked as validate checks it; false if a report is not as expected.
+// The batch checked as validate checks it; false if a report is not as expected
+// (trusted or not; with a timestamp that counts or without).
 bool CheckBatch(const std::vector<std::string>& files, const ReportCheckOptions& options,
-                bool trusted) {
+                bool trusted, bool timestamped = false) {
   const TrustStore trust(options.trust, kNow);
   bool ok = true;
   for (const std::string& file : files) {
     const ReportCheck check = CheckReport(file, options, trust);
-    ok = ok && check.valid && check.signature && check.signature->trusted == trusted;
+    ok = ok && check.valid && check.signature && check.signature->trusted == trusted &&
+         check.signature->timestamp.has_value() == timestamped;
   }
   return ok;
 }
@@ -136,6 +242,39 @@ void BM_SignedBatchAgainstUnsigned(benchmark::State& state) {
 BENCHMARK(BM_SignedBatchAgainstUnsigned)
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+
+// The same batch signed with a timestamp each (PAdES B-T), the TSA's root
+// trusted beside the signer's certificate, against the batch unsigned.
+void BM_TimestampedBatchAgainstUnsigned(benchmark::State& state) {
+  static const Batches batches;
+  ReportCheckOptions options;
+  options.trust.files = {batches.cert, batches.tsa_root};
+  CheckBatch(batches.unsigned_files, options, false);
+  CheckBatch(batches.timestamped_files, options, true, true);
+  double plain = 0;
+  double stamped = 0;
+  for (auto _ : state) {
+    const double t0 = CpuNow();
+    const bool unsigned_ok = CheckBatch(batches.unsigned_files, options, false);
+    const double t1 = CpuNow();
+    const bool stamped_ok = CheckBatch(batches.timestamped_files, options, true, true);
+    const double t2 = CpuNow();
+    if (!unsigned_ok || !stamped_ok) state.SkipWithError("a report did not check as expected");
+    plain += t1 - t0;
+    stamped += t2 - t1;
+    state.SetIterationTime(t2 - t1);
+  }
+  const auto n = static_cast<double>(state.iterations()) * kBatch;
+  state.counters["unsigned_cpu_ms_per_file"] = plain * 1000 / n;
+  state.counters["timestamped_cpu_ms_per_file"] = stamped * 1000 / n;
+  state.counters["ratio"] = stamped / plain;
+  state.SetLabel(stamped / plain <= kGoalRatio ? "goal: ratio <= 2, met"
+                                               : "goal: ratio <= 2, NOT met");
+}
+BENCHMARK(BM_TimestampedBatchAgainstUnsigned)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);

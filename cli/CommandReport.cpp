@@ -41,6 +41,8 @@ int RunReport(HidBus& hid, const JobRequest& request, std::ostream& out, std::os
       return kExitNotWritten;
   }
   if (outcome.report.status != SaveOutcome::Status::kSaved) return kExitNotWritten;
+  // Saved and signed: the report is whole, only its timestamp is missing.
+  if (!outcome.timestamp_notice.empty()) err << outcome.timestamp_notice << '\n';
   if (!to_stream) {
     // Escaped for a person at a terminal (as ls does there); the exact bytes for
     // a script, which saves the path through a pipe or a file.

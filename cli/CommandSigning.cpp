@@ -10,6 +10,7 @@
 #include "platform/DataFolders.h"
 #include "platform/EscapeControl.h"
 #include "platform/FileStream.h"
+#include "platform/HttpPost.h"
 #include "platform/Passphrase.h"
 
 namespace fm::cli {
@@ -20,7 +21,8 @@ namespace {
 constexpr std::size_t kMaxPkcs12 = 1 << 20;
 constexpr std::size_t kMaxPassphraseFile = 64 * 1024;
 
-void Show(const SigningKey& signer, std::time_t now, std::ostream& out) {
+void Show(const SigningKey& signer, const SigningContext& context, std::ostream& out) {
+  const std::time_t now = context.now;
   const X509* cert = signer.certificate.get();
   std::string state;
   try {
@@ -40,6 +42,14 @@ void Show(const SigningKey& signer, std::time_t now, std::ostream& out) {
       << "Valid until: " << CertificateNotAfter(cert) << state << '\n';
   if (anchor != cert)
     out << "Signing certificate's SHA-256 fingerprint: " << CertificateFingerprint(cert) << '\n';
+  std::optional<std::string> url;
+  try {
+    url = ReadTimestampUrl(context.folder);
+  } catch (const SigningError& e) {
+    url = std::string("cannot be used (") + e.what() + ")";
+  }
+  out << "Time-stamping authority: "
+      << (url ? EscapeControl(*url) : "none (reports are signed without a timestamp)") << '\n';
   if (CanIssueForOthers(signer)) {
     out << "Note: this certificate can issue certificates for other names, and whoever trusts "
            "it trusts those too; make a new identity (signing remove, then signing create) and "
@@ -98,10 +108,11 @@ std::string AlreadySetUp(const SigningContext& context) {
          "): remove it first with 'frostmark-cli signing remove'\n";
 }
 
-int Store(const SigningKey& signer, const SigningContext& context, std::ostream& out,
-          std::ostream& err) {
+int Store(const SigningKey& signer, const SigningOptions& options, const SigningContext& context,
+          std::ostream& out, std::ostream& err) {
   try {
     StoreSigningKey(signer, context.folder);
+    if (options.timestamp_url) StoreTimestampUrl(context.folder, *options.timestamp_url);
   } catch (const IdentityExistsError&) {
     err << AlreadySetUp(context);
     return kExitNotWritten;
@@ -109,7 +120,7 @@ int Store(const SigningKey& signer, const SigningContext& context, std::ostream&
     err << EscapeControl(e.what()) << '\n';
     return kExitNotWritten;
   }
-  Show(signer, context.now, out);
+  Show(signer, context, out);
   return kExitOk;
 }
 
@@ -128,6 +139,16 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
       return kExitNotWritten;
     }
   }
+  if (!options.timestamp_url && options.action == SigningAction::kSet) {
+    err << "signing set: --timestamp-url is required\n";
+    return kExitUsage;
+  }
+  if (options.timestamp_url && !options.timestamp_url->empty() &&
+      !IsHttpUrl(*options.timestamp_url)) {
+    err << "signing: --timestamp-url needs an http:// or https:// URL, not '"
+        << EscapeControl(*options.timestamp_url) << "'\n";
+    return kExitUsage;
+  }
   const bool creates =
       options.action == SigningAction::kCreate || options.action == SigningAction::kImport;
   if (creates && stored) {
@@ -145,7 +166,7 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
       case SigningAction::kCreate:
         return Store(CreateSigningIdentity(options.subject, options.days,
                                            SigningKeyKind::kEcdsaP256, context.now),
-                     context, out, err);
+                     options, context, out, err);
       case SigningAction::kImport: {
         const auto bytes = ReadSmallFile(options.file);
         if (!bytes) {
@@ -158,15 +179,25 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
           err << EscapeControl(problem) << '\n';
           return kExitUsage;
         }
-        return Store(ReadPkcs12(*bytes, *passphrase), context, out, err);
+        return Store(ReadPkcs12(*bytes, *passphrase), options, context, out, err);
       }
       case SigningAction::kShow:
-        Show(*stored, context.now, out);
+        Show(*stored, context, out);
+        return kExitOk;
+      case SigningAction::kSet:
+        try {
+          StoreTimestampUrl(context.folder, *options.timestamp_url);
+        } catch (const SigningError& e) {
+          err << EscapeControl(e.what()) << '\n';
+          return kExitNotWritten;
+        }
+        Show(*stored, context, out);
         return kExitOk;
       case SigningAction::kExportCertificate:
         out << CertificatePem(CertificateToTrust(*stored));
         return kExitOk;
       case SigningAction::kRemove:
+        StoreTimestampUrl(context.folder, "");
         if (!RemoveSigningKey(context.folder)) out << "no signing identity was set up\n";
         return kExitOk;
     }

@@ -10,7 +10,7 @@
 
 namespace fm::cli {
 
-enum class SigningAction { kCreate, kImport, kShow, kExportCertificate, kRemove };
+enum class SigningAction { kCreate, kImport, kShow, kExportCertificate, kSet, kRemove };
 
 struct SigningOptions {
   SigningAction action = SigningAction::kShow;
@@ -18,6 +18,7 @@ struct SigningOptions {
   int days = 365;                              // create: validity in days
   std::string file;                            // import: the PKCS#12 file
   std::optional<std::string> passphrase_file;  // import: the passphrase's first line
+  std::optional<std::string> timestamp_url;    // create, import, set: the TSA ("": none)
 };
 
 // What the command needs from outside: where the identity lives, the time, and
@@ -33,9 +34,10 @@ struct SigningContext {
 // refuse to replace an identity already set up (status 7) and print what show
 // prints. show: subject, validity and SHA-256 fingerprints, and whether the
 // certificate could vouch for other names; export-certificate: the
-// certificate auditors trust (the issuer), as PEM;
-// remove: forgets the identity. Status 0 when done; 64 when the input cannot be
-// used (no identity set up, an unreadable file, a wrong passphrase, a bad
+// certificate auditors trust (the issuer), as PEM; set: changes the
+// time-stamping authority's URL kept beside the identity (create and import
+// keep one given with them); remove: forgets the identity and the URL. Status 0 when done; 64 when
+// the input cannot be used (no identity set up, an unreadable file, a wrong passphrase, a bad
 // subject); 7 when the identity cannot be stored; 70 when the stored one is broken.
 int RunSigning(const SigningOptions& options, const SigningContext& context, std::ostream& out,
                std::ostream& err);

@@ -62,7 +62,12 @@ ordered_json SignatureJson(const std::optional<SignatureCheck>& signature) {
                                     : ordered_json(nullptr)},
       {"problem", signature->trusted ? ordered_json(nullptr) : ordered_json(signature->problem)},
       // OpenSSL's own words for a chain it refused, for whoever digs deeper.
-      {"detail", signature->trusted ? ordered_json(nullptr) : TextOrNull(signature->detail)}};
+      {"detail", signature->trusted ? ordered_json(nullptr) : TextOrNull(signature->detail)},
+      {"timestamp", signature->timestamp ? ordered_json{{"time", signature->timestamp->time},
+                                                        {"tsa_subject", signature->timestamp->tsa},
+                                                        {"kind", signature->timestamp->kind}}
+                                         : ordered_json(nullptr)},
+      {"timestamp_problem", TextOrNull(signature->timestamp_problem)}};
 }
 
 }  // namespace

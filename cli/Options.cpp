@@ -35,6 +35,7 @@ constexpr std::array kSigningActions = {
            {"FILE.p12", Fill<&CommandLine::signing, &SigningOptions::file>()}},
     Action{"show", SetAction<SigningAction::kShow>()},
     Action{"export-certificate", SetAction<SigningAction::kExportCertificate>()},
+    Action{"set", SetAction<SigningAction::kSet>()},
     Action{"remove", SetAction<SigningAction::kRemove>()},
 };
 
@@ -240,6 +241,14 @@ constexpr std::array kOptions = {
            .completion = kFiles,
            .field = Fill<&CommandLine::signing, &SigningOptions::passphrase_file>(),
            .action = "import"},
+    Option{.name = "timestamp-url",
+           .value_name = "URL",
+           .commands = kSigningSet,
+           .help = "create, import, set: every signed report asks the\n"
+                   "time-stamping authority (RFC 3161) at URL (http:// or\n"
+                   "https://) for a timestamp; set with an empty URL: none.",
+           .field = Fill<&CommandLine::signing, &SigningOptions::timestamp_url>(),
+           .action = "create import set"},
 };
 
 // The rows of the commands, as the parser and the texts made of the table read them.

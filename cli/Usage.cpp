@@ -46,8 +46,11 @@ Commands:
                     invalid, whatever the seal says); then "FILE: Signer:
                     "SUBJECT"" (quoted, anything that could pass for these
                     words escaped), the certificate's SHA-256 fingerprint
-                    and signing time, and for a trusted one the certificate
-                    that made it trusted.
+                    and signing time, for a timestamped one "FILE: valid
+                    when timestamped at TIME by "TSA"" (the certificate was
+                    judged at that trusted time) or why its timestamp does
+                    not count, and for a trusted one the certificate that
+                    made it trusted.
 )";
 constexpr std::string_view kReportCommand = R"(
 Commands:
@@ -81,8 +84,12 @@ Commands:
                     (the passphrase asked on the terminal, or read with
                     --passphrase-file); show: subject, validity and SHA-256
                     fingerprint; export-certificate: the certificate as PEM,
-                    for auditors to trust; remove: forget the identity. The
-                    Folders section says where it is kept.
+                    for auditors to trust; set: change what is kept beside
+                    the identity (--timestamp-url); remove: forget the
+                    identity. The Folders section says where it is kept. A
+                    time-stamping authority that does not answer never
+                    costs a report: it is saved signed without a timestamp,
+                    status 0, and a message on standard error says so.
 )";
 constexpr std::string_view kHelpCommand = R"(
 Commands:

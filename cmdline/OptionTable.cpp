@@ -89,6 +89,32 @@ std::string RenderHelp(const HelpText& help) {
   return text + help.tail;
 }
 
+namespace {
+
+// Whether an option row's actions ("create import set") name action.
+bool TakesAction(std::string_view actions, std::string_view action) {
+  while (!actions.empty()) {
+    const std::size_t blank = actions.find(' ');
+    if (actions.substr(0, blank) == action) return true;
+    if (blank == std::string_view::npos) break;
+    actions.remove_prefix(blank + 1);
+  }
+  return false;
+}
+
+// The row's actions for people: "create", "create or import", "create, import or set".
+std::string ActionsOr(std::string_view actions) {
+  std::string text(actions);
+  const std::size_t last = text.rfind(' ');
+  if (last == std::string::npos) return text;
+  text.replace(last, 1, " or ");
+  for (std::size_t at = text.find(' '); at < last; at = text.find(' ', at + 2))
+    text.replace(at, 1, ", ");
+  return text;
+}
+
+}  // namespace
+
 ScanResult ScanOptions(const ProgramTable& table, CommandSet command,
                        const std::vector<std::string>& args, std::size_t first,
                        bool stop_at_operand,
@@ -298,7 +324,7 @@ std::string Synopsis(const ProgramTable& table, CommandSet command) {
     its.insert(its.begin(), std::string(action.name));
     if (!action.operands.synopsis.empty()) its.push_back(std::string(action.operands.synopsis));
     for (const Option* o : options) {
-      if (o->action == action.name) its.push_back(SynopsisItem(*o));
+      if (TakesAction(o->action, action.name)) its.push_back(SynopsisItem(*o));
     }
     if (its.size() == 1) {
       bare += (bare.empty() ? "" : " | ") + its.front();
@@ -330,7 +356,9 @@ std::string ParseInto(const ProgramTable& table, CommandSet command,
     }
     given.push_back(&o);
     values.emplace_back(value != nullptr ? value : "");
-    const std::string where = o.action.empty() ? name : name + " " + std::string(o.action);
+    const std::string where = o.action.empty() || o.action.find(' ') != std::string_view::npos
+                                  ? name
+                                  : name + " " + std::string(o.action);
     const std::string term = "--" + std::string(o.name);
     if (!o.needs.empty() && value != nullptr && *value == '\0') {
       error = Prefixed(where, term + " needs " + std::string(o.needs));
@@ -385,12 +413,12 @@ std::string ParseInto(const ProgramTable& table, CommandSet command,
                                   " exclude each other");
       }
     }
-    if (!a->action.empty() && a->action != action) {
-      return Prefixed(name, "--" + std::string(a->name) + " is for " + std::string(a->action));
+    if (!a->action.empty() && !TakesAction(a->action, action)) {
+      return Prefixed(name, "--" + std::string(a->name) + " is for " + ActionsOr(a->action));
     }
   }
   for (const Option* o : options) {
-    const bool asked = o->required && (o->action.empty() || o->action == action);
+    const bool asked = o->required && (o->action.empty() || TakesAction(o->action, action));
     if (asked && std::find(given.begin(), given.end(), o) == given.end()) {
       return Prefixed(where, "--" + std::string(o->name) + " is required");
     }

@@ -151,7 +151,8 @@ struct Option {
   // ("[--json | --quiet]").
   int group = 0;
   // Of a command whose first operand is an action: the action that takes it
-  // ("create"); empty: every action.
+  // ("create"), or the actions, blank between them ("create import set");
+  // empty: every action.
   std::string_view action = {};
   bool required = false;  // the command (its action) needs it
   // The usage error's words when the value is empty ("a SCENARIO": "--simulate

@@ -64,7 +64,35 @@ void SignAttributes(CMS_SignerInfo* si, EVP_PKEY* key) {
         "signature value");
 }
 
-CadesSignature MakeCadesSignature(const SigningKey& signer, std::string_view content) {
+// The token over the signature value as it now stands, or why there is none.
+void AddTimestamp(CMS_SignerInfo* si, const SignatureTimestamper& timestamper,
+                  CadesSignature& result) {
+  const ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(si);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  Check(
+      EVP_Digest(ASN1_STRING_get0_data(value), static_cast<std::size_t>(ASN1_STRING_length(value)),
+                 digest, &size, EVP_sha256(), nullptr) == 1,
+      "signature digest");
+  std::string problem;
+  const auto token = timestamper(std::span<const unsigned char>(digest, size), problem);
+  if (!token) {
+    result.timestamp_problem = problem.empty() ? "no time-stamp" : problem;
+    return;
+  }
+  if (token->size() > kTimestampRoom || token->empty() || token->front() != 0x30) {
+    result.timestamp_problem = "the time-stamp token is larger than the room kept for it";
+    return;
+  }
+  // The token as it came, a SEQUENCE (ContentInfo) written unchanged.
+  Check(CMS_unsigned_add1_attr_by_NID(si, NID_id_smime_aa_timeStampToken, V_ASN1_SEQUENCE,
+                                      token->data(), static_cast<int>(token->size())) == 1,
+        "time-stamp");
+  result.timestamped = true;
+}
+
+CadesSignature MakeCadesSignature(const SigningKey& signer, std::string_view content,
+                                  const SignatureTimestamper* timestamper) {
   const unsigned flags = CMS_DETACHED | CMS_BINARY | CMS_PARTIAL | CMS_NOSMIMECAP;
   CmsPtr cms(CMS_sign(nullptr, nullptr, nullptr, nullptr, flags));
   Check(cms != nullptr, "CMS");
@@ -81,13 +109,15 @@ CadesSignature MakeCadesSignature(const SigningKey& signer, std::string_view con
     SignAttributes(si, signer.key.get());
   }
 
+  CadesSignature result;
+  if (timestamper != nullptr) AddTimestamp(si, *timestamper, result);
+
   const std::vector<unsigned char> zeros(kFreeBytes, 0);
   OpenSslPtr<ASN1_OBJECT, ASN1_OBJECT_free> oid(OBJ_txt2obj(kFreeBitsOid, 1));
   Check(oid && CMS_unsigned_add1_attr_by_OBJ(si, oid.get(), V_ASN1_OCTET_STRING, zeros.data(),
                                              static_cast<int>(zeros.size())) == 1,
         "free bits");
 
-  CadesSignature result;
   unsigned char* der = nullptr;
   const int size = i2d_CMS_ContentInfo(cms.get(), &der);
   Check(size > 0, "encoding");

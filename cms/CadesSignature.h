@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,16 +25,33 @@ struct SigningKey {
 // nibble, 0 or 1), so each of its hexadecimal digits in /Contents is '0' or '1'.
 inline constexpr std::size_t kFreeBytes = 32;
 
+// Asks a time-stamping authority for a token over the SHA-256 of a signature
+// value: the token's DER (a CMS SignedData whose signature was checked), or
+// nothing with the problem in words for people.
+using SignatureTimestamper = std::function<std::optional<std::vector<unsigned char>>(
+    std::span<const unsigned char> sha256, std::string& problem)>;
+
+// Room kept in a signature for its time-stamp token: a token with a chain of
+// a few certificates of RSA 4096 bits.
+inline constexpr std::size_t kTimestampRoom = 16384;
+
 struct CadesSignature {
   std::vector<unsigned char> der;
-  std::size_t free_at = 0;  // offset in der of the kFreeBytes free bytes, all zero
+  std::size_t free_at = 0;        // offset in der of the kFreeBytes free bytes, all zero
+  bool timestamped = false;       // the signature carries a time-stamp token
+  std::string timestamp_problem;  // asked for one and got none: why
 };
 
 // Signs the content (the concatenated byte ranges). The signed attributes are
 // content-type, message-digest and signing-certificate-v2, without a signing
 // time (the signature dictionary's /M carries it); one unsigned attribute of
-// our own OID holds the free bytes. Throws SigningError.
-CadesSignature MakeCadesSignature(const SigningKey& signer, std::string_view content);
+// our own OID holds the free bytes. With a timestamper, the token it gives for
+// the signature value (at most kTimestampRoom bytes) becomes the
+// signature-time-stamp unsigned attribute (PAdES B-T); without a token the
+// signature is made all the same and timestamp_problem says why. Throws
+// SigningError.
+CadesSignature MakeCadesSignature(const SigningKey& signer, std::string_view content,
+                                  const SignatureTimestamper* timestamper = nullptr);
 
 // Signs si's signed attributes anew with key (SHA-256), as they will stand in
 // the DER: a SET OF, its elements in DER order. Throws SigningError.

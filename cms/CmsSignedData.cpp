@@ -24,6 +24,9 @@ constexpr int kMaxDerDepth = 32;
 // Signed attributes read: CAdES signs half a dozen, and each is compared with
 // all before it.
 constexpr std::size_t kMaxSignedAttributes = 64;
+// Time-stamp tokens read from the unsigned attributes: each costs a check of
+// its own signature and chain; PAdES signatures carry one, renewed ones a few.
+constexpr std::size_t kMaxTimestampTokens = 8;
 
 constexpr unsigned char kSequence = 0x30;
 constexpr unsigned char kSet = 0x31;
@@ -263,6 +266,29 @@ const char* ReadSignedAttributes(CmsSignedData& cms) {
   return content_type && digest ? nullptr : kBad;
 }
 
+// The unsigned attributes: not covered by the signature (the free bits, time
+// stamps), each read as a well-formed attribute all the same, whatever its
+// type; the time-stamp tokens among them are kept.
+const char* ReadUnsignedAttributes(CmsSignedData& cms, const DerElement& set) {
+  constexpr const char* kBad = "the signature's unsigned attributes are not as CMS requires";
+  const std::vector<DerElement> attributes = Inside(cms.der, set).Rest();
+  if (attributes.size() > kMaxSignedAttributes || !AttributesWellFormed(cms, attributes))
+    return kBad;
+  for (const DerElement& attribute : attributes) {
+    if (attribute.tag != kSequence) return kBad;
+    Inside parts(cms.der, attribute);
+    const auto type = parts.Take(kOid);
+    const auto values = parts.Take(kSet);
+    if (!type || !values || !parts.AtEnd()) return kBad;
+    if (!IsOid(cms, *type, NID_id_smime_aa_timeStampToken)) continue;
+    for (const DerElement& token : Inside(cms.der, *values).Rest()) {
+      if (token.tag != kSequence || cms.timestamp_tokens.size() == kMaxTimestampTokens) return kBad;
+      cms.timestamp_tokens.push_back(token);
+    }
+  }
+  return nullptr;
+}
+
 const char* ReadSignerInfo(CmsSignedData& cms, const DerElement& info) {
   if (info.tag != kSequence) return kNotCms;
   Inside signer(cms.der, info);
@@ -292,14 +318,11 @@ const char* ReadSignerInfo(CmsSignedData& cms, const DerElement& info) {
   cms.signed_attributes = *attributes;
   const auto algorithm = signer.Take(kSequence);
   const auto value = signer.Take(kOctetString);
-  // Unsigned attributes (not covered by the signature: the free bits, time
-  // stamps) are read as attributes, whatever their types.
-  if (const auto unsigned_attributes = signer.Take(kContext1)) {
-    if (!AttributesWellFormed(cms, Inside(cms.der, *unsigned_attributes).Rest()))
-      return "the signature's unsigned attributes are not as CMS requires";
-    cms.unsigned_attributes = *unsigned_attributes;
-  }
+  const auto unsigned_attributes = signer.Take(kContext1);
   if (!algorithm || !value || !signer.AtEnd()) return kNotCms;
+  if (unsigned_attributes) {
+    if (const char* problem = ReadUnsignedAttributes(cms, *unsigned_attributes)) return problem;
+  }
   cms.algorithm =
       AlgorithmOf(cms, *algorithm,
                   {NID_X9_62_id_ecPublicKey, NID_ecdsa_with_SHA256, NID_ecdsa_with_SHA384,

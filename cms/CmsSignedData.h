@@ -45,8 +45,9 @@ struct CmsSignedData {
   };
   std::vector<CertificateHash> certificate_hashes;
   DerElement signature;  // the signature value's OCTET STRING
-  // [1] IMPLICIT SET OF Attribute, not signed; length 0 when there is none.
-  DerElement unsigned_attributes;
+  // The values of the signature-time-stamp unsigned attributes: each a
+  // TimeStampToken (ContentInfo) as it stands, unchecked.
+  std::vector<DerElement> timestamp_tokens;
 
   // An element's whole encoding, and its contents alone.
   std::span<const unsigned char> Whole(const DerElement& e) const {

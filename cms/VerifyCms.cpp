@@ -192,8 +192,36 @@ SignatureCheck CmsCheck::Verdict(std::optional<std::time_t> signing_time) {
     return check_;
   }
   check_.status = SignatureStatus::kSigned;
+  // A signing time before the certificate's start is the signer's word
+  // against the certificate's: never shown as the time it was signed.
+  if (signing_time && X509_cmp_time(X509_get0_notBefore(signer), &*signing_time) > 0)
+    check_.stated_time_unproven = true;
+
+  // The earliest timestamp that counts is the trusted time; one that does
+  // not verify breaks the signature.
+  std::optional<std::time_t> trusted_time;
+  for (const DerElement& token : cms.timestamp_tokens) {
+    const TrustStore::TimestampVerdict stamp = trust_.JudgeTimestamp(cms.Whole(token), value);
+    switch (stamp.state) {
+      case TrustStore::TimestampVerdict::State::kBroken:
+        check_.status = SignatureStatus::kMismatch;
+        check_.problem = stamp.problem;
+        check_.timestamp.reset();
+        return check_;
+      case TrustStore::TimestampVerdict::State::kNotCounted:
+        if (check_.timestamp_problem.empty()) check_.timestamp_problem = stamp.problem;
+        break;
+      case TrustStore::TimestampVerdict::State::kCounts:
+        if (!trusted_time || stamp.time < *trusted_time) {
+          trusted_time = stamp.time;
+          check_.timestamp = stamp.shown;
+        }
+        break;
+    }
+  }
+  if (trusted_time) check_.timestamp_problem.clear();
   // Trust: the signer's certificate, with the ones the signature carries.
-  trust_.Judge(signer, parsed_->carried.get(), signing_time, check_);
+  trust_.Judge(signer, parsed_->carried.get(), signing_time, check_, trusted_time);
   return check_;
 }
 

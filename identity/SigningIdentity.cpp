@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "cms/VerifyCms.h"
+#include "platform/HttpPost.h"
 #include "platform/LocaleClock.h"
 #include "platform/SaveFile.h"
 #include "trust/TrustStore.h"
@@ -453,6 +454,59 @@ bool RemoveSigningKey(const std::string& folder) {
     return RemoveDataFile(SigningIdentityFile(folder));
   } catch (const Exception& e) {
     throw SigningError(std::string("cannot remove the signing identity: ") + e.what());
+  }
+}
+
+namespace {
+
+// A URL is one short line.
+constexpr std::size_t kMaxTimestampUrl = 2048;
+
+// The URL's file, beside the identity's.
+std::string TimestampUrlFile(const std::string& folder) {
+  std::string file = SigningIdentityFile(folder);
+  file.resize(file.find_last_of("/\\") + 1);
+  return file + "timestamp-url";
+}
+
+}  // namespace
+
+std::optional<std::string> ReadTimestampUrl(const std::string& folder) {
+  if (folder.empty()) return std::nullopt;
+  std::optional<std::string> text;
+  try {
+    if (!CheckDataFolder(folder, DataUse::kSecret)) return std::nullopt;
+    text = ReadDataFile(TimestampUrlFile(folder), DataUse::kSecret, kMaxTimestampUrl);
+  } catch (const Exception& e) {
+    throw SigningError(std::string("the time-stamping authority's URL cannot be used: ") +
+                       e.what());
+  }
+  if (!text) return std::nullopt;
+  std::string url = text->substr(0, text->find('\n'));
+  if (!IsHttpUrl(url))
+    throw SigningError("the time-stamping authority's URL in " + TimestampUrlFile(folder) +
+                       " is not an http:// or https:// URL: set it again with 'frostmark-cli "
+                       "signing set --timestamp-url URL'");
+  return url;
+}
+
+void StoreTimestampUrl(const std::string& folder, const std::string& url) {
+  if (folder.empty() && url.empty()) return;
+  if (folder.empty()) throw SigningError("no data folder: HOME is not set");
+  if (!url.empty() && (!IsHttpUrl(url) || url.size() > kMaxTimestampUrl))
+    throw SigningError("the time-stamping authority's URL must be an http:// or https:// URL");
+  const std::string file = TimestampUrlFile(folder);
+  try {
+    if (url.empty()) {
+      RemoveDataFile(file);
+      return;
+    }
+    MakePrivateFolder(folder);
+    RemoveDataFile(file);
+    const std::string line = url + "\n";
+    SavePrivateFile(file, line.data(), line.size());
+  } catch (const Exception& e) {
+    throw SigningError(std::string("cannot store the time-stamping authority's URL: ") + e.what());
   }
 }
 

@@ -89,6 +89,18 @@ std::optional<SigningKey> LoadSigningKey(const std::string& folder, std::time_t 
 // when it cannot be removed.
 bool RemoveSigningKey(const std::string& folder);
 
+// The URL of the time-stamping authority the identity's reports ask for a
+// time-stamp, kept beside the identity in its folder, readable by the user
+// alone (whoever learns it learns which TSA an organisation uses, and whoever
+// changes it chooses where signatures are sent); nothing when none is set.
+// Throws SigningError when the file is there but cannot be used.
+std::optional<std::string> ReadTimestampUrl(const std::string& folder);
+
+// Sets the URL, replacing one set before; an empty url forgets it. Throws
+// SigningError for a URL that is not http:// or https://, or when it cannot
+// be stored.
+void StoreTimestampUrl(const std::string& folder, const std::string& url);
+
 // The certificate as PEM text.
 std::string CertificatePem(const X509* cert);
 

@@ -66,6 +66,13 @@ inline constexpr const char* kIdsSignerOutsideNames = "IDS_456";
 inline constexpr const char* kIdsCannotBeSigned = "IDS_107";
 // The title of the dialog that picks reports to validate.
 inline constexpr const char* kIdsValidateReport = "IDS_130";
+// Time-stamps. The report was signed without the timestamp its identity asks
+// for (%1 why, %2 the command that shows the authority set).
+inline constexpr const char* kIdsNotTimestamped = "IDS_400";
+// The signature's line for a trusted time (%1 time, %2 the TSA's subject, quoted).
+inline constexpr const char* kIdsTimestampedAt = "IDS_401";
+// A time-stamp that does not count (%1 why).
+inline constexpr const char* kIdsTimestampNotCounted = "IDS_402";
 // Saving the report.
 inline constexpr const char* kIdsSaveFailed = "IDS_71";  // %1 the file, %2 the reason
 // The C library's locales (';' between them) whose texts of system errors are in

@@ -117,7 +117,7 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_467", "подписавшему нет доверия: %1", "signer not trusted: %1"},
     // Why a signature is not trusted (after IDS_103), with what to do next: the
     // issuer is not trusted (%1 the SHA-256 fingerprint of its certificate),
-    // a certificate had expired or was not yet valid at the signing time, the
+    // a certificate had expired or was not yet valid at the time it is judged, the
     // signer's name is outside its issuer's.
     {"IDS_453",
      "издателя подписавшего нет среди ваших доверенных сертификатов: чтобы доверять ему, "
@@ -128,16 +128,37 @@ constexpr TextTableEntry kTexts[] = {
      "certificate (SHA-256 %1; the organisation exports it with frostmark-cli signing "
      "export-certificate) with --trust FILE or to a trust folder (frostmark-cli validate --help "
      "says where)"},
-    {"IDS_454", "срок действия сертификата подписавшего истек до времени подписи",
-     "a certificate of the signer had expired at the signing time"},
-    {"IDS_455", "сертификат подписавшего еще не действовал во время подписи",
-     "a certificate of the signer was not yet valid at the signing time"},
+    {"IDS_454",
+     "срок действия сертификата подписавшего истек (он оценивается на время доверенной метки "
+     "времени, а без нее на текущий момент)",
+     "a certificate of the signer has expired (judged at a trusted timestamp's time, or else "
+     "now)"},
+    {"IDS_455",
+     "сертификат подписавшего еще не действует (он оценивается на время доверенной метки "
+     "времени, а без нее на текущий момент)",
+     "a certificate of the signer is not yet valid (judged at a trusted timestamp's time, or "
+     "else now)"},
     {"IDS_456", "имя подписавшего вне имен, за которые может ручаться его издатель",
      "the signer's name is outside the names its issuer may vouch for"},
     // The stored signing identity cannot be used: no report is made (%1 why).
     {"IDS_107", "Отчет невозможно подписать: %1", "The report cannot be signed: %1"},
     // The title of the dialog that picks reports to validate.
     {"IDS_130", "Проверить отчет", "Validate a report"},
+    // After saving: the report is signed, but the time-stamping authority gave
+    // no timestamp; %1 why (in English, from the network's side), %2 the
+    // command that shows the authority set.
+    {"IDS_400",
+     "Отчет подписан без метки времени: служба меток времени не ответила как нужно (%1). "
+     "Отчет сохранен, но подпись будет доверенной лишь до конца срока действия сертификата. "
+     "Проверьте службу меток времени: %2",
+     "The report is signed without a timestamp: the time-stamping authority did not answer as "
+     "it should (%1). The report is saved, but its signature stays trusted only while its "
+     "certificate is valid. Check the time-stamping authority: %2"},
+    // Beneath a trusted signature: when and by whom it was time-stamped.
+    {"IDS_401", "действительна на момент метки времени %1 от %2",
+     "valid when timestamped at %1 by %2"},
+    // Beneath a signature whose time-stamp does not count (%1 why).
+    {"IDS_402", "Метка времени не учтена: %1", "Timestamp not counted: %1"},
     // The PDF library could not write the composed document.
     {"IDS_73", "Не удалось сформировать отчет.", "The report could not be composed."},
     // The report was saved but no program other than this one shows PDF files:

@@ -25,6 +25,8 @@ BUILD_PACKAGES=(
   libglib2.0-dev
   # signing: OpenSSL 3 (keys, certificates, CMS)
   libssl-dev openssl
+  # HTTP to a time-stamping authority (platform/linux/HttpPost.cpp)
+  libcurl4-openssl-dev
   # at run time: Qt's own dialogs and buttons in the user's language
   qt6-translations-l10n
   # the manuals and the help reference's Russian, made from docs/ and po/ at build time
@@ -50,6 +52,8 @@ TEST_PACKAGES=(
   ccache
   # gettext's msgfmt --check over the translation catalogues (po/)
   gettext
+  # the clock moved for a validation years after signing (timestamped reports)
+  faketime
 )
 
 PACKAGE_PACKAGES=(

@@ -30,7 +30,9 @@ std::uint32_t SealCrc(const std::vector<unsigned char>& bytes, bool* valid) {
 
 std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& sealed,
                                             const SigningKey& signer, std::time_t when,
-                                            const SignatureAppearance& appearance) {
+                                            const SignatureAppearance& appearance,
+                                            const SignatureTimestamper* timestamper,
+                                            std::string* timestamp_problem) {
   bool sealed_ok = false;
   const std::uint32_t unsigned_crc = SealCrc(sealed, &sealed_ok);
   if (!sealed_ok) throw SigningError("the report cannot be signed: it carries no valid seal");
@@ -47,14 +49,16 @@ std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& se
   const std::size_t seal_at = text.substr(0, text.find('\0')).find(kSealKey);
   std::copy(seal.begin(), seal.end(), resealed.begin() + static_cast<std::ptrdiff_t>(seal_at));
 
-  const std::size_t bound = CadesSignatureBound(signer);
+  const std::size_t bound =
+      CadesSignatureBound(signer) + (timestamper != nullptr ? kTimestampRoom : 0);
   SignatureUpdate update = AppendSignatureUpdate(resealed, bound, PdfDateUtc(when), appearance);
   auto& bytes = update.bytes;
   const std::size_t second = update.SecondRangeAt();
   std::string content(reinterpret_cast<const char*>(bytes.data()), update.contents_at);
   content.append(reinterpret_cast<const char*>(bytes.data()) + second, bytes.size() - second);
 
-  const CadesSignature cms = MakeCadesSignature(signer, content);
+  const CadesSignature cms = MakeCadesSignature(signer, content, timestamper);
+  if (timestamp_problem != nullptr) *timestamp_problem = cms.timestamp_problem;
   if (cms.der.size() > bound) throw SigningError("signing failed: the signature is too large");
   const std::size_t hex_at = update.contents_at + 1;
   const std::string hex = HexBytesUpper(cms.der);

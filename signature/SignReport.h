@@ -16,12 +16,16 @@ namespace fm {
 // The sealed report with the signature appended, sealed and signed at once.
 // The seal is checked as ever, over the whole file; it names a CRC other than
 // the unsigned revision's, so that the file cut back to that revision is
-// invalid.
+// invalid. With a timestamper the signature gets room for a time-stamp token
+// and the token it gives (see MakeCadesSignature); when it gives none, the
+// report is signed without, and *timestamp_problem (if given) says why.
 // Throws SigningError when the report carries no valid seal, when its structure
 // cannot take the update, or when OpenSSL fails; nothing half-signed comes out.
 // With an appearance the signature shows on the page (SignatureAppearance).
 std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& sealed,
                                             const SigningKey& signer, std::time_t when,
-                                            const SignatureAppearance& appearance = {});
+                                            const SignatureAppearance& appearance = {},
+                                            const SignatureTimestamper* timestamper = nullptr,
+                                            std::string* timestamp_problem = nullptr);
 
 }  // namespace fm

@@ -41,7 +41,7 @@ struct SignatureJudge::Pending {
     std::optional<std::time_t> signing_time;
     if (found.time) signing_time = static_cast<std::time_t>(*found.time);
     SignatureCheck verified = cms->Verdict(signing_time);
-    verified.time = check.time;
+    if (!verified.stated_time_unproven) verified.time = check.time;
     return verified;
   }
 

@@ -2,6 +2,7 @@
 // signer, and whether the signer is trusted.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace fm {
@@ -15,18 +16,30 @@ enum class SignatureStatus {
 // Why a matching signature is not trusted, where it is one of the usual
 // reasons: each is told in the user's language with what to do next.
 enum class TrustProblem {
-  kOther,             // problem says it (sign/'s own words)
+  kOther,             // problem says it (the signature stack's own words)
   kIssuerNotTrusted,  // the chain ends in no trusted certificate
-  kExpired,           // a certificate of the chain had expired at the signing time
+  kExpired,           // a certificate of the chain had expired when it was judged
   kNotYetValid,       // or was not valid yet
   kOutsideNames,      // the signer's name is outside what its issuer may vouch for
 };
 
+// The trusted time a signature's signer was judged at: a time-stamp token
+// that verifies, over this signature's value, from a trusted TSA.
+struct SignatureTimestamp {
+  std::string time;                // "YYYY-MM-DD HH:MM:SS UTC"
+  std::string shown_time;          // "YYYY-MM-DD HH:MM UTC"
+  std::string tsa;                 // the TSA certificate's subject
+  std::string kind = "signature";  // a signature timestamp (of the signature value)
+};
+
 struct SignatureCheck {
   SignatureStatus status = SignatureStatus::kNotSigned;
-  std::string subject;        // the signer's subject, when the signature could be read
-  std::string fingerprint;    // SHA-256 of the signer's certificate, "AB:CD:…"
-  std::string time;           // the signing time /M as "YYYY-MM-DD HH:MM:SS UTC", or empty
+  std::string subject;      // the signer's subject, when the signature could be read
+  std::string fingerprint;  // SHA-256 of the signer's certificate, "AB:CD:…"
+  std::string time;         // the signing time /M as "YYYY-MM-DD HH:MM:SS UTC", or empty
+  // The signing time stated lies before the certificate's start: the signer's
+  // word alone, never shown as when it was signed (time is left empty).
+  bool stated_time_unproven = false;
   bool trusted = false;       // kSigned and the certificate leads to a trusted one
   std::string anchor;         // trusted: the subject of the certificate that made it so
   std::string anchor_source;  // trusted: where that certificate was found
@@ -35,6 +48,10 @@ struct SignatureCheck {
   std::string issuer_fingerprint;  // kIssuerNotTrusted: SHA-256 of the certificate to trust
   std::string detail;              // not trusted: OpenSSL's own words, when it gave any
   std::string not_used;            // "; not used: …" for each refused trust source, or empty
+  // The trusted time the certificate was judged at; none: judged at the time
+  // of validation.
+  std::optional<SignatureTimestamp> timestamp;
+  std::string timestamp_problem;  // a timestamp that does not count: why
 };
 
 // TrustProblem::kIssuerNotTrusted in English words: what is missing and how

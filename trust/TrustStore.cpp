@@ -3,9 +3,17 @@
 #include "trust/TrustStore.h"
 
 #include <openssl/pem.h>
+#include <openssl/ts.h>
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <tuple>
+#include <utility>
+
+#include "platform/LocaleClock.h"
+#include "timestamp/TimestampToken.h"
 
 namespace fm {
 namespace {
@@ -125,6 +133,32 @@ bool NamelessUnderConstraint(STACK_OF(X509) * chain) {
   return false;
 }
 
+// Whether the token's one signer information verifies with signer's key over
+// the token's content.
+bool TokenSignatureVerifies(PKCS7* token, X509* signer) {
+  STACK_OF(PKCS7_SIGNER_INFO)* infos = PKCS7_get_signer_info(token);
+  if (sk_PKCS7_SIGNER_INFO_num(infos) != 1) return false;
+  BioPtr bio(PKCS7_dataInit(token, nullptr));
+  bool ok = false;
+  if (bio) {
+    char buffer[4096];
+    while (BIO_read(bio.get(), buffer, sizeof(buffer)) > 0) {
+    }
+    ok = PKCS7_signatureVerify(bio.get(), token, sk_PKCS7_SIGNER_INFO_value(infos, 0), signer) == 1;
+  }
+  TakeOpenSslError();
+  return ok;
+}
+
+// Whether cert is meant for time-stamping: a TSA's certificate vouches for
+// time-stamps only, never for a signer.
+bool ForTimestamps(X509* cert) {
+  const bool tsa = (X509_get_extension_flags(cert) & EXFLAG_XKUSAGE) != 0 &&
+                   (X509_get_extended_key_usage(cert) & XKU_TIMESTAMP) != 0;
+  TakeOpenSslError();
+  return tsa;
+}
+
 }  // namespace
 
 std::vector<TrustAnchor> LoadTrustAnchors(const TrustSettings& settings,
@@ -161,6 +195,10 @@ struct TrustStore::Anchors {
   // first needs them, as the system's store takes long to read.
   mutable std::once_flag issuers_made;
   mutable X509StorePtr issuers;
+  // Every own anchor, and the system's CAs when asked for: what a TSA's
+  // certificate may chain to.
+  mutable std::once_flag tsa_made;
+  mutable X509StorePtr tsa;
 };
 
 TrustStore::TrustStore(TrustSettings settings, std::time_t now)
@@ -189,13 +227,26 @@ X509_STORE* TrustStore::Issuers() const {
     anchors.issuers.reset(X509_STORE_new());
     if (!anchors.issuers) return;
     for (const TrustAnchor& anchor : anchors.own) {
-      if (BoundIssuer(anchor.certificate.get()))
+      if (BoundIssuer(anchor.certificate.get()) && !ForTimestamps(anchor.certificate.get()))
         X509_STORE_add_cert(anchors.issuers.get(), anchor.certificate.get());
     }
     if (settings_.system_store) AddSystemStore(anchors.issuers.get());
     TakeOpenSslError();
   });
   return anchors.issuers.get();
+}
+
+X509_STORE* TrustStore::TsaAnchors() const {
+  const Anchors& anchors = Loaded();
+  std::call_once(anchors.tsa_made, [this, &anchors] {
+    anchors.tsa.reset(X509_STORE_new());
+    if (!anchors.tsa) return;
+    for (const TrustAnchor& anchor : anchors.own)
+      X509_STORE_add_cert(anchors.tsa.get(), anchor.certificate.get());
+    if (settings_.system_store) AddSystemStore(anchors.tsa.get());
+    TakeOpenSslError();
+  });
+  return anchors.tsa.get();
 }
 
 struct TrustStore::ChainVerdict {
@@ -208,9 +259,44 @@ struct TrustStore::ChainVerdict {
   std::string detail;
   std::string not_used;
   bool settled = true;  // false: OpenSSL could not be asked, which may pass
+  // The times at which the same judgement holds: for a trusted chain, while
+  // every certificate of it is valid (nothing else in a chain's check
+  // depends on the time); otherwise only the time it was made for.
+  std::time_t valid_from = 0;
+  std::time_t valid_until = 0;
+  bool HoldsAt(std::time_t when) const { return valid_from <= when && when <= valid_until; }
 };
 
 namespace {
+
+// An ASN.1 time as seconds since 1970, or nothing.
+std::optional<std::time_t> SecondsOf(const ASN1_TIME* time) {
+  OpenSslPtr<ASN1_TIME, ASN1_TIME_free> epoch(ASN1_TIME_set(nullptr, 0));
+  int days = 0;
+  int seconds = 0;
+  if (time == nullptr || !epoch || ASN1_TIME_diff(&days, &seconds, epoch.get(), time) != 1) {
+    TakeOpenSslError();
+    return std::nullopt;
+  }
+  return static_cast<std::time_t>(days) * 86400 + seconds;
+}
+
+// The times at which every certificate of chain is valid, within [when, when]
+// when one cannot be read.
+std::pair<std::time_t, std::time_t> ValidityOf(STACK_OF(X509) * chain, std::time_t when) {
+  std::time_t from = std::numeric_limits<std::time_t>::min();
+  std::time_t until = std::numeric_limits<std::time_t>::max();
+  for (int i = 0; i < sk_X509_num(chain); ++i) {
+    const X509* cert = sk_X509_value(chain, i);
+    const auto before = SecondsOf(X509_get0_notBefore(cert));
+    const auto after = SecondsOf(X509_get0_notAfter(cert));
+    if (!before || !after) return {when, when};
+    from = std::max(from, *before);
+    until = std::min(until, *after);
+  }
+  if (from > when || until < when) return {when, when};
+  return {from, until};
+}
 
 // The certificates' identity: their SHA-1 hashes, which OpenSSL keeps with
 // each decoded certificate. Empty when one cannot be had.
@@ -254,9 +340,11 @@ std::string PlainReason(TrustProblem kind, const std::string& issuer_fingerprint
     case TrustProblem::kIssuerNotTrusted:
       return IssuerNotTrustedText(issuer_fingerprint);
     case TrustProblem::kExpired:
-      return "a certificate of the signer had expired at the signing time";
+      return "a certificate of the signer has expired (judged at a trusted timestamp's time, or "
+             "else now)";
     case TrustProblem::kNotYetValid:
-      return "a certificate of the signer was not yet valid at the signing time";
+      return "a certificate of the signer is not yet valid (judged at a trusted timestamp's time, "
+             "or else now)";
     case TrustProblem::kOutsideNames:
       return "the signer's name is outside the names its issuer may vouch for";
     case TrustProblem::kOther:
@@ -284,7 +372,8 @@ std::string ChainKey(X509* signer, STACK_OF(X509) * carried) {
 }  // namespace
 
 void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
-                       std::optional<std::time_t> signing_time, SignatureCheck& check) const {
+                       std::optional<std::time_t> signing_time, SignatureCheck& check,
+                       std::optional<std::time_t> trusted_time) const {
   check.trusted = false;
   if (signing_time && *signing_time > now_) {
     check.problem = "the signing time is in the future";
@@ -297,17 +386,23 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
   }
   // The reports of one signer carry the same certificates, judged against the
   // same anchors at the same time: the chain is checked once per run.
+  // Timestamped ones each at their own time: a trusted chain's judgement
+  // holds while its certificates are valid.
+  const std::time_t when = trusted_time.value_or(now_);
   const std::string key = ChainKey(signer, carried);
   std::shared_ptr<const ChainVerdict> verdict;
   if (!key.empty()) {
     const std::lock_guard lock(verdicts_mutex_);
-    if (const auto kept = verdicts_.find(key); kept != verdicts_.end()) verdict = kept->second;
+    if (const auto kept = verdicts_.find(key);
+        kept != verdicts_.end() && kept->second->HoldsAt(when))
+      verdict = kept->second;
   }
   if (!verdict) {
-    verdict = std::make_shared<const ChainVerdict>(JudgeChain(signer, carried));
+    verdict = std::make_shared<const ChainVerdict>(JudgeChain(signer, carried, when));
     const std::lock_guard lock(verdicts_mutex_);
-    if (!key.empty() && verdict->settled && verdicts_.size() < kMaxKeptVerdicts)
-      verdicts_.emplace(key, verdict);
+    if (!key.empty() && verdict->settled &&
+        (verdicts_.size() < kMaxKeptVerdicts || verdicts_.count(key) != 0))
+      verdicts_[key] = verdict;
   }
   check.trusted = verdict->trusted;
   check.anchor = verdict->anchor;
@@ -319,12 +414,14 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
   check.not_used = verdict->not_used;
 }
 
-TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * carried) const {
+TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * carried,
+                                                std::time_t when) const {
   ChainVerdict check;
+  check.valid_from = check.valid_until = when;
   const Anchors& anchors = Loaded();
 
-  // Checks the chain from signer to an anchor of store at the run's time; the
-  // chain it found (signer first, the anchor last), or OpenSSL's reason.
+  // Checks the chain from signer to an anchor of store at when; the chain it
+  // found (signer first, the anchor last), or OpenSSL's reason.
   auto verify = [&](X509_STORE* store, STACK_OF(X509) * untrusted) {
     Certificates chain;
     X509StoreCtxPtr ctx(X509_STORE_CTX_new());
@@ -336,11 +433,12 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
     // An anchor need not be a root: the auditor's issuer may be one.
     X509_STORE_CTX_set_flags(ctx.get(), X509_V_FLAG_PARTIAL_CHAIN);
     X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_SMIME_SIGN);
-    X509_STORE_CTX_set_time(ctx.get(), 0, now_);
+    X509_STORE_CTX_set_time(ctx.get(), 0, when);
     // Issuers' keys of at least 112 bits of strength (RSA 2048, P-224 and up).
     X509_VERIFY_PARAM_set_auth_level(X509_STORE_CTX_get0_param(ctx.get()), 2);
     if (X509_verify_cert(ctx.get()) == 1) {
       chain.reset(X509_STORE_CTX_get1_chain(ctx.get()));
+      std::tie(check.valid_from, check.valid_until) = ValidityOf(chain.get(), when);
     } else {
       const int error = X509_STORE_CTX_get_error(ctx.get());
       check.detail = X509_verify_cert_error_string(error);
@@ -366,10 +464,11 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
     check.anchor_source = std::move(source);
   };
 
-  // The very certificate an anchor is: trusted when valid now.
+  // The very certificate an anchor is: trusted when valid then. A TSA's
+  // certificate vouches for time-stamps only.
   for (std::size_t i = 0; i < anchors.own.size(); ++i) {
     const TrustAnchor& anchor = anchors.own[i];
-    if (X509_cmp(anchor.certificate.get(), signer) != 0) continue;
+    if (X509_cmp(anchor.certificate.get(), signer) != 0 || ForTimestamps(signer)) continue;
     if (verify(anchors.alone[i].get(), nullptr))
       trusted_by(anchor.certificate.get(), anchor.source);
     return check;
@@ -411,6 +510,113 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
   for (const std::string& refusal : anchors.refused) check.not_used += "; not used: " + refusal;
   check.problem += check.not_used;
   return check;
+}
+
+TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
+    std::span<const unsigned char> der, std::span<const unsigned char> signature_value) const {
+  using State = TimestampVerdict::State;
+  TimestampVerdict verdict;
+  const auto fail = [&verdict](State state, std::string problem) {
+    verdict.state = state;
+    verdict.problem = std::move(problem);
+    return verdict;
+  };
+  const Pkcs7Ptr token = ReadTimestampToken(der);
+  TstInfoPtr info(token ? PKCS7_to_TS_TST_INFO(token.get()) : nullptr);
+  TakeOpenSslError();
+  if (!info) return fail(State::kBroken, "its timestamp is not a time-stamp token");
+
+  // Over this signature's value, in the digest the token names.
+  TS_MSG_IMPRINT* imprint = TS_TST_INFO_get_msg_imprint(info.get());
+  const ASN1_OBJECT* algorithm = nullptr;
+  X509_ALGOR_get0(&algorithm, nullptr, nullptr, TS_MSG_IMPRINT_get_algo(imprint));
+  const int nid = OBJ_obj2nid(algorithm);
+  const EVP_MD* md = nid == NID_sha256   ? EVP_sha256()
+                     : nid == NID_sha384 ? EVP_sha384()
+                     : nid == NID_sha512 ? EVP_sha512()
+                                         : nullptr;
+  if (md == nullptr)
+    return fail(State::kBroken, "its timestamp's digest algorithm is not supported");
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  const ASN1_OCTET_STRING* message = TS_MSG_IMPRINT_get_msg(imprint);
+  if (EVP_Digest(signature_value.data(), signature_value.size(), digest, &size, md, nullptr) != 1 ||
+      static_cast<unsigned int>(ASN1_STRING_length(message)) != size ||
+      std::memcmp(ASN1_STRING_get0_data(message), digest, size) != 0) {
+    TakeOpenSslError();
+    return fail(State::kBroken, "its timestamp is over other bytes than this signature");
+  }
+  X509* tsa = TimestampSigner(token.get());
+  if (tsa == nullptr) return fail(State::kBroken, "its timestamp's certificate is missing");
+  const auto time = TimestampTime(info.get());
+  if (!time) return fail(State::kBroken, "its timestamp's time cannot be read");
+
+  // The token's own signature, by the certificate it carries, whatever its
+  // trust. A certificate without the usage is no TSA's: its token only has
+  // to verify for its signature to stand, and then counts as none.
+  if (!HasTimeStampingUsage(tsa)) {
+    if (!TokenSignatureVerifies(token.get(), tsa))
+      return fail(State::kBroken, "its timestamp does not verify");
+    return fail(State::kNotCounted,
+                "its certificate is not for time-stamping (no critical Time Stamping usage)");
+  }
+  // A TSA's: all that RFC 3161 asks of the token (its signature, its version,
+  // the signing certificate named in its signed attributes).
+  {
+    OpenSslPtr<TS_VERIFY_CTX, TS_VERIFY_CTX_free> verify(TS_VERIFY_CTX_new());
+    X509_STORE* alone = X509_STORE_new();
+    if (!verify || !alone || X509_STORE_add_cert(alone, tsa) != 1) {
+      X509_STORE_free(alone);
+      TakeOpenSslError();
+      return fail(State::kNotCounted, "its timestamp cannot be checked");
+    }
+    X509_STORE_set_flags(alone, X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_NO_CHECK_TIME);
+    TS_VERIFY_CTX_set_store(verify.get(), alone);
+    TS_VERIFY_CTX_set_flags(verify.get(), TS_VFY_SIGNATURE | TS_VFY_VERSION);
+    const bool ok = TS_RESP_verify_token(verify.get(), token.get()) == 1;
+    TakeOpenSslError();
+    if (!ok) return fail(State::kBroken, "its timestamp does not verify");
+  }
+  if (*time > now_) return fail(State::kNotCounted, "its time is in the future");
+
+  // The TSA, trusted at the token's time; a TSA's chain, once trusted, holds
+  // while its certificates are valid.
+  STACK_OF(X509)* carried = token->d.sign->cert;
+  const std::string key = ChainKey(tsa, carried);
+  bool known = false;
+  if (!key.empty()) {
+    const std::lock_guard lock(tsa_chains_mutex_);
+    const auto kept = tsa_chains_.find(key);
+    known =
+        kept != tsa_chains_.end() && kept->second.first <= *time && *time <= kept->second.second;
+  }
+  if (!known) {
+    X509StoreCtxPtr ctx(X509_STORE_CTX_new());
+    X509_STORE* anchors = TsaAnchors();
+    if (!anchors || !ctx || X509_STORE_CTX_init(ctx.get(), anchors, tsa, carried) != 1) {
+      TakeOpenSslError();
+      return fail(State::kNotCounted, "its timestamp cannot be checked");
+    }
+    X509_STORE_CTX_set_flags(ctx.get(), X509_V_FLAG_PARTIAL_CHAIN);
+    X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_TIMESTAMP_SIGN);
+    X509_STORE_CTX_set_time(ctx.get(), 0, *time);
+    X509_VERIFY_PARAM_set_auth_level(X509_STORE_CTX_get0_param(ctx.get()), 2);
+    if (X509_verify_cert(ctx.get()) != 1) {
+      const std::string why = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
+      TakeOpenSslError();
+      return fail(State::kNotCounted, "its time-stamping authority is not trusted (" + why + ")");
+    }
+    const auto window = ValidityOf(X509_STORE_CTX_get0_chain(ctx.get()), *time);
+    const std::lock_guard lock(tsa_chains_mutex_);
+    if (!key.empty() && (tsa_chains_.size() < kMaxKeptVerdicts || tsa_chains_.count(key) != 0))
+      tsa_chains_[key] = window;
+  }
+  verdict.state = State::kCounts;
+  verdict.time = *time;
+  verdict.shown.time = UtcText(*time);
+  verdict.shown.shown_time = TimestampTimeText(*time);
+  verdict.shown.tsa = CertificateSubject(tsa);
+  return verdict;
 }
 
 std::shared_ptr<const TrustStore::Carried> TrustStore::Certificate(const unsigned char* der,

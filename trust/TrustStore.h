@@ -9,7 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crypto/OpenSsl.h"
@@ -71,9 +73,28 @@ class TrustStore {
 
   // Whether signer (with the certificates the signature carries) is trusted:
   // fills check.trusted and the anchor, or the problem. signing_time is the
-  // time the signature states; one after the run's time is refused.
+  // time the signature states; one after the run's time is refused. The
+  // chain is judged at trusted_time (a timestamp's) when given, else at the
+  // run's time.
   void Judge(X509* signer, STACK_OF(X509) * carried, std::optional<std::time_t> signing_time,
-             SignatureCheck& check) const;
+             SignatureCheck& check, std::optional<std::time_t> trusted_time = std::nullopt) const;
+
+  // A signature-time-stamp token judged for the signature value it should be
+  // over. It counts only when it verifies, its imprint is that value's
+  // digest, its TSA's certificate has the critical Time Stamping usage and
+  // chains to an anchor (the run's anchors, and the system's store when asked
+  // for) valid at the token's time. A token that does not verify or is over
+  // other bytes is broken; one from an untrusted TSA or without the usage is
+  // not counted.
+  struct TimestampVerdict {
+    enum class State { kCounts, kNotCounted, kBroken };
+    State state = State::kBroken;
+    std::time_t time = 0;  // kCounts: the token's time
+    SignatureTimestamp shown;
+    std::string problem;  // otherwise: why
+  };
+  TimestampVerdict JudgeTimestamp(std::span<const unsigned char> token,
+                                  std::span<const unsigned char> signature_value) const;
 
   // A certificate a signature carries, with what is shown of it.
   struct Carried {
@@ -90,10 +111,11 @@ class TrustStore {
   struct Anchors;
   const Anchors& Loaded() const;
   X509_STORE* Issuers() const;
+  X509_STORE* TsaAnchors() const;
   // The judgement of signer's chain, which depends on nothing but the
   // certificates and the run: made once per signer and carried certificates.
   struct ChainVerdict;
-  ChainVerdict JudgeChain(X509* signer, STACK_OF(X509) * carried) const;
+  ChainVerdict JudgeChain(X509* signer, STACK_OF(X509) * carried, std::time_t when) const;
 
   TrustSettings settings_;
   std::time_t now_;
@@ -101,6 +123,9 @@ class TrustStore {
   mutable std::unique_ptr<Anchors> anchors_;
   mutable std::mutex certificates_mutex_;
   mutable std::map<std::string, std::shared_ptr<const Carried>, std::less<>> certificates_;
+  // The TSA chains found trusted, each with the times while it holds.
+  mutable std::mutex tsa_chains_mutex_;
+  mutable std::map<std::string, std::pair<std::time_t, std::time_t>> tsa_chains_;
   mutable std::mutex verdicts_mutex_;
   mutable std::map<std::string, std::shared_ptr<const ChainVerdict>> verdicts_;
 };

@@ -142,6 +142,10 @@ TEST(Options, UsageErrors) {
       {{"signing", "show", "extra"}, "signing: unexpected operand 'extra'"},
       {{"signing", "create", "--subject", "CN=x", "--days", "30"}, nullptr},
       {{"signing", "import", "a.p12", "--passphrase-file", "f"}, nullptr},
+      {{"signing", "remove", "--timestamp-url", "http://a"},
+       "signing: --timestamp-url is for create, import or set"},
+      {{"signing", "import", "a.p12", "--timestamp-url", "http://a"}, nullptr},
+      {{"signing", "set", "--timestamp-url", ""}, nullptr},
       {{"report", "--no-sign", "--trust", "c"}, "report: unknown option '--trust'"},
       {{"validate", "--no-sign", "a"}, "validate: unknown option '--no-sign'"},
       {{"validate", "--trust", "a.pem", "--trust=b.pem", "--require-signature", "a"}, nullptr},
@@ -179,10 +183,12 @@ TEST(Options, TheSynopsisIsMadeFromTheTable) {
   EXPECT_NE(
       cmdline::Synopsis(table, CliCommandSet(*CommandNamed("validate"))).find("[--trust CERT]..."),
       std::string::npos);
-  EXPECT_EQ(cmdline::Synopsis(table, CliCommandSet(*CommandNamed("signing"))),
-            "  frostmark-cli signing create --subject DN [--days N]\n"
-            "                      | import FILE.p12 [--passphrase-file FILE]\n"
-            "                      | show | export-certificate | remove\n");
+  EXPECT_EQ(
+      cmdline::Synopsis(table, CliCommandSet(*CommandNamed("signing"))),
+      "  frostmark-cli signing create --subject DN [--days N] [--timestamp-url URL]\n"
+      "                      | import FILE.p12 [--passphrase-file FILE] [--timestamp-url URL]\n"
+      "                      | set [--timestamp-url URL]\n"
+      "                      | show | export-certificate | remove\n");
 }
 
 // The bash completion is made from the options table: each command offers

@@ -222,11 +222,13 @@ TEST_F(TrustCliTest, CertificatesAreJudgedNowAndWeakKeysNamed) {
       {"expired",
        {"CN=Old,O=Example", Now() - 3 * kYear, Now() - kYear},
        Now() - 2 * kYear,
-       "a certificate of the signer had expired at the signing time"},
+       "a certificate of the signer has expired (judged at a trusted timestamp's time, or else "
+       "now)"},
       {"future",
        {"CN=Early,O=Example", Now() + kYear, Now() + 2 * kYear},
        Now() - 60,
-       "a certificate of the signer was not yet valid at the signing time"},
+       "a certificate of the signer is not yet valid (judged at a trusted timestamp's time, or "
+       "else now)"},
       {"ahead",
        {"CN=Ahead,O=Example", Now() - kYear, Now() + kYear},
        Now() + 30 * 86400,

@@ -57,10 +57,10 @@ expect 'frostmark-cli dump --simulate b' b.json builtin
 expect 'frostmark-cli dump --simulate=b' b.json builtin
 expect 'frostmark-cli dump --language ' en ru
 expect 'frostmark-cli dump --' --simulate= --device= --json --language= --help --version
-expect 'frostmark-cli signing ' create import show export-certificate remove
+expect 'frostmark-cli signing ' create import show export-certificate set remove
 expect 'frostmark-cli signing e' export-certificate
 expect 'frostmark-cli signing import ' a.pdf b.json sub
-expect 'frostmark-cli signing create --' --subject= --days= --passphrase-file= --help --version
+expect 'frostmark-cli signing create --' --subject= --days= --passphrase-file= --timestamp-url= --help --version
 expect 'frostmark-cli signing import x.p12 --passphrase-file ' a.pdf b.json sub
 
 exit $((failures != 0))

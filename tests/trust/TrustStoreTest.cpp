@@ -164,9 +164,11 @@ TEST_F(TrustStoreTest, CertificatesAreJudgedAtTheTimeOfValidation) {
   } cases[] = {
       // Signed while it was valid: trusted at the signature's time, not now.
       {"expired key", expired, kNow - kYear - kYear / 2,
-       "a certificate of the signer had expired at the signing time"},
+       "a certificate of the signer has expired (judged at a trusted timestamp's time, or else "
+       "now)"},
       {"key valid only later, claimed now", future, kNow - 60,
-       "a certificate of the signer was not yet valid at the signing time"},
+       "a certificate of the signer is not yet valid (judged at a trusted timestamp's time, or "
+       "else now)"},
       {"signing time ahead", current, kNow + 3600, "the signing time is in the future"},
   };
   for (const auto& c : cases) {

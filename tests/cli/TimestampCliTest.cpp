@@ -1,0 +1,416 @@
+// Timestamps through the real frostmark-cli against the test's own TSA on
+// 127.0.0.1: the identity's TSA URL, reports signed with a token the outside
+// checker (openssl ts -verify) accepts for the signature value, pdfsig still
+// content, and a TSA that does not answer costing nothing but the timestamp.
+#include <gtest/gtest.h>
+#include <openssl/cms.h>
+#include <openssl/ts.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "VirtualIndicator.h"
+#include "crypto/OpenSsl.h"
+#include "identity/SigningIdentity.h"
+#include "platform/Hex.h"
+#include "platform/HttpPost.h"
+#include "signature/SignReport.h"
+#include "support/RunCommand.h"
+#include "support/ScratchDir.h"
+#include "support/TestTsa.h"
+#include "support/signing/SignTestSupport.h"
+#include "timestamp/TimestampClient.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fm::test::CommandResult;
+using fm::test::Quoted;
+using fm::test::RunCommand;
+
+// The signature-time-stamp token of a signed report's signature, and the
+// SHA-256 of the signature value it should be over (hex); empty when the
+// signature carries none.
+struct TokenOf {
+  std::vector<unsigned char> token;
+  std::string value_sha256;
+};
+TokenOf ExtractToken(const std::vector<unsigned char>& report) {
+  const auto parts = fm::test::ExtractSignature(report);
+  const unsigned char* p = parts.der.data();
+  fm::CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(parts.der.size())));
+  if (!cms) return {};
+  CMS_SignerInfo* si = sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms.get()), 0);
+  TokenOf found;
+  const ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(si);
+  unsigned char digest[32];
+  EVP_Digest(ASN1_STRING_get0_data(value), static_cast<std::size_t>(ASN1_STRING_length(value)),
+             digest, nullptr, EVP_sha256(), nullptr);
+  found.value_sha256 = fm::HexBytesUpper(std::vector<unsigned char>(digest, digest + 32));
+  const int at = CMS_unsigned_get_attr_by_NID(si, NID_id_smime_aa_timeStampToken, -1);
+  if (at < 0) return found;
+  const ASN1_TYPE* type = X509_ATTRIBUTE_get0_type(CMS_unsigned_get_attr(si, at), 0);
+  if (type == nullptr || type->type != V_ASN1_SEQUENCE) return found;
+  const ASN1_STRING* token = type->value.sequence;
+  found.token.assign(ASN1_STRING_get0_data(token),
+                     ASN1_STRING_get0_data(token) + ASN1_STRING_length(token));
+  return found;
+}
+
+class TimestampCliTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { tsa_ = new fm::test::TestTsa(); }
+  static void TearDownTestSuite() {
+    delete tsa_;
+    tsa_ = nullptr;
+  }
+
+  // frostmark-cli in the scratch folder with its own data folder; with a
+  // clock (faketime's arguments), run at that time.
+  CommandResult Cli(const std::string& args, const std::string& clock = {}) {
+    return RunCommand("cd " + Quoted(scratch.path().string()) +
+                      " && XDG_DATA_HOME=" + Quoted((scratch / "data").string()) + " " +
+                      (clock.empty() ? "" : "faketime " + clock + " ") + "'" FROSTMARK_CLI "' " +
+                      args);
+  }
+  // frostmark-cli report ARGS from the virtual indicator: a real one to the
+  // program, so that its report is signed (a simulated one's never is).
+  CommandResult Report(const std::string& args) {
+    return RunCommand("cd " + Quoted(scratch.path().string()) +
+                      " && XDG_DATA_HOME=" + Quoted((scratch / "data").string()) + " " +
+                      fm::test::WithVirtualIndicator() + "'" FROSTMARK_CLI "' report " + args);
+  }
+  void SetUp() override {
+    if (RunCommand(fm::test::WithVirtualIndicator() + "true").status ==
+        fm::test::kNoVirtualIndicator)
+      GTEST_SKIP() << "signed reports need the virtual indicator (root, mount namespaces)";
+  }
+  std::vector<unsigned char> Read(const std::string& name) {
+    std::ifstream in(scratch / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // A one-day identity asking the test TSA at path; its issuer in issuer.pem.
+  void CreateIdentity(const std::string& path = "/") {
+    const CommandResult created =
+        Cli("signing create --subject 'CN=Cold room 3,O=Example' "
+            "--days 1 --timestamp-url " +
+            Quoted(tsa_->Url(path)));
+    ASSERT_EQ(created.status, 0) << created.err;
+    ASSERT_EQ(Cli("signing export-certificate > issuer.pem").status, 0);
+  }
+
+  static fm::test::TestTsa* tsa_;
+  fm::test::ScratchDir scratch;
+};
+fm::test::TestTsa* TimestampCliTest::tsa_ = nullptr;
+
+// Why a signer whose certificate ended is not trusted, without a timestamp
+// that counts.
+const std::string kExpired =
+    "a certificate of the signer has expired (judged at a trusted timestamp's time, or else now)";
+
+TEST_F(TimestampCliTest, TheIdentityKeepsItsTsaUrlAndShowsIt) {
+  CreateIdentity();
+  const CommandResult shown = Cli("signing show");
+  EXPECT_NE(shown.out.find("\nTime-stamping authority: " + tsa_->Url("/") + "\n"),
+            std::string::npos)
+      << shown.out;
+  // Kept beside the identity, readable by the user alone.
+  const auto url_file = scratch / "data" / "frostmark" / "signing" / "timestamp-url";
+  ASSERT_TRUE(fs::exists(url_file));
+  EXPECT_EQ(fs::status(url_file).permissions() & (fs::perms::group_all | fs::perms::others_all),
+            fs::perms::none);
+
+  ASSERT_EQ(Cli("signing set --timestamp-url https://tsa.example.com/rfc3161").status, 0);
+  EXPECT_NE(
+      Cli("signing show").out.find("Time-stamping authority: https://tsa.example.com/rfc3161\n"),
+      std::string::npos);
+  ASSERT_EQ(Cli("signing set --timestamp-url ''").status, 0);
+  EXPECT_NE(Cli("signing show").out.find("Time-stamping authority: none"), std::string::npos);
+  EXPECT_FALSE(fs::exists(url_file));
+}
+
+TEST_F(TimestampCliTest, UrlsAndActionsThatAreRefused) {
+  CreateIdentity();
+  const struct {
+    const char* args;
+    const char* says;
+  } kCases[] = {
+      {"signing set --timestamp-url ftp://tsa.example.com/", "needs an http:// or https:// URL"},
+      {"signing set --timestamp-url 'http://tsa.example.com/a b'", "needs an http:// or https://"},
+      {"signing set --timestamp-url file:///etc/passwd", "needs an http:// or https:// URL"},
+      {"signing set", "--timestamp-url is required"},
+      {"signing show --timestamp-url http://127.0.0.1/",
+       "--timestamp-url is for create, import or set"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args);
+    const CommandResult refused = Cli(c.args);
+    EXPECT_EQ(refused.status, 64);
+    EXPECT_NE(refused.err.find(c.says), std::string::npos) << refused.err;
+  }
+  // Nothing changed.
+  EXPECT_NE(Cli("signing show").out.find("Time-stamping authority: " + tsa_->Url("/")),
+            std::string::npos);
+}
+
+TEST_F(TimestampCliTest, AReportCarriesATokenOverItsSignatureValue) {
+  CreateIdentity();
+  const CommandResult made = Report("-o r.pdf");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "");
+  const auto report = Read("r.pdf");
+  const TokenOf token = ExtractToken(report);
+  ASSERT_FALSE(token.token.empty());
+
+  // The outside checker: the token verifies for the signature value's digest
+  // and chains to the TSA's root.
+  const std::string file = scratch.Write("token.der", token.token);
+  const CommandResult verified =
+      RunCommand("openssl ts -verify -token_in -in " + Quoted(file) + " -digest " +
+                 token.value_sha256 + " -CAfile " + Quoted(tsa_->RootCertificate()) + " 2>&1");
+  EXPECT_NE(verified.out.find("Verification: OK"), std::string::npos) << verified.out;
+
+  // The seal holds and pdfsig still finds the signature valid and whole.
+  EXPECT_EQ(Cli("validate r.pdf").status, 0);
+  const std::string pdfsig = RunCommand("pdfsig " + Quoted((scratch / "r.pdf").string())).out;
+  EXPECT_NE(pdfsig.find("Signature is Valid"), std::string::npos) << pdfsig;
+  EXPECT_NE(pdfsig.find("Total document signed"), std::string::npos) << pdfsig;
+}
+
+TEST_F(TimestampCliTest, ATsaThatDoesNotAnswerCostsOnlyTheTimestamp) {
+  const struct {
+    std::string path;
+    const char* why;
+  } kCases[] = {
+      {"unreachable", "cannot be reached"},
+      {"/status/503", "HTTP status 503"},
+      {"/garbage", "not a time-stamp response"},
+      {"/no-usage", "not for time-stamping"},
+  };
+  ASSERT_EQ(Cli("signing create --subject 'CN=Cold room 3,O=Example' --days 1").status, 0);
+  ASSERT_EQ(Cli("signing export-certificate > issuer.pem").status, 0);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    const std::string url =
+        c.path == "unreachable" ? fm::test::TestTsa::UnreachableUrl() : tsa_->Url(c.path);
+    ASSERT_EQ(Cli("signing set --timestamp-url " + Quoted(url)).status, 0);
+    for (const char* language : {"en", "ru"}) {
+      fs::remove(scratch / "r.pdf");
+      const CommandResult made = Report(std::string("--language ") + language + " -o r.pdf");
+      // Saved, signed, sealed: status 0, and the person told on stderr.
+      EXPECT_EQ(made.status, 0) << made.err;
+      EXPECT_EQ(made.out, "r.pdf\n");
+      EXPECT_NE(made.err.find(c.why), std::string::npos) << made.err;
+      EXPECT_NE(
+          made.err.find(std::string(language) == "en" ? "The report is signed without a timestamp"
+                                                      : "Отчет подписан без метки времени"),
+          std::string::npos)
+          << made.err;
+      EXPECT_NE(made.err.find("frostmark-cli signing show"), std::string::npos) << made.err;
+      const auto report = Read("r.pdf");
+      ASSERT_FALSE(report.empty());
+      EXPECT_TRUE(ExtractToken(report).token.empty());
+      const CommandResult checked = Cli("validate --require-signature --trust issuer.pem r.pdf");
+      EXPECT_EQ(checked.status, 0);
+      EXPECT_NE(checked.out.find("r.pdf: Signature trusted\n"), std::string::npos) << checked.out;
+    }
+  }
+}
+
+// Two years after the reports of these tests are signed: their one-day
+// certificates long expired.
+constexpr const char* kTwoYearsLater = "-f +730d";
+
+// Reports made in the test with a timestamper of its own choosing, to embed
+// tokens the program's own client would refuse.
+class TimestampVerdictTest : public TimestampCliTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Report("--no-sign -o plain.pdf").status, 0);
+    sealed_ = Read("plain.pdf");
+    signer_ = fm::CreateSigningIdentity("CN=Cold room 3,O=Example", 1,
+                                        fm::SigningKeyKind::kEcdsaP256, std::time(nullptr));
+    std::ofstream(scratch / "issuer.pem") << fm::CertificatePem(fm::CertificateToTrust(signer_));
+  }
+  // Signs the sealed report as name.pdf with the token timestamper gives.
+  void Sign(const std::string& name, const fm::SignatureTimestamper& timestamper) {
+    std::string problem;
+    const auto bytes =
+        fm::SignSealedReport(sealed_, signer_, std::time(nullptr), {}, &timestamper, &problem);
+    ASSERT_EQ(problem, "");
+    scratch.Write(name + ".pdf", bytes);
+  }
+  // The token the TSA at path answers, taken as it comes (the program's
+  // client would check it first).
+  static std::optional<std::vector<unsigned char>> RawToken(const std::string& path,
+                                                            std::span<const unsigned char> digest) {
+    // The request as the program's client makes it, sent to path instead.
+    const std::vector<unsigned char> query = MakeQuery(digest);
+    const fm::HttpAnswer answer =
+        fm::HttpPost(tsa_->Url(path), "application/timestamp-query", query);
+    if (!answer.Ok()) return std::nullopt;
+    const unsigned char* p = answer.body.data();
+    TS_RESP* response = d2i_TS_RESP(nullptr, &p, static_cast<long>(answer.body.size()));
+    if (response == nullptr) return std::nullopt;
+    unsigned char* der = nullptr;
+    const int size = i2d_PKCS7(TS_RESP_get_token(response), &der);
+    std::vector<unsigned char> token(der, der + std::max(size, 0));
+    OPENSSL_free(der);
+    TS_RESP_free(response);
+    return token;
+  }
+  static std::vector<unsigned char> MakeQuery(std::span<const unsigned char> digest) {
+    TS_REQ* request = TS_REQ_new();
+    TS_MSG_IMPRINT* imprint = TS_MSG_IMPRINT_new();
+    X509_ALGOR* algorithm = X509_ALGOR_new();
+    X509_ALGOR_set0(algorithm, OBJ_nid2obj(NID_sha256), V_ASN1_NULL, nullptr);
+    TS_MSG_IMPRINT_set_algo(imprint, algorithm);
+    TS_MSG_IMPRINT_set_msg(imprint, const_cast<unsigned char*>(digest.data()),
+                           static_cast<int>(digest.size()));
+    TS_REQ_set_version(request, 1);
+    TS_REQ_set_msg_imprint(request, imprint);
+    TS_REQ_set_cert_req(request, 1);
+    unsigned char* der = nullptr;
+    const int size = i2d_TS_REQ(request, &der);
+    std::vector<unsigned char> query(der, der + std::max(size, 0));
+    OPENSSL_free(der);
+    X509_ALGOR_free(algorithm);
+    TS_MSG_IMPRINT_free(imprint);
+    TS_REQ_free(request);
+    return query;
+  }
+
+  std::vector<unsigned char> sealed_;
+  fm::SigningKey signer_;
+};
+
+TEST_F(TimestampCliTest, ATimestampedReportStaysTrustedAfterItsCertificateEnds) {
+  CreateIdentity();
+  ASSERT_EQ(Report("-o stamped.pdf").status, 0);
+  ASSERT_EQ(Report("--no-sign -o plain.pdf").status, 0);
+  ASSERT_EQ(Cli("signing set --timestamp-url ''").status, 0);
+  ASSERT_EQ(Report("-o unstamped.pdf").status, 0);
+  const std::string trust = "--trust issuer.pem --trust " + Quoted(tsa_->RootCertificate());
+
+  // Two years later: trusted through its timestamp, the time and the TSA said.
+  const CommandResult later =
+      Cli("validate --require-signature " + trust + " stamped.pdf", kTwoYearsLater);
+  EXPECT_EQ(later.status, 0) << later.out << later.err;
+  EXPECT_NE(later.out.find("stamped.pdf: Signature trusted\n"), std::string::npos) << later.out;
+  EXPECT_NE(later.out.find("stamped.pdf: valid when timestamped at "), std::string::npos)
+      << later.out;
+  EXPECT_NE(later.out.find(" UTC by \"CN=Test TSA tsa, O=Frostmark Tests\"\n"), std::string::npos)
+      << later.out;
+  const CommandResult russian =
+      Cli("validate --language ru " + trust + " stamped.pdf", kTwoYearsLater);
+  EXPECT_NE(russian.out.find("stamped.pdf: Подпись доверенная\n"), std::string::npos)
+      << russian.out;
+  EXPECT_NE(russian.out.find("действительна на момент метки времени "), std::string::npos)
+      << russian.out;
+  const auto json =
+      nlohmann::json::parse(Cli("validate --json " + trust + " stamped.pdf", kTwoYearsLater).out);
+  const auto& signature = json["files"][0]["signature"];
+  EXPECT_EQ(signature["state"], "trusted");
+  EXPECT_EQ(signature["timestamp"]["tsa_subject"], "CN=Test TSA tsa, O=Frostmark Tests");
+  EXPECT_EQ(signature["timestamp"]["kind"], "signature");
+  EXPECT_EQ(signature["timestamp"]["time"], signature["time"]);
+
+  // The same without a timestamp: judged now, expired, invalid when a
+  // signature is required.
+  const CommandResult unstamped =
+      Cli("validate --require-signature " + trust + " unstamped.pdf", kTwoYearsLater);
+  EXPECT_EQ(unstamped.status, 5);
+  EXPECT_NE(unstamped.out.find("unstamped.pdf: Signature NOT trusted: " + kExpired + "\n"),
+            std::string::npos)
+      << unstamped.out;
+  EXPECT_EQ(unstamped.out.find("timestamped"), std::string::npos) << unstamped.out;
+
+  // In one run, one judgement each, whatever was judged before for the same
+  // certificates at another time.
+  const CommandResult both =
+      Cli("validate " + trust + " stamped.pdf unstamped.pdf stamped.pdf", kTwoYearsLater);
+  const auto first = both.out.find("stamped.pdf: Signature trusted\n");
+  const auto middle = both.out.find("unstamped.pdf: Signature NOT trusted: " + kExpired + "\n");
+  const auto last = both.out.rfind("stamped.pdf: Signature trusted\n");
+  EXPECT_LT(first, middle) << both.out;
+  EXPECT_LT(middle, last) << both.out;
+  EXPECT_NE(last, std::string::npos) << both.out;
+
+  // A TSA nobody trusts: the timestamp counts as none, and says so.
+  const CommandResult untrusted =
+      Cli("validate --require-signature --trust issuer.pem stamped.pdf", kTwoYearsLater);
+  EXPECT_EQ(untrusted.status, 5);
+  EXPECT_NE(untrusted.out.find("stamped.pdf: Signature NOT trusted: " + kExpired + "\n"),
+            std::string::npos)
+      << untrusted.out;
+  EXPECT_NE(untrusted.out.find("stamped.pdf: Timestamp not counted: its time-stamping authority "
+                               "is not trusted"),
+            std::string::npos)
+      << untrusted.out;
+
+  // The TSA's root vouches for time-stamps, never for a signer.
+  const CommandResult tsa_only = Cli("validate --trust " + Quoted(tsa_->RootCertificate()) +
+                                     " --trust " + Quoted(tsa_->TsaCertificate()) + " stamped.pdf");
+  EXPECT_NE(tsa_only.out.find("stamped.pdf: Signature NOT trusted: "), std::string::npos)
+      << tsa_only.out;
+}
+
+TEST_F(TimestampVerdictTest, TokensThatMustNotCount) {
+  Sign("no-usage", [](std::span<const unsigned char> digest, std::string&) {
+    return RawToken("/no-usage", digest);
+  });
+  Sign("other-bytes", [](std::span<const unsigned char>, std::string&) {
+    const std::vector<unsigned char> other(32, 0xAB);
+    return RawToken("/", other);
+  });
+  Sign("forged", [](std::span<const unsigned char> digest, std::string&) {
+    auto token = RawToken("/", digest);
+    if (token) token->back() ^= 0x01;  // the last byte of the token's signature value
+    return token;
+  });
+  const std::string trust = "--trust issuer.pem --trust " + Quoted(tsa_->RootCertificate());
+  const struct {
+    const char* name;
+    int status;
+    std::string says;
+  } kCases[] = {
+      {"no-usage", 5, "no-usage.pdf: Signature NOT trusted: " + kExpired + "\n"},
+      {"no-usage", 5,
+       "no-usage.pdf: Timestamp not counted: its certificate is not for time-stamping"},
+      {"other-bytes", 5,
+       "other-bytes.pdf: Signature BROKEN: its timestamp is over other bytes than this "
+       "signature\n"},
+      {"forged", 5, "forged.pdf: Signature BROKEN: its timestamp does not verify\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult checked =
+        Cli("validate --require-signature " + trust + " " + c.name + ".pdf", kTwoYearsLater);
+    EXPECT_EQ(checked.status, c.status);
+    EXPECT_NE(checked.out.find(c.says), std::string::npos) << checked.out;
+    EXPECT_EQ(checked.out.find("timestamped at"), std::string::npos) << checked.out;
+  }
+  // A broken timestamp breaks the signature today too, whatever the seal says.
+  const CommandResult today = Cli("validate " + trust + " other-bytes.pdf");
+  EXPECT_EQ(today.status, 5);
+  EXPECT_EQ(today.out.find("other-bytes.pdf: The report is invalid!\nother-bytes.pdf: Signature "
+                           "BROKEN: its timestamp is over other bytes"),
+            0u)
+      << today.out;
+}
+
+TEST_F(TimestampVerdictTest, AStatedTimeBeforeTheCertificateIsNeverShown) {
+  const std::time_t start = std::time(nullptr);
+  const auto bytes = fm::SignSealedReport(sealed_, signer_, start - 7 * 365 * 86400);
+  scratch.Write("early.pdf", bytes);
+  const CommandResult checked = Cli("validate --trust issuer.pem early.pdf");
+  EXPECT_NE(checked.out.find("early.pdf: Certificate SHA-256 "), std::string::npos) << checked.out;
+  EXPECT_EQ(checked.out.find("signed at"), std::string::npos) << checked.out;
+  const auto json = nlohmann::json::parse(Cli("validate --json --trust issuer.pem early.pdf").out);
+  EXPECT_TRUE(json["files"][0]["signature"]["time"].is_null());
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// The HTTP seam against the test's own server on 127.0.0.1: what arrives, and
+// each way of failing told apart.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/HttpPost.h"
+#include "support/TestTsa.h"
+
+namespace fm {
+namespace {
+
+using Outcome = HttpAnswer::Outcome;
+
+TEST(HttpPostTest, PostsTheBytesWithTheirContentType) {
+  const test::TestTsa server;
+  const std::vector<unsigned char> body = {0, 1, 2, 0xFF, 'a'};
+  const HttpAnswer answer = HttpPost(server.Url("/echo"), "application/timestamp-query", body);
+  ASSERT_EQ(answer.outcome, Outcome::kOk) << answer.problem;
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, body);
+  EXPECT_EQ(answer.content_type, "application/timestamp-query");
+}
+
+TEST(HttpPostTest, EachFailureIsToldApart) {
+  const test::TestTsa server;
+  const struct {
+    std::string url;
+    Outcome outcome;
+    int status;
+  } kCases[] = {
+      {test::TestTsa::UnreachableUrl(), Outcome::kUnreachable, 0},
+      {server.Url("/status/503"), Outcome::kHttpStatus, 503},
+      {server.Url("/status/404"), Outcome::kHttpStatus, 404},
+      {server.Url("/big"), Outcome::kTooLarge, 200},
+      {"ftp://127.0.0.1/", Outcome::kBadUrl, 0},
+      {"file:///etc/passwd", Outcome::kBadUrl, 0},
+      {"http://", Outcome::kBadUrl, 0},
+      {"http://127.0.0.1/a b", Outcome::kBadUrl, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.url);
+    const HttpAnswer answer = HttpPost(c.url, "application/octet-stream", {});
+    EXPECT_EQ(answer.outcome, c.outcome) << answer.problem;
+    EXPECT_EQ(answer.status, c.status);
+    EXPECT_TRUE(answer.body.empty());
+    EXPECT_FALSE(answer.problem.empty());
+  }
+}
+
+TEST(HttpPostTest, AServerThatDoesNotAnswerEndsAtTheLimit) {
+  const test::TestTsa server;
+  HttpLimits limits;
+  limits.connect_seconds = 1;
+  limits.answer_seconds = 1;
+  const auto start = std::chrono::steady_clock::now();
+  const HttpAnswer answer =
+      HttpPost(server.Url("/slow/20"), "application/octet-stream", {}, limits);
+  EXPECT_EQ(answer.outcome, Outcome::kTimedOut) << answer.problem;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+}  // namespace
+}  // namespace fm

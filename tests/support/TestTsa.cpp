@@ -1,0 +1,77 @@
+// Starting and ending the test's TSA: a child process whose first line of
+// output is its port.
+#include "support/TestTsa.h"
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace fm::test {
+
+TestTsa::TestTsa() {
+  // Whatever proxy the person running the tests has, 127.0.0.1 is reached
+  // directly, by this process and the programs it starts.
+  ::setenv("no_proxy", "127.0.0.1", 1);
+  ::setenv("NO_PROXY", "127.0.0.1", 1);
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("test TSA: no pipe");
+  const std::string script = std::string(FROSTMARK_TESTS_SUPPORT_DIR) + "/test-tsa.py";
+  const std::string dir = dir_.path().string();
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("test TSA: cannot fork");
+  if (pid_ == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::execlp("python3", "python3", script.c_str(), dir.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string line;
+  char c = 0;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(out[0]);
+  try {
+    port_ = std::stoi(line);
+  } catch (const std::exception&) {
+    port_ = 0;
+  }
+  if (port_ <= 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    throw std::runtime_error("the test TSA did not start (" + script + ")");
+  }
+}
+
+TestTsa::~TestTsa() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string TestTsa::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::string TestTsa::UnreachableUrl() {
+  // A port bound and closed again, with nothing listening: refused at once.
+  int port = 9;
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof(address);
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  if (fd >= 0) ::close(fd);
+  return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+}  // namespace fm::test
