@@ -66,7 +66,11 @@ bool OpenSslVerifiesAll(std::string_view bytes) {
         std::string(bytes.substr(r[0], r[1])) + std::string(bytes.substr(r[2], r[3]));
     const unsigned char* p = sig.der.data();
     fm::CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(sig.der.size())));
-    fm::BioPtr data(BIO_new_mem_buf(covered.data(), static_cast<int>(covered.size())));
+    // Through a buffering filter: given a memory BIO, OpenSSL 3.0's CMS_verify
+    // copies it into one of its own, which it leaks when the content cannot
+    // be digested (an unknown digest algorithm).
+    fm::BioPtr data(BIO_new(BIO_f_buffer()));
+    BIO_push(data.get(), BIO_new_mem_buf(covered.data(), static_cast<int>(covered.size())));
     const bool ok = cms && data &&
                     CMS_verify(cms.get(), nullptr, nullptr, data.get(), nullptr,
                                CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) == 1 &&

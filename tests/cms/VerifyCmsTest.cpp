@@ -80,7 +80,11 @@ std::vector<unsigned char> Sign(std::initializer_list<const SigningKey*> signers
 bool OpenSslVerifies(const std::vector<unsigned char>& der, std::string_view content) {
   const unsigned char* p = der.data();
   CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(der.size())));
-  BioPtr data(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
+  // Through a buffering filter: given a memory BIO, OpenSSL 3.0's CMS_verify
+  // copies it into one of its own, which it leaks when the content cannot be
+  // digested (an unknown digest algorithm).
+  BioPtr data(BIO_new(BIO_f_buffer()));
+  BIO_push(data.get(), BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
   const bool ok = cms && CMS_verify(cms.get(), nullptr, nullptr, data.get(), nullptr,
                                     CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) == 1;
   ERR_clear_error();
