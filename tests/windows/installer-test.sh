@@ -223,9 +223,10 @@ table CreateFolder | grep -qx $'INSTALLDIR\tPrograms' || fail "the MSI does not 
 table MsiLockPermissionsEx | grep -qx $'ProgramFolder\tINSTALLDIR\tCreateFolder\tO:BAG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)\t' ||
   fail "the MSI does not lock INSTALLDIR: $(table MsiLockPermissionsEx)"
 sequence() { table InstallExecuteSequence | awk -F'\t' -v a="$1" '$1 == a { print $3 }'; }
-[ -n "$(sequence CreateFolders)" ] && [ "$(sequence CreateFolders)" -lt "$(sequence InstallFiles)" ] &&
-  [ "$(sequence CreateFolders)" -lt "$(sequence WriteEnvironmentStrings)" ] ||
+if [ -z "$(sequence CreateFolders)" ] || [ "$(sequence CreateFolders)" -ge "$(sequence InstallFiles)" ] ||
+  [ "$(sequence CreateFolders)" -ge "$(sequence WriteEnvironmentStrings)" ]; then
   fail "INSTALLDIR is not locked before the files and PATH are written"
+fi
 
 older="$scratch/frostmark-1.0.0-x64.msi"
 "$root/scripts/windows-package.sh" --msi "$build" 1.0.0 "$older" || fail "no older MSI"

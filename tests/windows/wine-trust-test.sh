@@ -106,16 +106,15 @@ case "$check" in
   library)
     # Windows 10's KnownDLLs (HKLM\System\CurrentControlSet\Control\Session
     # Manager\KnownDLLs), by the names the programs import.
-    known=" advapi32 clbcatq combase comdlg32 coml2 difxapi gdi32 gdiplus imagehlp imm32 kernel32
+    known=(advapi32 clbcatq combase comdlg32 coml2 difxapi gdi32 gdiplus imagehlp imm32 kernel32
       msctf msvcrt normaliz nsi ole32 oleaut32 psapi rpcrt4 sechost setupapi shcore shell32 shlwapi
-      user32 wldap32 ws2_32"
-    # shellcheck disable=SC2086 # one blank between the names, and one at each end
-    known=" $(echo $known) "
+      user32 wldap32 ws2_32)
     for program in "$cli_exe" "$win_build/app/win32/frostmark.exe" "$win_build/app/win32/frostmark-demo.exe"; do
-      imports="$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z')"
+      imports="$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\tDLL Name: //p' | tr '[:upper:]' '[:lower:]')"
       [ -n "$imports" ] || fail "$(basename "$program"): no imports read"
       for dll in $imports; do
-        case "$known" in *" ${dll%.dll} "*) ;; *) fail "$(basename "$program") imports $dll, which is no KnownDLL" ;; esac
+        [[ " ${known[*]} " == *" ${dll%.dll} "* ]] ||
+          fail "$(basename "$program") imports $dll, which is no KnownDLL"
       done
     done
     app="$drive/downloads"
