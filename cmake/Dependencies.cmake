@@ -42,11 +42,20 @@ endif()
 # Windows build links it statically, and then it needs the system's sockets and
 # certificate store.
 if(WIN32)
+  # The system libraries that are not KnownDLLs, loaded on first use from System32 only.
+  include(DelayLoad)
+  frostmark_delay_load_library(crypt32)
+  frostmark_delay_load_library(comctl32)
+  frostmark_delay_load_library(winhttp)
   set(OPENSSL_USE_STATIC_LIBS TRUE)
 endif()
 find_package(OpenSSL 3 REQUIRED)
 if(WIN32)
-  target_link_libraries(OpenSSL::Crypto INTERFACE ws2_32 crypt32)
+  # CMake's FindOpenSSL names crypt32 itself: that import is the delayed one too.
+  get_target_property(openssl_needs OpenSSL::Crypto INTERFACE_LINK_LIBRARIES)
+  list(TRANSFORM openssl_needs REPLACE "^crypt32$" Delayed::crypt32)
+  set_target_properties(OpenSSL::Crypto PROPERTIES INTERFACE_LINK_LIBRARIES "${openssl_needs}")
+  target_link_libraries(OpenSSL::Crypto INTERFACE ws2_32 Delayed::crypt32)
 endif()
 
 if(FROSTMARK_BUILD_GUI)

@@ -1,10 +1,12 @@
-// hidapi (hidraw) behind the HID seam.
+// hidapi behind the HID seam (hidraw on Linux, the HID API on Windows).
 #include "device/HidapiBus.h"
 
 #include <hidapi.h>
 
 #include <cerrno>
 #include <cwchar>
+
+#include "platform/DeviceAccess.h"
 
 namespace fm {
 
@@ -80,7 +82,11 @@ HidDevice* HidapiBus::Open(std::uint16_t vendor_id, std::uint16_t product_id, co
     // the node with access() instead answers for the real, not the effective, user
     // and says nothing of refusals that come from the device itself.)
     const int open_errno = errno;
-    if (handle != nullptr) {
+    if (handle != nullptr && DeviceRefusesReadWrite(*path)) {
+      // Opened without reading and writing (Windows): held by another program.
+      hid_close(handle);
+      reason = HidOpenError::kPermissionDenied;
+    } else if (handle != nullptr) {
       device = new HidapiDevice(handle);
     } else if (open_errno == EACCES || open_errno == EPERM) {
       reason = HidOpenError::kPermissionDenied;

@@ -11,10 +11,11 @@
 namespace fm {
 
 // The first call of every main: system libraries loaded later (hidapi loads
-// hid.dll and cfgmgr32.dll when it starts) come from the system folder only,
-// never from the program's own folder or the current one, where someone may
-// have put a library of the same name beside a downloaded program. Nothing to
-// do on Linux, which never looks beside the program.
+// hid.dll and cfgmgr32.dll when it starts; crypt32.dll and comctl32.dll are
+// linked to load on first use, cmake/DelayLoad.cmake) come from the system
+// folder only, never from the program's own folder or the current one, where
+// someone may have put a library of the same name beside a downloaded program.
+// Nothing to do on Linux, which never looks beside the program.
 void LoadLibrariesFromSystemFolderOnly();
 
 // The arguments after the program's name, as UTF-8. POSIX systems pass them as

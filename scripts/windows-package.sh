@@ -16,21 +16,31 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 sign() { "$root/scripts/authenticode-sign.sh" "$@"; }
 
-# The MSI: wixl's tables, then what wixl cannot express. The PATH entry is an
-# Environment row ("*": the machine's variable, "=-": set on install, removed
+# The MSI: wixl's tables, then what wixl cannot express. The program folder's
+# access list is a MsiLockPermissionsEx row (Windows Installer 5) on its
+# CreateFolder row, in SDDL: owned by Administrators, protected from what the
+# parent would pass on, full control for SYSTEM and Administrators, read and
+# run (0x1200a9) for Users, for the folder and all in it; the CreateFolders
+# action applies it to INSTALLDIR whether it exists or not, before any file or
+# the PATH entry is written, and a failure rolls the installation back. The
+# PATH entry is an Environment row ("*": the machine's variable, "=-": set on install, removed
 # on uninstall; "[~];": appended to the present value) of the component that
 # ADDTOPATH switches; the help link is formatted at install time, so that it
 # names the folder chosen; a package of the same version replaces the one
 # installed too (the upgrade's highest version inclusive, 512), as each build
 # has a product code of its own.
+program_folder_sddl='O:BAG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)'
 make_msi() {
   local stage="$1" version="$2" output="$3"
   (cd "$stage" && wixl -a x64 -D Version="$version" -o "$output" "$root/packaging/windows/frostmark.wxs")
   printf '%s\n' $'Environment\tName\tValue\tComponent_' $'s72\tl255\tL255\ts72' \
     $'Environment\tEnvironment' $'PathEntry\t*=-PATH\t[~];[INSTALLDIR]\tOnPath' >"$stage/Environment.idt"
+  printf '%s\n' $'MsiLockPermissionsEx\tLockObject\tTable\tSDDLText\tCondition' $'s72\ts72\ts32\tl0\tS255' \
+    $'MsiLockPermissionsEx\tMsiLockPermissionsEx' \
+    "ProgramFolder"$'\t'"INSTALLDIR"$'\t'"CreateFolder"$'\t'"$program_folder_sddl"$'\t' >"$stage/MsiLockPermissionsEx.idt"
   local code
   code="$(msiinfo export "$output" Property | tr -d '\r' | sed -n 's/^UpgradeCode\t//p')"
-  msibuild "$output" -i "$stage/Environment.idt" \
+  msibuild "$output" -i "$stage/Environment.idt" -i "$stage/MsiLockPermissionsEx.idt" \
     -q "UPDATE Component SET Condition = 'ADDTOPATH = \"1\"' WHERE Component = 'OnPath'" \
     -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('RemoveEnvironmentStrings', 3300)" \
     -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('WriteEnvironmentStrings', 5200)" \
@@ -41,7 +51,7 @@ make_msi() {
     -q "DELETE FROM Upgrade WHERE ActionProperty = 'WIX_UPGRADE_DETECTED'" \
     -q "INSERT INTO Upgrade (UpgradeCode, VersionMax, Attributes, ActionProperty) VALUES ('$code', '$version', 513, 'WIX_UPGRADE_DETECTED')" \
     -q "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;ADDTOPATH;INSTALLDIR' WHERE Property = 'SecureCustomProperties'"
-  rm -f "$stage/Environment.idt"
+  rm -f "$stage/Environment.idt" "$stage/MsiLockPermissionsEx.idt"
 }
 
 if [ "${1:-}" = --msi ]; then

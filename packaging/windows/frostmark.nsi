@@ -4,7 +4,10 @@
 ; "Open with" for .pdf files that never makes the program the default PDF
 ; handler (a report handed to it is validated, not shown), the
 ; program folder on the machine's PATH (unless /PATH=0), and an uninstaller
-; that takes away everything it put there.
+; that takes away everything it put there. The program folder's access list
+; lets only administrators and SYSTEM change it (users read and run), wherever
+; it is: a folder made under a drive root would otherwise let every user
+; replace the programs on every user's PATH.
 ;
 ;   makensis -DVERSION=1.0.129 -DSTAGE=... -DSOURCE=. -DOUTFILE=... [-DSIGN=...] frostmark.nsi
 ;
@@ -15,7 +18,9 @@
 ;   frostmark-setup-VERSION.exe /S [/PATH=0] [/D=FOLDER]   (/D= last, unquoted)
 ;   uninstall.exe /S       returns when every file and key of it is gone
 ; A setup over an existing installation installs into its folder; /D= naming
-; another folder moves it there. Exit status 0 done, 1 cancelled, 2 failed.
+; another folder moves it there. /D= may name a folder that does not exist or
+; is empty; one that holds anything else is refused (files someone put there
+; would stay beside the programs). Exit status 0 done, 1 cancelled, 2 failed.
 ; uninstall.exe is the launcher of uninstall.nsi (in STAGE); the uninstaller
 ; proper is uninstall-core.exe.
 Unicode true
@@ -93,13 +98,21 @@ LangString ProgramSection ${LANG_RUSSIAN} "${PRODUCT}"
 LangString PathSection ${LANG_ENGLISH} "The command line frostmark-cli on PATH"
 LangString PathSection ${LANG_RUSSIAN} "Командная строка frostmark-cli в PATH"
 LangString PathTooLong ${LANG_ENGLISH} "The machine's PATH is too long to change here: add $INSTDIR to it by hand."
+LangString FolderInUse ${LANG_ENGLISH} "$INSTDIR already holds other files. Choose a folder that does not exist yet or is empty: ${PRODUCT} is installed only into a folder whose access list it sets, so that only administrators can change the programs."
+LangString FolderInUse ${LANG_RUSSIAN} "В папке $INSTDIR уже есть другие файлы. Выберите папку, которой ещё нет, или пустую: ${PRODUCT} устанавливается только в папку, права доступа к которой он задаёт сам, чтобы программы могли изменять только администраторы."
+LangString FolderLocked ${LANG_ENGLISH} "Access list of $INSTDIR: administrators and SYSTEM may change it, users read and run."
+LangString FolderLocked ${LANG_RUSSIAN} "Права доступа к $INSTDIR: изменять могут администраторы и SYSTEM, пользователи — читать и запускать."
+LangString FolderNotLocked ${LANG_ENGLISH} "The access list of $INSTDIR could not be set (icacls: $0). Nothing was installed."
+LangString FolderNotLocked ${LANG_RUSSIAN} "Не удалось задать права доступа к $INSTDIR (icacls: $0). Ничего не установлено."
 LangString PathTooLong ${LANG_RUSSIAN} "Системная переменная PATH слишком длинна для изменения: добавьте $INSTDIR в неё вручную."
 LangString LeftBehind ${LANG_ENGLISH} "${PRODUCT} has been removed.$\r$\n$\r$\nThe signing identity and the trusted certificates stay: %LOCALAPPDATA%\frostmark and %APPDATA%\frostmark of each user, and %ProgramData%\frostmark. Delete these folders when they are no longer needed."
 LangString LeftBehind ${LANG_RUSSIAN} "${PRODUCT} удалён.$\r$\n$\r$\nКлюч подписи и доверенные сертификаты остаются: %LOCALAPPDATA%\frostmark и %APPDATA%\frostmark каждого пользователя и %ProgramData%\frostmark. Удалите эти папки, когда они больше не нужны."
 
 ; Entries of a ";"-separated list, such as PATH: Each entry of the list on the
 ; stack but those naming the folder on top of it (letter case and a closing
-; "\" aside), in order; other entries, empty ones too, stay as they were.
+; "\" aside) and empty ones, in order; other entries stay as they were. An empty
+; entry means nothing to Windows, but ends the search of some programs (wine's
+; cmd); one left by another installer's removal is not passed on.
 !macro PATH_WITHOUT un
 Function ${un}PathWithout
   Exch $R0 ; the folder
@@ -119,6 +132,7 @@ Function ${un}PathWithout
     ${OrIf} $R4 == ""
       ${If} $R3 != $R0
       ${AndIf} $R3 != "$R0\"
+      ${AndIf} $R3 != ""
         StrCpy $R2 "$R2;$R3"
       ${EndIf}
       StrCpy $R3 ""
@@ -144,8 +158,79 @@ Function un.onInit
   SetShellVarContext all
 FunctionEnd
 
+; 1 when the folder on the stack holds nothing, else 0.
+Function IsEmptyFolder
+  Exch $R0
+  Push $R1
+  Push $R2
+  FindFirst $R1 $R2 "$R0\*.*"
+  StrCpy $R0 1
+  ${DoWhile} $R2 != ""
+    ${If} $R2 != "."
+    ${AndIf} $R2 != ".."
+      StrCpy $R0 0
+      ${ExitDo}
+    ${EndIf}
+    FindNext $R1 $R2
+  ${Loop}
+  FindClose $R1
+  Pop $R2
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
+; Gives $INSTDIR an access list of its own, inherited from nowhere:
+; administrators and SYSTEM full control, users read and run, for the folder
+; and everything in it; Administrators own it all (an owner may change the
+; list, and a user may have made the folder). Well-known SIDs: every language
+; of Windows knows them. Anything that fails ends the setup before a file or a
+; PATH entry is in place.
+Function LockFolder
+  nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$INSTDIR" /setowner *S-1-5-32-544 /T /Q'
+  Pop $0
+  ${If} $0 == 0
+    nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$INSTDIR" /reset /T /Q'
+    Pop $0
+  ${EndIf}
+  ${If} $0 == 0
+    nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$INSTDIR" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX /Q'
+    Pop $0
+  ${EndIf}
+  ${If} $0 != 0
+    DetailPrint "$(FolderNotLocked)"
+    MessageBox MB_ICONSTOP "$(FolderNotLocked)" /SD IDOK
+    ${If} $R8 != 1
+      SetOutPath "$TEMP"  ; a folder in use is not removed
+      RMDir "$INSTDIR"
+    ${EndIf}
+    Abort
+  ${EndIf}
+  DetailPrint "$(FolderLocked)"
+FunctionEnd
+
 Section "$(ProgramSection)" SectionProgram
   SectionIn RO
+  ; A folder that holds files of someone else is refused before anything
+  ; changes: whatever was put there would stay beside the programs, on PATH.
+  ; The present installation's own folder, an empty or a new one is locked.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != $INSTDIR
+  ${AndIf} ${FileExists} "$INSTDIR\*.*"
+    Push $INSTDIR
+    Call IsEmptyFolder
+    Pop $1
+    ${If} $1 != 1
+      DetailPrint "$(FolderInUse)"
+      MessageBox MB_ICONSTOP "$(FolderInUse)" /SD IDOK
+      Abort
+    ${EndIf}
+  ${EndIf}
+  ; Locked before anything else changes: a folder that cannot be locked ends
+  ; the setup with the present installation still in place.
+  StrCpy $R8 0  ; 1: the folder was there before (LockFolder leaves it then)
+  ${IfThen} ${FileExists} "$INSTDIR\*.*" ${|} StrCpy $R8 1 ${|}
+  SetOutPath "$INSTDIR"
+  Call LockFolder
   ; An installation elsewhere (a new /D= folder) is removed first, so that none
   ; is left orphaned; one in this folder is simply replaced.
   ClearErrors

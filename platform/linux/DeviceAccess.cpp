@@ -10,4 +10,6 @@ OpenDeniedAdvice AdviceWhenOpenDenied() {
                              : OpenDeniedAdvice::kInstallUdevRule;
 }
 
+bool DeviceRefusesReadWrite(const std::string& /*path*/) { return false; }
+
 }  // namespace fm

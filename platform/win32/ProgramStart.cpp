@@ -23,7 +23,9 @@ namespace fm {
 void LoadLibrariesFromSystemFolderOnly() {
   // For every library loaded from here on. Those the program imports were
   // found by the loader before main ran (mingw's ld 2.40 cannot set the
-  // dependent-load flag that would cover them too).
+  // dependent-load flag that would cover them too): they are KnownDLLs, which
+  // never come from the program's folder, and the others are loaded on first
+  // use (cmake/DelayLoad.cmake), so from here.
   ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 

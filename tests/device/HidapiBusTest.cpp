@@ -187,18 +187,9 @@ TEST_F(HidapiBusTest, SilentDeviceFailsAfterAboutTwoSeconds) {
   EXPECT_EQ(reading.exchanges, (std::vector<Exchange>{{0x07, 1, 0}, {0x00, 1, 0}}));
 }
 
+// hidapi's Windows backend opens such a device for looking only and reports
+// success: the bus must still call it a refused open, as hidraw's does.
 TEST_F(HidapiBusTest, DeviceThatCannotBeOpenedIsAPermissionError) {
-  HidapiBus bus;
-  const std::vector<HidDeviceEntry> entries =
-      bus.Enumerate(kIndicatorVendorId, kIndicatorProductId);
-  if (!entries.empty() && !entries[0].path.starts_with("/dev/hidraw")) {
-    // hidapi's Windows backend opens such a device for looking only, and then
-    // every write fails: a communication error at the first command.
-    const Reading reading = ThroughHidapi(L"FM0004");
-    EXPECT_EQ(reading.outcome, ReadOutcome::kCommunicateError);
-    EXPECT_TRUE(reading.exchanges.empty());
-    return;
-  }
   const Reading reading = ReadBothWays(L"FM0004");
   EXPECT_EQ(reading.outcome, ReadOutcome::kCommunicateError);
   EXPECT_EQ(reading.open_error, HidOpenError::kPermissionDenied);

@@ -2,10 +2,15 @@
 # Both Windows installers under wine, silently, in a prefix of their own.
 #
 # The NSIS setup: what it puts in place (files, Start menu, "Open with" without
-# taking .pdf's default, PATH, the uninstall entry), that a reinstall keeps the
+# taking .pdf's default, PATH, the uninstall entry), the icacls commands that
+# lock the program folder (wine has no access lists: that they run, and on which
+# folder), that a folder holding other files is refused and one that cannot be
+# locked ends the setup, with the present installation and PATH as they were,
+# that PATH never gets an empty entry, that a reinstall keeps the
 # folder chosen before, that uninstall.exe /S returns only when everything is
 # gone (a reinstall into another folder follows at once), that /PATH=0 leaves
-# PATH alone. The MSI: its tables read back, an install of an older version
+# PATH alone. The MSI: its tables read back (the folder's access list too), an
+# install of an older version
 # with properties, the upgrade over it, a rebuilt package of the same version
 # over that, and msiexec /x. After each uninstaller
 # the files and the registry are as they were before.
@@ -102,6 +107,15 @@ installed() {
   run "$unix/frostmark-cli.exe" --version 2>/dev/null | tr -d '\r' | grep -qx "frostmark-cli $version" ||
     fail "$what: the installed frostmark-cli.exe does not run"
 }
+no_empty_entry() {  # WHAT: PATH has no empty entry (";;", or ";" at an end)
+  machine_path | grep -qE '^;|;;|;$' && fail "$1: an empty entry on PATH: $(machine_path)"
+}
+# The icacls command lines a traced setup ran (WINEDEBUG=trace+process), as
+# written: "C:\windows\system32\icacls.exe" "FOLDER" ARG...
+icacls_commands() {
+  grep -a 'trace:process:CreateProcessInternalW app (null) cmdline L"\\"C:\\\\windows\\\\system32\\\\icacls\.exe' "$1" |
+    sed 's/^.* cmdline L"//; s/"$//; s/\\"/"/g; s/\\\\/\\/g'
+}
 on_path() {  # FOLDER COUNT: how often FOLDER (with or without a closing "\") is on PATH
   [ "$(machine_path | tr ';' '\n' | sed 's/\\$//' | grep -cixF "$1")" = "$2" ] ||
     fail "$3: $1 is not $2 time(s) on PATH: $(machine_path)"
@@ -116,9 +130,52 @@ path_before="$(machine_path)"
 
 echo "=== NSIS: $setup"
 apps='C:\Frostmark'
-run "$setup" /S "/D=$apps" || fail "setup /S /D= ended with status $?"
+# An empty folder made before is taken, and locked like a new one; an empty
+# entry left on PATH by someone else is not passed on.
+mkdir -p "$WINEPREFIX/drive_c/Frostmark"
+run reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$path_before;" /f >/dev/null 2>&1
+WINEDEBUG=trace+process run "$setup" /S "/D=$apps" 2>"$scratch/setup.trace" ||
+  fail "setup /S /D= ended with status $?"
 installed "$apps" "setup /D="
 on_path "$apps" 1 "setup"
+no_empty_entry "setup"
+# The folder's access list: Administrators own the folder and all in it; the
+# list is reset, then made its own (nothing inherited) with exactly
+# Administrators and SYSTEM full control and Users read and run, inherited by
+# everything in it.
+icacls_commands "$scratch/setup.trace" >"$scratch/icacls"
+cat "$scratch/icacls"
+icacls='"C:\windows\system32\icacls.exe" "C:\Frostmark"'
+printf '%s\n' "$icacls /setowner *S-1-5-32-544 /T /Q" "$icacls /reset /T /Q" \
+  "$icacls /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX /Q" |
+  cmp -s - "$scratch/icacls" || fail "the setup did not lock $apps as it should: $(cat "$scratch/icacls")"
+
+# Refused: a folder that holds someone else's files, and one the access list
+# of which cannot be set (a failing icacls: frostmark-cli.exe in its place, a
+# usage error). Each time nothing is installed there, and the installation in
+# place and PATH stay as they were.
+path_installed="$(machine_path)"
+mkdir -p "$WINEPREFIX/drive_c/Occupied"
+echo "planted" >"$WINEPREFIX/drive_c/Occupied/version.dll"
+system32="$WINEPREFIX/drive_c/windows/system32"
+cp "$system32/icacls.exe" "$scratch/icacls.exe"
+for refused in 'C:\Occupied' 'C:\Unlocked'; do
+  if [ "$refused" = 'C:\Unlocked' ]; then
+    cp "$build/cli/frostmark-cli.exe" "$system32/icacls.exe"
+    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;icacls.exe=n" run "$setup" /S "/D=$refused"
+  else
+    run "$setup" /S "/D=$refused"
+  fi
+  status=$?
+  cp "$scratch/icacls.exe" "$system32/icacls.exe"
+  [ "$status" = 2 ] || fail "setup /D=$refused: status $status, expected 2 (refused)"
+  [ -e "$WINEPREFIX/drive_c/${refused#C:\\}/frostmark.exe" ] && fail "setup /D=$refused installed"
+  installed "$apps" "refused $refused"
+  [ "$(machine_path)" = "$path_installed" ] || fail "setup /D=$refused changed PATH: $(machine_path)"
+done
+[ -e "$WINEPREFIX/drive_c/Unlocked" ] && fail "the folder that could not be locked stayed"
+[ "$(ls -A "$WINEPREFIX/drive_c/Occupied")" = version.dll ] || fail "the occupied folder was changed"
+rm -rf "$WINEPREFIX/drive_c/Occupied"
 # A new command prompt finds the command line by its name.
 run cmd /c 'cd /d C:\ && frostmark-cli --version' 2>/dev/null | tr -d '\r' | grep -qx "frostmark-cli $version" ||
   fail "frostmark-cli is not found on PATH"
@@ -158,6 +215,18 @@ table Shortcut | cut -f3 | grep -c '^Frostmark-MU\|^Validate a report\.\.\.$' | 
 table Shortcut | grep -q $'^PickShortcut\t.*frostmark\\.exe\t--pick\t' || fail "\"Validate a report...\" does not pass --pick"
 table Registry | grep -q 'Classes\\\.pdf\\OpenWithList\\frostmark\.exe' || fail "the MSI has no \"Open with\" entry"
 table Registry | grep -qi 'Classes\\\.pdf	' && fail "the MSI takes .pdf's default"
+# The program folder's access list, set as CreateFolders makes INSTALLDIR
+# (before any file and the PATH entry): owned by Administrators, nothing
+# inherited, Administrators and SYSTEM full control, Users read and run, for
+# the folder and all in it.
+table CreateFolder | grep -qx $'INSTALLDIR\tPrograms' || fail "the MSI does not create INSTALLDIR itself"
+table MsiLockPermissionsEx | grep -qx $'ProgramFolder\tINSTALLDIR\tCreateFolder\tO:BAG:SYD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)\t' ||
+  fail "the MSI does not lock INSTALLDIR: $(table MsiLockPermissionsEx)"
+sequence() { table InstallExecuteSequence | awk -F'\t' -v a="$1" '$1 == a { print $3 }'; }
+if [ -z "$(sequence CreateFolders)" ] || [ "$(sequence CreateFolders)" -ge "$(sequence InstallFiles)" ] ||
+  [ "$(sequence CreateFolders)" -ge "$(sequence WriteEnvironmentStrings)" ]; then
+  fail "INSTALLDIR is not locked before the files and PATH are written"
+fi
 
 older="$scratch/frostmark-1.0.0-x64.msi"
 "$root/scripts/windows-package.sh" --msi "$build" 1.0.0 "$older" || fail "no older MSI"
@@ -177,11 +246,20 @@ again="$scratch/frostmark-$version-again-x64.msi"
 "$root/scripts/windows-package.sh" --msi "$build" "$version" "$again" || fail "no second MSI"
 run msiexec /i "$again" /qn || fail "msiexec /i (same version) ended with status $?"
 [ "$(entries | grep -c '^HKEY')" = 1 ] || fail "a package of the same version left two entries: $(entries)"
+# (No check for an empty entry here: wine's removal of the replaced package
+# leaves its ";", and Windows Installer appends after it. Windows takes the ";"
+# away with the entry.)
 run msiexec /x "$again" /qn || fail "msiexec /x ended with status $?"
 # Wine's RemoveEnvironmentStrings takes the folder off PATH but leaves its ";"
 # (one for each removal: the upgrades removed it too).
 path_after="$(machine_path)"
 [ "$(sed 's/;*$//' <<<"$path_after")" = "$path_before" ] || fail "msiexec /x left PATH as $path_after"
+# The setup program after that appends its folder without an empty entry.
+run "$setup" /S '/D=C:\Frostmark-After' || fail "setup after the MSI ended with status $?"
+on_path 'C:\Frostmark-After' 1 "setup after the MSI"
+no_empty_entry "setup after the MSI"
+run "$WINEPREFIX/drive_c/Frostmark-After/uninstall.exe" /S || fail "uninstall.exe /S ended with status $?"
+run wineboot -r >/dev/null 2>&1
 run reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$path_before" /f >/dev/null 2>&1
 compare msi "MSI uninstall"
 

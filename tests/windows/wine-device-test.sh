@@ -81,6 +81,11 @@ if [ "$check" = planted ]; then
   exit
 fi
 
+# Windows' advice when the indicator refuses to be opened for reading and
+# writing: hidapi's Windows backend opens it without either then, and reports
+# success.
+held="The indicator is in use by another program. Close the program that works with the indicator, or unplug the indicator and plug it in again."
+
 # The Linux side, when it can run here (root, namespaces, its build).
 reference=simulate
 if [ -x "$linux_cli" ] && [ -x "$linux_sample" ]; then
@@ -116,10 +121,17 @@ for d in json.load(open(sys.argv[1]))["devices"]:
     [ "$(cat "$w/status")" = "$(cat "$r/status")" ] ||
       fail "$what: exit $(cat "$w/status") on Windows, $(cat "$r/status") on $reference; stderr: $(head -c 300 "$w/err")"
     cmp -s "$w/out" "$r/out" || fail "$what: the output differs: $(diff "$r/out" "$w/out" | head -10)"
-    # Linux may add where the udev rule comes in; Windows never speaks of it.
+    # Where Linux advises on the udev rule, Windows says another program holds
+    # the indicator (a refused open), and never speaks of udev.
     grep -qi 'udev' "$w/err" && fail "$what: Linux advice on Windows: $(cat "$w/err")"
-    cmp -s <(grep -vi 'udev' "$r/err") "$w/err" ||
-      fail "$what: the messages differ: $(diff <(grep -vi udev "$r/err") "$w/err" | head -10)"
+    if grep -qi 'udev' "$r/err"; then
+      grep -qxF "frostmark-cli: $held" <(tr -d '\r' <"$w/err") ||
+        fail "$what: no advice on the held indicator: $(cat "$w/err")"
+    else
+      grep -qF "$held" "$w/err" && fail "$what: advice on a held indicator without cause: $(cat "$w/err")"
+    fi
+    cmp -s <(grep -vi 'udev' "$r/err") <(grep -vF "$held" "$w/err") ||
+      fail "$what: the messages differ: $(diff <(grep -vi udev "$r/err") <(grep -vF "$held" "$w/err") | head -10)"
     if [ "$reference" = linux ]; then
       cmp -s "$w/traffic" "$r/traffic" ||
         fail "$what: the traffic differs: $(diff "$r/traffic" "$w/traffic" | head -6)"

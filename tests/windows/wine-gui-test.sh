@@ -291,12 +291,19 @@ if [ "$check" = device ] || [ "$check" = signed ]; then
   finish "$gui" || fail "frostmark.exe did not end after Cancel"
   ls "$docs"/*.pdf >/dev/null 2>&1 && fail "Cancel saved $(ls "$docs")"
 
-  # The failing indicators: their message, read back from the box, and nothing
-  # about udev (a Linux matter).
-  while IFS='|' read -r scenario message; do
+  # The failing indicators: their message, read back from the box, with the
+  # advice of a refused open where the indicator refuses reading and writing
+  # (another program holds it), and nothing about udev (a Linux matter).
+  held="The indicator is in use by another program."
+  while IFS='|' read -r scenario message advice; do
     start_gui "$data/$scenario"
     if until_probe 60 texts; then
       grep -qx "$message" probe.out || fail "$scenario: the box reads: $(cat probe.out)"
+      if [ -n "$advice" ]; then
+        grep -qF "$advice" probe.out || fail "$scenario: no advice in the box: $(cat probe.out)"
+      else
+        grep -qF "$held" probe.out && fail "$scenario: advice without cause: $(cat probe.out)"
+      fi
       grep -qi 'udev' probe.out && fail "$scenario: Linux advice in the box: $(cat probe.out)"
       answer key Return
     else
@@ -307,7 +314,7 @@ if [ "$check" = device ] || [ "$check" = signed ]; then
 hidraw/cli/none.json|Plug in the device before run or drag and drop the report for validation.
 hidraw/cli/silent_config.json|Device error!
 hidraw/cli/unplugged.json|Device error!
-hidraw/cli/open_fails.json|Communicate error!
+hidraw/cli/open_fails.json|Communicate error!|The indicator is in use by another program.
 sim/not_started.json|The device was not started.
 CASES
   ls "$docs"/*.pdf >/dev/null 2>&1 && fail "a failing indicator saved $(ls "$docs")"

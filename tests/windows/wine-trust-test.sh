@@ -13,6 +13,11 @@
 #   help     the help and the manual name these folders and stores as Windows
 #            writes them, and none of Linux's
 #
+#   library  the programs import only KnownDLLs, which Windows never takes from
+#            a program's folder; crypt32.dll, which is not one, is loaded when
+#            first used, from System32: a crypt32.dll planted beside a copy of
+#            frostmark-cli.exe is never loaded, and the store check still works
+#
 #   wine-trust-test.sh CHECK WINDOWS_BUILD_DIR STORE_TOOL.exe DEPS_PREFIX
 set -uo pipefail
 # English whatever the runner's language; nothing of OpenSSL's from outside.
@@ -103,6 +108,40 @@ trusted() {
 }
 
 case "$check" in
+  library)
+    # Windows 10's KnownDLLs (HKLM\System\CurrentControlSet\Control\Session
+    # Manager\KnownDLLs), by the names the programs import.
+    known=(advapi32 clbcatq combase comdlg32 coml2 difxapi gdi32 gdiplus imagehlp imm32 kernel32
+      msctf msvcrt normaliz nsi ole32 oleaut32 psapi rpcrt4 sechost setupapi shcore shell32 shlwapi
+      user32 wldap32 ws2_32)
+    for program in "$cli_exe" "$win_build/app/win32/frostmark.exe" "$win_build/app/win32/frostmark-demo.exe"; do
+      imports="$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\tDLL Name: //p' | tr '[:upper:]' '[:lower:]')"
+      [ -n "$imports" ] || fail "$(basename "$program"): no imports read"
+      for dll in $imports; do
+        [[ " ${known[*]} " == *" ${dll%.dll} "* ]] ||
+          fail "$(basename "$program") imports $dll, which is no KnownDLL"
+      done
+    done
+    app="$drive/downloads"
+    mkdir -p "$app"
+    cp "$cli_exe" "$win_build/tests/windows/frostmark-window-probe.exe" "$app/"
+    cp "$win_build/tests/windows/standin/planted/crypt32.dll" "$app/crypt32.dll"
+    # Native libraries first, as for a DLL wine does not have: the premise is
+    # that a program that does not limit its search loads the planted one.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;crypt32=n,b"
+    loaded="$("$wine_run" "$app/frostmark-window-probe.exe" library crypt32.dll 2>/dev/null | tr -d '\r')"
+    case "$loaded" in
+      *downloads\\crypt32.dll) ;;
+      *) fail "the probe loaded '$loaded', not the planted crypt32.dll: the check would prove nothing" ;;
+    esac
+    "$wine_run" "$store_tool" add user issuer.pem || fail "adding to the user's store failed"
+    "$wine_run" "$app/frostmark-cli.exe" validate --require-signature --system-trust signed.pdf \
+      >planted.out 2>planted.err
+    echo $? >planted.status
+    grep -q PLANTED planted.err && fail "frostmark-cli.exe loaded the planted crypt32.dll"
+    trusted planted "Windows store Trusted People (this user)"
+    ;;
+
   store)
     validate_as before
     untrusted before
