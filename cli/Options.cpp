@@ -52,14 +52,6 @@ constexpr std::array kCommands = {
     CliCommand{{"help", {"[COMMAND]"}, {}, true}, HelpDescription, true, HelpCommand},
 };
 
-constexpr bool EachCommandComplete() {
-  for (const CliCommand& command : kCommands)
-    if (command.describe == nullptr || command.run == nullptr) return false;
-  return true;
-}
-static_assert(EachCommandComplete(),
-              "every command has its piece of the help and the unit that runs it");
-
 // The bit of the command named name in the options' command sets.
 constexpr cmdline::CommandSet SetOf(std::string_view name) {
   for (std::size_t i = 0; i < kCommands.size(); ++i)

@@ -75,6 +75,15 @@ TEST(Options, ValidateOperandsKeepTheirOrderAroundOptions) {
 #endif
 }
 
+// Each command row brings its piece of the help and its handler: a command
+// added without either would be listed and parsed, and then do nothing.
+TEST(Options, EveryCommandHasItsHelpAndItsHandler) {
+  for (const CliCommand& command : CliCommands()) {
+    EXPECT_NE(command.describe, nullptr) << command.row.name;
+    EXPECT_NE(command.run, nullptr) << command.row.name;
+  }
+}
+
 TEST(Options, HelpAndVersion) {
   const struct {
     Args args;
