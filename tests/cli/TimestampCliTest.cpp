@@ -59,6 +59,12 @@ TokenOf ExtractToken(const std::vector<unsigned char>& report) {
   return found;
 }
 
+// Runs what follows at another time: faketime, preloaded. A sanitizer's
+// runtime must come first among the program's libraries and refuses to start
+// after a preloaded one, unless told that this one is harmless.
+const std::string kLaterClock =
+    "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" faketime ";
+
 class TimestampCliTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { tsa_ = new fm::test::TestTsa(); }
@@ -72,7 +78,7 @@ class TimestampCliTest : public ::testing::Test {
   CommandResult Cli(const std::string& args, const std::string& clock = {}) {
     return RunCommand("cd " + Quoted(scratch.path().string()) +
                       " && XDG_DATA_HOME=" + Quoted((scratch / "data").string()) + " " +
-                      (clock.empty() ? "" : "faketime " + clock + " ") + "'" FROSTMARK_CLI "' " +
+                      (clock.empty() ? "" : kLaterClock + clock + " ") + "'" FROSTMARK_CLI "' " +
                       args);
   }
   // frostmark-cli report ARGS from the virtual indicator: a real one to the

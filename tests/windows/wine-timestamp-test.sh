@@ -42,6 +42,12 @@ fail() {
   failures=$((failures + 1))
 }
 win() { "$wine_run" "$cli_exe" "$@"; }
+# A report to be signed comes from an indicator: a simulated one's never is
+# signed. The built-in scenario's, plugged in as virtual devices.
+win_measured() {
+  FROSTMARK_WINDOWS_BUILD_DIR="$win_build" "$root/scripts/wine-with-virtual-indicator" builtin -- \
+    "$wine_run" "$cli_exe" "$@"
+}
 linux() { "$linux_cli" "$@"; }
 # Two years on, when the one-day certificate has long ended.
 later() { FROSTMARK_WINE_PERSIST=0 faketime -f +730d "$@"; }
@@ -49,7 +55,7 @@ later() { FROSTMARK_WINE_PERSIST=0 faketime -f +730d "$@"; }
 win signing create --subject 'CN=Wine room,O=Example' --days 1 \
   --timestamp-url "http://127.0.0.1:$port/" >/dev/null 2>&1 || fail "signing create"
 win signing export-certificate 2>/dev/null | tr -d '\r' >issuer.pem
-win report --simulate builtin -o stamped.pdf >out 2>err || fail "report: $(cat err)"
+win_measured report -o stamped.pdf >out 2>err || fail "report: $(cat err)"
 [ -s err ] && fail "report with a TSA said: $(cat err)"
 trust=(--trust issuer.pem --trust "$scratch/tsa/ca.crt")
 
@@ -61,7 +67,9 @@ later "$wine_run" "$cli_exe" validate --require-signature "${trust[@]}" stamped.
 grep -q '^stamped.pdf: Signature trusted$' win.out || fail "not trusted under wine: $(cat win.out)"
 grep -q '^stamped.pdf: valid when timestamped at .* UTC by "CN=Test TSA tsa, O=Frostmark Tests"$' \
   win.out || fail "no timestamp line under wine: $(cat win.out)"
-diff linux.out win.out >&2 || fail "the verdicts differ"
+# The "Made" line shows the time in each system's short date format (C here,
+# wine's en-US there); the JSON below holds it in UTC.
+diff <(grep -v ': Made ' linux.out) <(grep -v ': Made ' win.out) >&2 || fail "the verdicts differ"
 later "$linux_cli" validate --json "${trust[@]}" stamped.pdf >linux.json 2>/dev/null
 later "$wine_run" "$cli_exe" validate --json "${trust[@]}" stamped.pdf 2>/dev/null | tr -d '\r' >win.json
 cmp -s linux.json win.json || fail "the JSON differs: $(diff linux.json win.json)"
@@ -95,7 +103,7 @@ grep -q 'Verification: OK' verify.out || fail "openssl ts -verify: $(cat verify.
 
 # A TSA that cannot be reached: saved, signed, status 0, the reason said.
 win signing set --timestamp-url "http://127.0.0.1:1/" >/dev/null 2>&1
-win report --simulate builtin -o unstamped.pdf >out 2>err || fail "report without a TSA failed"
+win_measured report -o unstamped.pdf >out 2>err || fail "report without a TSA failed"
 grep -q 'The report is signed without a timestamp' err || fail "no message: $(cat err)"
 grep -q 'cannot be reached' err || fail "the reason is not said: $(cat err)"
 linux validate --require-signature --trust issuer.pem unstamped.pdf >/dev/null ||
