@@ -3,6 +3,7 @@
 #include <ctime>
 #include <vector>
 
+#include "app/Language.h"
 #include "app/Worker.h"
 #include "device/Device.h"
 #include "device/HidBus.h"
@@ -13,9 +14,9 @@ namespace fm {
 
 void TWorker::ComposeReport() {
   const ReportEnvironment environment{
-      env_.texts,       env_.clock, env_.logo,
-      env_.save_dialog, env_.user,  env_.hid != nullptr && env_.hid->IsSimulated(),
-      env_.request.save};
+      env_.texts,        env_.clock,          env_.logo,
+      env_.save_dialog,  env_.user,           env_.hid != nullptr && env_.hid->IsSimulated(),
+      env_.request.save, device_->hid_serial, LanguageCode(env_.request.language)};
   std::vector<unsigned char> bytes = SerializeSealed(
       BuildReport(*device_->info, device_->config, *device_->counters, environment));
   if (signer_ && !bytes.empty()) {

@@ -4,10 +4,10 @@
 
 #include "app/Job.h"
 #include "cli/DumpPrinters.h"
-#include "cli/DumpRecord.h"
 #include "cli/ExitStatus.h"
 #include "cli/JobStatus.h"
 #include "platform/HeadlessUserServices.h"
+#include "record/DumpRecord.h"
 
 namespace fm::cli {
 

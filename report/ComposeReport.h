@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/Blocks.h"
@@ -27,6 +28,8 @@ struct ReportEnvironment {
   UserServices& user;         // the dialog, messages, the viewer
   bool simulated = false;     // the blocks come from a simulated indicator
   ReportTarget target = {};   // where the report goes: by default the dialog's answer
+  std::optional<std::wstring> hid_serial = {};  // the indicator's HID serial number, if any
+  std::string language = "en";                  // the texts' language code, for the data file
 };
 
 // The report document, composed and drawn, with its document information and
@@ -34,7 +37,10 @@ struct ReportEnvironment {
 // violation, and the dialog's FileName to the proposed file name (the report
 // number made safe as a file name). A report of a simulated indicator carries
 // "SIMULATED INDICATOR — NOT A MEASUREMENT" (IDS_75) across the page, beneath
-// the text, and kSimulatedSubject as its document's Subject.
+// the text, and kSimulatedSubject as its document's Subject. Every report
+// carries its data file (record/ReportData.h: the blocks as they were read,
+// before the zone evaluation set the violation state), embedded after the
+// page so that the page and the seal's placeholder keep their bytes.
 std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config_t& config,
                                         const device_counters_t& counters,
                                         const ReportEnvironment& environment);

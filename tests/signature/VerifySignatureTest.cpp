@@ -183,7 +183,8 @@ TEST_F(VerifySignatureTest, TheEndReadAtOnceMayBeginAnywhere) {
     ASSERT_EQ(padded.size() - kPdfTailBytes, boundary);
     const SignatureCheck check = Check(padded);
     EXPECT_EQ(check.status, SignatureStatus::kSigned) << check.problem;
-    for (const std::size_t changed : {std::size_t{100}, sig_end + 1}) {
+    // A byte of the Producer, and one after the signature.
+    for (const std::size_t changed : {text.find("/Producer (") + 12, sig_end + 1}) {
       std::string forged = padded;
       forged[changed] ^= 0x01;
       EXPECT_EQ(Check(forged).problem, "the document was changed after it was signed");
@@ -224,6 +225,13 @@ std::string Deflate(const std::string& data) {
   return out;
 }
 
+// The number of the signature's object, the first of the signing update's
+// three (the field and the form follow it).
+unsigned SignatureObject(const std::string& text) {
+  const std::size_t end = text.rfind(" 0 obj\n<<\n/Type /Sig");
+  return static_cast<unsigned>(std::stoul(text.substr(text.rfind('\n', end) + 1)));
+}
+
 // The body of object number in the signing update of text: "<< ... >>".
 std::string Body(const std::string& text, const std::string& number) {
   const std::size_t at = text.rfind("\n" + number + " 0 obj\n") + number.size() + 8;
@@ -239,12 +247,14 @@ std::string WithObjectAndXrefStreams(const std::string& signed_text, std::size_t
   const std::size_t startxref = signed_text.rfind("startxref\n", sealed_size) + 10;
   const std::string prev =
       signed_text.substr(startxref, signed_text.find('\n', startxref) - startxref);
+  const unsigned sig = SignatureObject(signed_text);
   const std::size_t sig_at = text.size() + 1;
-  text += "\n22 0 obj\n" + Body(signed_text, "22") + "\nendobj\n";
+  text += "\n" + std::to_string(sig) + " 0 obj\n" + Body(signed_text, std::to_string(sig)) +
+          "\nendobj\n";
   std::string header, objects;
-  const char* numbers[] = {"23", "24", "1", "8"};
-  for (const char* n : numbers) {
-    header += std::string(n) + " " + std::to_string(objects.size()) + " ";
+  const std::string numbers[] = {std::to_string(sig + 1), std::to_string(sig + 2), "1", "8"};
+  for (const std::string& n : numbers) {
+    header += n + " " + std::to_string(objects.size()) + " ";
     objects += Body(signed_text, n) + "\n";
   }
   const std::string stream = Deflate(header + objects);
@@ -260,7 +270,7 @@ std::string WithObjectAndXrefStreams(const std::string& signed_text, std::size_t
     r += static_cast<char>(b);
     return r;
   };
-  // Objects 1, 8, 22, 23, 24, 30, 31 in /Index order.
+  // Objects 1, 8, the three of the signing, 30, 31 in /Index order.
   const std::size_t xref_at = text.size();
   std::string rows = row(2, 30, 2) + row(2, 30, 3) + row(1, sig_at, 0) + row(2, 30, 0) +
                      row(2, 30, 1) + row(1, stm_at, 0) + row(1, xref_at, 0);
@@ -274,7 +284,8 @@ std::string WithObjectAndXrefStreams(const std::string& signed_text, std::size_t
   }
   const std::string xref = Deflate(predicted);
   text += "31 0 obj\n<< /Type /XRef /Size 32 /Root 1 0 R /Prev " + prev +
-          " /W [1 4 2] /Index [1 1 8 1 22 3 30 2] /Filter /FlateDecode /DecodeParms "
+          " /W [1 4 2] /Index [1 1 8 1 " + std::to_string(sig) +
+          " 3 30 2] /Filter /FlateDecode /DecodeParms "
           "<< /Predictor 12 /Columns 7 >> /Length " +
           std::to_string(xref.size()) + extra_entry + " >>\nstream\n" + xref +
           "\nendstream\nendobj\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
@@ -384,7 +395,8 @@ TEST_F(VerifySignatureTest, HostileStructureIsRefused) {
        structure + "the cross-reference sections run in a loop"},
       {"an object not where the table says",
        text.substr(0, sealed_->size()) + "X" + text.substr(sealed_->size()),
-       structure + "object 22 0 is not where the cross-reference says"},
+       structure + "object " + std::to_string(SignatureObject(text)) +
+           " 0 is not where the cross-reference says"},
       {"a /ByteRange alone", "/ByteRange", structure + "no startxref at the end of the file"},
   };
   for (const auto& row : cases) {
