@@ -62,6 +62,9 @@ ReportCheck CheckOpenedReport(TFileStream& file, const ReportCheckOptions& optio
     return Join(seal, std::nullopt, options);
   ReportCheck check = Join(seal, unreadable ? *unreadable : judge->Verdict(), options);
   if (seal == ValidationReason::kValid && document) check.info = ReadReportInfo(*document);
+  // The data is the report's only while seal and signature hold: a broken
+  // signature's file may carry anyone's.
+  if (!check.valid) check.info.data.reset();
   return check;
 }
 

@@ -83,7 +83,9 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
     ordered_json entry{{"name", file},
                        {"verdict", valid ? "valid" : "invalid"},
                        {"reason", valid ? ordered_json(nullptr) : ordered_json(reason)},
-                       {"signature", SignatureJson(verdict.signature)}};
+                       {"signature", SignatureJson(verdict.signature)},
+                       // The data the report carries: only a valid one has it.
+                       {"report", verdict.info.data ? *verdict.info.data : ordered_json(nullptr)}};
     if (!IsUtf8(file)) entry["name_hex"] = HexBytes(file);
     list.push_back(std::move(entry));
   }

@@ -312,7 +312,13 @@ std::optional<PdfDocument::Entry> PdfDocument::Find(std::uint32_t number,
   return std::nullopt;
 }
 
-std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision) {
+std::string PdfDocument::Stream(const PdfDict& dict, std::size_t max_bytes, std::size_t revision) {
+  return StreamData(dict, revision, max_bytes);
+}
+
+std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision,
+                                    std::uint64_t max_bytes) {
+  const std::uint64_t limit = std::min<std::uint64_t>(max_bytes, kMaxStreamBytes);
   if (!dict.at) Broken("a stream inside an object stream");
   std::size_t pos = SkipPdfSpace(*dict.text, dict.end);
   if (dict.text->compare(pos, 6, "stream") != 0) Broken("a stream without its data");
@@ -337,6 +343,7 @@ std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision) {
     }
   }
   if (!length || *length > kMaxStreamBytes) Broken("a stream without a usable /Length");
+  if (*length > limit) Broken("a stream longer than it may be");
   std::string data = Read(*dict.at + pos, static_cast<std::size_t>(*length));
   if (data.size() != *length) Broken("a stream that runs past the end of the file");
 
@@ -347,7 +354,7 @@ std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision) {
   if (filter.empty()) return data;
   if (!PdfNameIs(name, "/FlateDecode") || filter.find('/', f + 1) != std::string_view::npos)
     Broken("a stream compressed other than by FlateDecode");
-  data = Inflate(data, std::min<std::uint64_t>(kMaxStreamBytes, kMaxInflated - inflated_));
+  data = Inflate(data, std::min<std::uint64_t>(limit, kMaxInflated - inflated_));
   inflated_ += data.size();
   if (const auto parms = dict.Get("/DecodeParms")) {
     const auto p = ParsePdfDict(*parms, 0);

@@ -101,6 +101,12 @@ class PdfDocument {
   std::optional<PdfDict> Resolve(const PdfDict& from, std::string_view value,
                                  std::size_t revision = 0);
 
+  // The data of stream dict (an object of the file, not of an object stream),
+  // inflated when it is FlateDecode'd, at most max_bytes of it. Raises
+  // PdfStructureError when it cannot be read, is compressed otherwise, or is
+  // longer.
+  std::string Stream(const PdfDict& dict, std::size_t max_bytes, std::size_t revision = 0);
+
   // Every object some section of the file lists as in use, once for each place
   // it stands, with the revision that lists it.
   std::vector<std::pair<PdfRef, std::size_t>> ObjectsInUse() const;
@@ -124,7 +130,8 @@ class PdfDocument {
   std::optional<Entry> Find(std::uint32_t number, std::size_t revision) const;
   // "N G obj" at offset, and the value after it: parsed with a growing window.
   PdfDict ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict);
-  std::string StreamData(const PdfDict& dict, std::size_t revision);
+  std::string StreamData(const PdfDict& dict, std::size_t revision,
+                         std::uint64_t max_bytes = ~std::uint64_t{0});
   const ObjectStream& LoadObjectStream(std::uint32_t number, std::size_t revision);
   void ReadSection(std::uint64_t offset, Section* section);
   void ReadXrefStream(std::uint64_t offset, Section* section);

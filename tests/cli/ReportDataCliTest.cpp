@@ -132,4 +132,46 @@ TEST_F(ReportDataCliTest, AChangedByteOfTheDataBreaksTheSeal) {
   EXPECT_EQ(run.err, "frostmark-cli: changed.pdf: seal does not match\n");
 }
 
+// A report as an earlier version wrote it: the catalog lists no data file
+// (its entries blanked, every offset kept), sealed again as that version
+// sealed it.
+std::string WithoutDataFile(const fs::path& report, const fs::path& scratch) {
+  std::string bytes = Read(report);
+  for (const char* entry : {"/Names ", "/AF "}) {
+    const std::size_t at = bytes.find(entry);
+    const std::size_t end = bytes.find('\n', at);
+    bytes.replace(at, end - at, std::string(end - at, ' '));
+  }
+  const fs::path old = scratch / "old.pdf";
+  Write(old, bytes);
+  EXPECT_EQ(fm::test::RunCommand(FROSTMARK_RESEAL " " + Quoted(old.string())).status, 0);
+  return old.filename().string();
+}
+
+// validate --json gives a valid report's data as the tools extract it; null
+// for a file that is not valid, and for a valid report without data.
+TEST_F(ReportDataCliTest, ValidateGivesTheDataOfAValidReportOnly) {
+  MakeReport("builtin", "en", "good.pdf");
+  ASSERT_EQ(In(dir, "pdfdetach -save 1 -o data.json good.pdf").status, 0);
+  std::string tampered = Read(dir / "good.pdf");
+  tampered[tampered.find("stream\n", tampered.find("/Type /EmbeddedFile")) + 30] ^= 0x01;
+  Write(dir / "tampered.pdf", tampered);
+  const std::string old = WithoutDataFile(dir / "good.pdf", dir);
+  ASSERT_EQ(In(dir, "pdfdetach -list " + old).out, "0 embedded files\n");
+
+  const CommandResult run = Cli({"validate", "--json", "good.pdf", "tampered.pdf", old}, dir);
+  // Standard input: the same report read through a pipe.
+  const CommandResult piped = In(dir, Quoted(FROSTMARK_CLI) + " validate --json - < good.pdf");
+  const auto files = ordered_json::parse(run.out)["files"];
+  ASSERT_EQ(files.size(), 3u) << run.out;
+  const ordered_json data = ordered_json::parse(Read(dir / "data.json"));
+  EXPECT_EQ(files[0]["report"], data);
+  EXPECT_EQ(files[0]["report"]["info"]["serial"], "B4E1");
+  EXPECT_EQ(files[1]["verdict"], "invalid");
+  EXPECT_TRUE(files[1]["report"].is_null());
+  EXPECT_EQ(files[2]["verdict"], "valid");
+  EXPECT_TRUE(files[2]["report"].is_null());
+  EXPECT_EQ(ordered_json::parse(piped.out)["files"][0]["report"], data);
+}
+
 }  // namespace

@@ -109,6 +109,11 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
   EXPECT_EQ(json["files"][1]["signature"]["anchor"]["source"], "cert.pem");
   EXPECT_EQ(json["files"][1]["signature"]["trusted"], true);
   EXPECT_EQ(json["files"][1]["signature"]["subject"], "CN=Cold room 3, O=Example");
+  // The signing keeps the data file the catalog lists, and covers it.
+  EXPECT_EQ(json["files"][0]["report"]["schema"], 1);
+  EXPECT_EQ(json["files"][1]["report"], json["files"][0]["report"]);
+  EXPECT_EQ(fm::test::RunCommand("pdfdetach -list '" + (scratch / "signed.pdf").string() + "'").out,
+            "1 embedded files\n1: b4e1-14.json\n");
 
   // Changed after it was signed, the seal made anew: invalid by the signature.
   std::string forged = Read("signed.pdf");
@@ -126,6 +131,8 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
   EXPECT_EQ(forged_check.status, 5);
   const auto forged_json = nlohmann::json::parse(forged_check.out);
   EXPECT_EQ(forged_json["files"][0]["signature"]["state"], "broken");
+  // Its data is never given as the report's.
+  EXPECT_TRUE(forged_json["files"][0]["report"].is_null()) << forged_check.out;
   EXPECT_EQ(forged_json["files"][0]["reason"],
             "signature does not match: the document was changed after it was signed");
 }
