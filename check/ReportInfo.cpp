@@ -7,6 +7,7 @@ namespace fm {
 namespace {
 
 constexpr std::size_t kMaxNumber = 64;
+constexpr std::size_t kMaxSubject = 128;
 // A flat name tree's pairs looked at; a report lists one file.
 constexpr std::size_t kMaxNames = 64;
 
@@ -69,6 +70,8 @@ ReportInfo ReadReportInfo(PdfDocument& document) {
       info.number = *title;
     if (const auto date = DecodePdfString(dict->Get("/CreationDate").value_or(""), 64))
       info.created = ParsePdfDate(*date);
+    if (const auto subject = DecodePdfString(dict->Get("/Subject").value_or(""), kMaxSubject))
+      info.subject = *subject;
     info.data = ReadReportData(document, trailer);
   } catch (const PdfStructureError&) {
   } catch (const EStreamError&) {

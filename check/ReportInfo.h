@@ -21,6 +21,7 @@ struct ReportInfo {
   // nothing for a report without one (made by an earlier version) or one that
   // cannot be read within its bounds.
   std::optional<nlohmann::ordered_json> data;
+  std::string subject;  // /Subject, at most 128 bytes (a simulated indicator's report says so)
 };
 
 // The document information: the dictionary the newest trailer's /Info names,

@@ -9,6 +9,7 @@
 #include "app/SignatureTexts.h"
 #include "cli/ExitStatus.h"
 #include "cli/JobStatus.h"
+#include "cli/ValidateTable.h"
 #include "platform/EscapeControl.h"
 #include "platform/HeadlessUserServices.h"
 #include "platform/Hex.h"
@@ -48,8 +49,31 @@ ordered_json SignatureJson(const std::optional<SignatureCheck>& signature) {
 
 }  // namespace
 
+namespace {
+
+// The table: each row written as its file is checked, the reason of an invalid
+// one on err as with the other forms.
+int RunValidateTable(const JobRequest& request, std::ostream& out, std::ostream& err) {
+  HeadlessUserServices user(err);
+  const SystemLocaleClock clock;
+  ReportTable table(out);
+  JobRequest streaming = request;
+  streaming.on_verdict = [&table, &err](const ReportVerdict& verdict) {
+    table.Row(verdict);
+    if (!verdict.Valid())
+      err << EscapeControl(verdict.path) << ": " << EscapeControl(verdict.reason) << '\n';
+  };
+  const JobOutcome outcome = HeadlessJob(user, clock, nullptr, streaming).Run();
+  if (outcome.failure) return FailureStatus(outcome.failure, err);
+  out.flush();
+  return outcome.result_code == kResultValid ? kExitOk : kExitInvalid;
+}
+
+}  // namespace
+
 int RunValidate(const JobRequest& request, const ValidateOptions& options, std::ostream& out,
                 std::ostream& err) {
+  if (options.csv) return RunValidateTable(request, out, err);
   HeadlessUserServices user(err);
   const SystemLocaleClock clock;
   const JobOutcome outcome = HeadlessJob(user, clock, nullptr, request).Run();

@@ -100,6 +100,14 @@ constexpr std::array kOptions = {
                    "written as \\u escapes.",
            .field = Fill<&CommandLine::json>(),
            .group = 1},
+    Option{.name = "csv",
+           .commands = kValidateSet,
+           .help = "Print a table instead: UTF-8 with a byte order mark, a\n"
+                   "header row, then one RFC 4180 row per file as it is\n"
+                   "checked (the columns: README, \"The table of many\n"
+                   "reports\").",
+           .field = Fill<&CommandLine::csv>(),
+           .group = 1},
     Option{.name = "quiet",
            .letter = 'q',
            .commands = kValidateSet,

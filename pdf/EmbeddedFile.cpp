@@ -5,17 +5,20 @@
 
 #include <vector>
 
+#include "platform/Utf8.h"
+
 namespace fm {
 namespace {
 
-// /F: readers without /UF see this; bytes outside printable ASCII become '_'.
+// /F: readers without /UF see this; each character outside printable ASCII
+// becomes one '_'.
 std::string AsciiName(std::string_view name) {
   std::string ascii;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    // A UTF-8 sequence is one '_': only its lead byte gives one.
-    if (byte >= 0x80 && byte < 0xC0) continue;
-    ascii += byte >= 0x20 && byte < 0x7F ? c : '_';
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t length = Utf8SequenceLength(name.substr(i));
+    const auto byte = static_cast<unsigned char>(name[i]);
+    ascii += length == 1 && byte >= 0x20 && byte < 0x7F ? name[i] : '_';
+    i += length;
   }
   return ascii;
 }
@@ -23,30 +26,19 @@ std::string AsciiName(std::string_view name) {
 // A text string in UTF-16BE with its byte order mark, as /UF asks.
 std::vector<HPDF_BYTE> Utf16BeText(std::string_view utf8) {
   std::vector<HPDF_BYTE> out = {0xFE, 0xFF};
-  const auto unit = [&out](unsigned u) {
+  const auto unit = [&out](char32_t u) {
     out.push_back(static_cast<HPDF_BYTE>(u >> 8));
     out.push_back(static_cast<HPDF_BYTE>(u & 0xFF));
   };
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const int extra = b < 0x80 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    unsigned code = extra == 0 ? b : extra == 1 ? b & 0x1Fu : extra == 2 ? b & 0x0Fu : b & 0x07u;
-    bool good = extra >= 0 && i + static_cast<std::size_t>(extra) < utf8.size();
-    for (int k = 1; good && k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-      good = (c & 0xC0) == 0x80;
-      code = code << 6 | (c & 0x3Fu);
-    }
-    if (!good) {
-      unit(0xFFFD);
-      ++i;
-      continue;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
+    char32_t code = U'\uFFFD';
+    const std::string_view rest = utf8.substr(i);
+    const std::size_t length = Utf8CharLength(rest, code);
+    i += length != 0 ? length : Utf8SequenceLength(rest);
+    if (length == 0) code = U'\uFFFD';
     if (code >= 0x10000) {
-      code -= 0x10000;
-      unit(0xD800 + (code >> 10));
-      unit(0xDC00 + (code & 0x3FF));
+      unit(0xD800 + ((code - 0x10000) >> 10));
+      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
     } else {
       unit(code);
     }

@@ -88,12 +88,12 @@ TEST(VerdictDetails, AValidReportsNumberAndDateOrWhyItIsInvalid) {
   TsiLang texts(WorkerFrmTexts(), kEnglish);
   test::FixedLocaleClock clock;
   clock.offset_at = [](std::int64_t) { return 3 * 3600L; };
-  const ReportInfo info{"b4e1-14", 1765809103, std::nullopt};  // 2025-12-15 14:31:43 UTC
+  const ReportInfo info{"b4e1-14", 1765809103, std::nullopt, {}};  // 2025-12-15 14:31:43 UTC
   EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, info),
             "Report No. b4e1-14\nMade 15.12.2025 17:31:43");
-  EXPECT_EQ(
-      VerdictDetails(texts, clock, ValidationReason::kValid, {"x\ny", std::nullopt, std::nullopt}),
-      "Report No. x\\ny");
+  EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid,
+                           {"x\ny", std::nullopt, std::nullopt, {}}),
+            "Report No. x\\ny");
   EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, {}), "");
   const std::pair<ValidationReason, const char*> english[] = {
       {ValidationReason::kNotFound, "The file was not found."},
@@ -120,7 +120,7 @@ TEST(VerdictDetails, TheIndicatorAndItsVerdictFromTheDataFile) {
   TsiLang texts(WorkerFrmTexts(), kEnglish);
   test::FixedLocaleClock clock;
   const auto with = [](const char* data) {
-    return ReportInfo{"b4e1-14", std::nullopt, nlohmann::ordered_json::parse(data)};
+    return ReportInfo{"b4e1-14", std::nullopt, nlohmann::ordered_json::parse(data), {}};
   };
   const struct {
     const char* data;

@@ -170,7 +170,7 @@ TEST(Options, TheSynopsisIsMadeFromTheTable) {
     }
   }
   EXPECT_NE(cmdline::Synopsis(table, CliCommandSet(Command::kValidate))
-                .find("[--json | --quiet] [--language en|ru]"),
+                .find("[--json | --csv | --quiet] [--language en|ru]"),
             std::string::npos);
   EXPECT_NE(cmdline::Synopsis(table, CliCommandSet(Command::kValidate)).find("[--trust CERT]..."),
             std::string::npos);

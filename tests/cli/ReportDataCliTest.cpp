@@ -3,6 +3,8 @@
 // it, and validation gives it back only for a report that is still valid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -172,6 +174,185 @@ TEST_F(ReportDataCliTest, ValidateGivesTheDataOfAValidReportOnly) {
   EXPECT_EQ(files[2]["verdict"], "valid");
   EXPECT_TRUE(files[2]["report"].is_null());
   EXPECT_EQ(ordered_json::parse(piped.out)["files"][0]["report"], data);
+}
+
+// RFC 4180 records: fields split at commas outside quotes, "" inside quotes
+// one quote, each record ended by CRLF (a line end inside quotes is data).
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> record;
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"' && field.empty()) {
+      quoted = true;
+    } else if (c == ',') {
+      record.push_back(std::move(field));
+      field.clear();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      record.push_back(std::move(field));
+      field.clear();
+      records.push_back(std::move(record));
+      record.clear();
+      ++i;
+    } else {
+      EXPECT_NE(c, '\n') << "a bare line end outside quotes at " << i;
+      EXPECT_NE(c, '"') << "a quote inside an unquoted field at " << i;
+      field += c;
+    }
+  }
+  EXPECT_TRUE(field.empty() && record.empty()) << "the last record has no CRLF";
+  return records;
+}
+
+// The value of a record's JSON as the table writes it.
+std::string AsCell(const ordered_json& value) {
+  if (value.is_null()) return "";
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump();
+}
+
+// The table for every kind of file, compared field by field with dump --json
+// of the same scenarios: valid reports of each scenario, a changed one, one of
+// an earlier version, names a spreadsheet or a CSV reader could misread, a
+// file that is no report, one that is missing.
+TEST_F(ReportDataCliTest, TheTableComparedFieldByFieldWithDump) {
+  const std::string hex = FROSTMARK_TEST_DATA "/sim/hex_blocks.json";
+  MakeReport("builtin", "en", "builtin.pdf");
+  MakeReport("violated.json", "ru", "violated.pdf");
+  MakeReport(hex, "en", "hex.pdf");
+  const std::string odd = "a, \"b\"\nc.pdf";
+  const std::string cyrillic = "Отчёт №1.pdf";
+  const std::string formula = "=HYPERLINK(1).pdf";
+  for (const std::string& copy : {odd, cyrillic, formula})
+    fs::copy_file(dir / "violated.pdf", dir / copy);
+  std::string tampered = Read(dir / "builtin.pdf");
+  tampered[tampered.find("stream\n", tampered.find("/Type /EmbeddedFile")) + 30] ^= 0x01;
+  Write(dir / "tampered.pdf", tampered);
+  const std::string old = WithoutDataFile(dir / "hex.pdf", dir);
+  Write(dir / "notes.txt", "not a report");
+
+  const Args files = {"builtin.pdf", "violated.pdf", "hex.pdf", odd,         cyrillic,
+                      formula,       "tampered.pdf", old,       "notes.txt", "missing.pdf"};
+  Args args = {"validate", "--csv"};
+  args.insert(args.end(), files.begin(), files.end());
+  const CommandResult run = Cli(args, dir);
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(run.err,
+            "frostmark-cli: tampered.pdf: seal does not match\n"
+            "frostmark-cli: notes.txt: no seal\nfrostmark-cli: missing.pdf: not found\n");
+  ASSERT_EQ(run.out.rfind("\xEF\xBB\xBF", 0), 0u) << "no byte order mark";
+  const auto records = ParseCsv(run.out.substr(3));
+  ASSERT_EQ(records.size(), files.size() + 1) << run.out;
+  std::vector<std::string> header = {"name",
+                                     "verdict",
+                                     "reason",
+                                     "signature",
+                                     "signer",
+                                     "timestamp",
+                                     "simulated",
+                                     "report_number",
+                                     "indicator_serial",
+                                     "run_number",
+                                     "first_reading_utc",
+                                     "last_reading_utc",
+                                     "elapsed_hours",
+                                     "indicator_verdict"};
+  for (int z = 0; z < 8; ++z) {
+    header.push_back("zone_" + std::to_string(z) + "_verdict");
+    header.push_back("zone_" + std::to_string(z) + "_limit_celsius");
+  }
+  EXPECT_EQ(records[0], header);
+  for (const auto& record : records) ASSERT_EQ(record.size(), header.size()) << record[0];
+  const auto column = [&](const std::vector<std::string>& record, const std::string& name) {
+    const auto at = std::find(header.begin(), header.end(), name) - header.begin();
+    return record[static_cast<std::size_t>(at)];
+  };
+
+  // The valid reports: every field as dump --json has it.
+  const struct {
+    std::size_t row;
+    std::string scenario;
+    std::string name;  // as the table writes it
+  } valid[] = {
+      {1, "builtin", "builtin.pdf"},
+      {2, "violated.json", "violated.pdf"},
+      {3, hex, "hex.pdf"},
+      {4, "violated.json", odd},
+      {5, "violated.json", cyrillic},
+      {6, "violated.json", "'" + formula},
+  };
+  for (const auto& v : valid) {
+    const auto& record = records[v.row];
+    SCOPED_TRACE(v.name);
+    const ordered_json dump =
+        ordered_json::parse(Cli({"dump", "--simulate", v.scenario, "--json"}, dir).out);
+    EXPECT_EQ(column(record, "name"), v.name);
+    EXPECT_EQ(column(record, "verdict"), "valid");
+    EXPECT_EQ(column(record, "reason"), "");
+    EXPECT_EQ(column(record, "signature"), "not signed");
+    EXPECT_EQ(column(record, "signer"), "");
+    EXPECT_EQ(column(record, "timestamp"), "");
+    EXPECT_EQ(column(record, "simulated"), "true");
+    const std::string serial = dump["info"]["serial"];
+    const std::string run_number = ("0" + AsCell(dump["info"]["run_number"]));
+    std::string number;
+    for (const char c : serial) number += static_cast<char>(std::tolower(c));
+    number += "-" + run_number.substr(run_number.size() - 2);
+    EXPECT_EQ(column(record, "report_number"), number);
+    EXPECT_EQ(column(record, "indicator_serial"), serial);
+    EXPECT_EQ(column(record, "run_number"), AsCell(dump["info"]["run_number"]));
+    EXPECT_EQ(column(record, "first_reading_utc"),
+              AsCell(dump["info"]["first_reading_time"]["utc"]));
+    EXPECT_EQ(column(record, "last_reading_utc"), AsCell(dump["info"]["last_reading_time"]["utc"]));
+    EXPECT_EQ(std::stod(column(record, "elapsed_hours")), dump["info"]["elapsed_hours"]);
+    EXPECT_EQ(column(record, "indicator_verdict"), AsCell(dump["verdict"]));
+    for (int z = 0; z < 8; ++z) {
+      const std::string prefix = "zone_" + std::to_string(z) + "_";
+      const bool used = static_cast<std::size_t>(z) < dump["zones"].size();
+      EXPECT_EQ(column(record, prefix + "verdict"),
+                used ? AsCell(dump["zones"][z]["verdict"]) : "");
+      EXPECT_EQ(column(record, prefix + "limit_celsius"),
+                used ? AsCell(dump["zones"][z]["limit_celsius"]) : "");
+    }
+  }
+  EXPECT_EQ(column(records[2], "indicator_verdict"), "VIOLATION");
+
+  // The others: their verdict and reason, and nothing taken from inside.
+  const struct {
+    std::size_t row;
+    const char* name;
+    const char* verdict;
+    const char* reason;
+    const char* signature;
+    const char* number;
+  } others[] = {
+      {7, "tampered.pdf", "invalid", "seal does not match", "not signed", ""},
+      {8, "old.pdf", "valid", "", "not signed", "c7d2-03"},
+      {9, "notes.txt", "invalid", "no seal", "", ""},
+      {10, "missing.pdf", "invalid", "not found", "", ""},
+  };
+  for (const auto& o : others) {
+    SCOPED_TRACE(o.name);
+    const auto& record = records[o.row];
+    EXPECT_EQ(record[0], o.name);
+    EXPECT_EQ(record[1], o.verdict);
+    EXPECT_EQ(record[2], o.reason);
+    EXPECT_EQ(record[3], o.signature);
+    EXPECT_EQ(column(record, "simulated"), std::string(o.verdict) == "valid" ? "true" : "");
+    EXPECT_EQ(column(record, "report_number"), o.number);
+    for (std::size_t i = 8; i < record.size(); ++i) EXPECT_EQ(record[i], "") << header[i];
+  }
 }
 
 }  // namespace

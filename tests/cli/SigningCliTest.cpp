@@ -135,6 +135,20 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
   EXPECT_TRUE(forged_json["files"][0]["report"].is_null()) << forged_check.out;
   EXPECT_EQ(forged_json["files"][0]["reason"],
             "signature does not match: the document was changed after it was signed");
+
+  // The table: who signed (quoted: the subject holds a comma) and the state;
+  // the forged file's data stays out of it.
+  const CommandResult table = Cli("validate --csv --trust cert.pem signed.pdf forged.pdf");
+  EXPECT_EQ(table.status, 5);
+  EXPECT_NE(table.out.find("\r\nsigned.pdf,valid,,trusted,\"CN=Cold room 3, O=Example\",,true,"
+                           "b4e1-14,B4E1,14,"),
+            std::string::npos)
+      << table.out;
+  EXPECT_NE(table.out.find("\r\nforged.pdf,invalid,signature does not match: the document was "
+                           "changed after it was signed,broken,\"CN=Cold room 3, O=Example\",,,,,"
+                           ",,,,,,,,,,,,,,,,,,,,\r\n"),
+            std::string::npos)
+      << table.out;
 }
 
 TEST_F(SigningCliTest, AnIdentityThatCannotBeUsedWritesNothing) {
