@@ -46,6 +46,20 @@ std::vector<HPDF_BYTE> Utf16BeText(std::string_view utf8) {
   return out;
 }
 
+// The flat name tree's array, when key sorts after every key it holds.
+// libharu's HPDF_NameTree_Add puts a key that sorts before the only one at the
+// end (readers that search the tree, qpdf among them, then miss it), and its
+// HPDF_Array_Insert cannot place an indirect object: files are appended in
+// the order of their keys instead.
+HPDF_Array ArrayToAppendTo(HPDF_NameTree tree, HPDF_String key) {
+  auto* items = static_cast<HPDF_Array>(HPDF_Dict_GetItem(tree, "Names", HPDF_OCLASS_ARRAY));
+  if (items == nullptr) return nullptr;
+  const HPDF_UINT count = HPDF_Array_Items(items);
+  if (count < 2) return items;
+  auto* last = static_cast<HPDF_String>(HPDF_Array_GetItem(items, count - 2, HPDF_OCLASS_STRING));
+  return last != nullptr && HPDF_String_Cmp(key, last) > 0 ? items : nullptr;
+}
+
 }  // namespace
 
 bool EmbedFile(HPDF_Doc doc, const EmbeddedFile& file) {
@@ -63,6 +77,14 @@ bool EmbedFile(HPDF_Doc doc, const EmbeddedFile& file) {
     if (tree == nullptr ||
         HPDF_NameDict_SetNameTree(names, HPDF_NAME_EMBEDDED_FILES, tree) != HPDF_OK)
       return false;
+  }
+
+  HPDF_String key = HPDF_String_New(mmgr, file.key.c_str(), nullptr);
+  if (key == nullptr) return false;
+  HPDF_Array items = ArrayToAppendTo(tree, key);
+  if (items == nullptr) {
+    HPDF_String_Free(key);
+    return false;
   }
 
   // The stream: compressed, with its type, MIME type and uncompressed size.
@@ -87,9 +109,7 @@ bool EmbedFile(HPDF_Doc doc, const EmbeddedFile& file) {
                                    static_cast<HPDF_UINT>(unicode.size()));
   HPDF_String f = HPDF_String_New(mmgr, AsciiName(file.file_name).c_str(), nullptr);
   HPDF_String desc = HPDF_String_New(mmgr, file.description.c_str(), nullptr);
-  HPDF_String key = HPDF_String_New(mmgr, file.key.c_str(), nullptr);
-  if (ef == nullptr || uf == nullptr || f == nullptr || desc == nullptr || key == nullptr)
-    return false;
+  if (ef == nullptr || uf == nullptr || f == nullptr || desc == nullptr) return false;
   status |= HPDF_Dict_AddName(spec, "Type", "Filespec");
   status |= HPDF_Dict_Add(spec, "F", f);
   status |= HPDF_Dict_Add(spec, "UF", uf);
@@ -97,7 +117,8 @@ bool EmbedFile(HPDF_Doc doc, const EmbeddedFile& file) {
   status |= HPDF_Dict_AddName(spec, "AFRelationship", "Data");
   status |= HPDF_Dict_Add(ef, "F", stream);
   status |= HPDF_Dict_Add(spec, "EF", ef);
-  status |= HPDF_NameTree_Add(tree, key, spec);
+  status |= HPDF_Array_Add(items, key);
+  status |= HPDF_Array_Add(items, spec);
 
   // PDF 2.0's associated files: the data the document is a rendering of.
   HPDF_Array af = HPDF_Array_New(mmgr);

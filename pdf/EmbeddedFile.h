@@ -22,7 +22,9 @@ struct EmbeddedFile {
 
 // Adds file to doc's objects, after those already made: what is written
 // before them (document information, pages) keeps its place and its bytes.
-// False when libharu refused a call (the document then cannot be saved either).
+// Files are added in the order of their keys. False when a key does not sort
+// after the last one added, or when libharu refused a call (the document then
+// cannot be saved either).
 bool EmbedFile(HPDF_Doc doc, const EmbeddedFile& file);
 
 }  // namespace fm
