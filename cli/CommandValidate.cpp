@@ -3,6 +3,8 @@
 #include "cli/CommandValidate.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
 
 #include "app/Job.h"
 #include "app/ResultCode.h"
@@ -49,44 +51,28 @@ ordered_json SignatureJson(const std::optional<SignatureCheck>& signature) {
 
 }  // namespace
 
-namespace {
-
-// The table: each row written as its file is checked, the reason of an invalid
-// one on err as with the other forms.
-int RunValidateTable(const JobRequest& request, std::ostream& out, std::ostream& err) {
-  HeadlessUserServices user(err);
-  const SystemLocaleClock clock;
-  ReportTable table(out);
-  JobRequest streaming = request;
-  streaming.on_verdict = [&table, &err](const ReportVerdict& verdict) {
-    table.Row(verdict);
-    if (!verdict.Valid())
-      err << EscapeControl(verdict.path) << ": " << EscapeControl(verdict.reason) << '\n';
-  };
-  const JobOutcome outcome = HeadlessJob(user, clock, nullptr, streaming).Run();
-  if (outcome.failure) return FailureStatus(outcome.failure, err);
-  out.flush();
-  return outcome.result_code == kResultValid ? kExitOk : kExitInvalid;
-}
-
-}  // namespace
-
-int RunValidate(const JobRequest& request, const ValidateOptions& options, std::ostream& out,
+int RunValidate(JobRequest request, const ValidateOptions& options, std::ostream& out,
                 std::ostream& err) {
-  if (options.csv) return RunValidateTable(request, out, err);
   HeadlessUserServices user(err);
   const SystemLocaleClock clock;
-  const JobOutcome outcome = HeadlessJob(user, clock, nullptr, request).Run();
-  if (outcome.failure) return FailureStatus(outcome.failure, err);
   const TsiLang texts(WorkerFrmTexts(), request.language);
-  const int status = outcome.result_code == kResultValid ? kExitOk : kExitInvalid;
+  const bool require_signature = request.check.require_signature;
+  std::optional<ReportTable> table;
+  if (options.csv && !options.quiet) table.emplace(out);
   ordered_json list = ordered_json::array();
-  for (const ReportVerdict& verdict : outcome.verdicts) {
+  // Each verdict is printed as its file is checked and then let go: the lines
+  // and the table take any number of files in constant memory (the JSON
+  // document is one whole, made at the end).
+  request.on_verdict = [&](const ReportVerdict& verdict) {
     const std::string& file = verdict.path;
     const bool valid = verdict.Valid();
-    if (options.quiet) continue;
+    if (options.quiet) return;
     const std::string& reason = verdict.reason;
     if (!valid) err << EscapeControl(file) << ": " << EscapeControl(reason) << '\n';
+    if (table) {
+      table->Row(verdict);
+      return;
+    }
     if (!options.json) {
       out << EscapeControl(file) << ": "
           << ResultMessage(texts, valid ? kResultValid : kResultInvalid) << '\n';
@@ -94,13 +80,12 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
       // signature's state stands on its own line beneath the verdict, who
       // signed below it (the lines are escaped as they are made).
       const auto& signature = verdict.signature;
-      if (signature &&
-          (signature->status != SignatureStatus::kNotSigned || request.check.require_signature)) {
+      if (signature && (signature->status != SignatureStatus::kNotSigned || require_signature)) {
         out << EscapeControl(file) << ": " << SignatureStateLine(texts, *signature) << '\n';
         for (const std::string& line : SignerLines(texts, *signature))
           out << EscapeControl(file) << ": " << line << '\n';
       }
-      continue;
+      return;
     }
     // The name exactly as given; one that is not UTF-8 gets U+FFFD for its bad
     // bytes when dumped, and its bytes in hex beside it.
@@ -112,8 +97,12 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
                        {"report", verdict.info.data ? *verdict.info.data : ordered_json(nullptr)}};
     if (!IsUtf8(file)) entry["name_hex"] = HexBytes(file);
     list.push_back(std::move(entry));
-  }
-  if (options.json) {
+  };
+  // The request moves into the job: the names are held once, however many.
+  const JobOutcome outcome = HeadlessJob(user, clock, nullptr, std::move(request)).Run();
+  if (outcome.failure) return FailureStatus(outcome.failure, err);
+  const int status = outcome.result_code == kResultValid ? kExitOk : kExitInvalid;
+  if (options.json && !options.quiet) {
     const ordered_json document{{"schema", 1}, {"valid", status == kExitOk}, {"files", list}};
     // Characters that could pass for others (U+201A for a comma, bidirectional
     // controls) as \u escapes, as the lines escape them.

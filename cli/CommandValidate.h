@@ -17,10 +17,11 @@ struct ValidateOptions {
 // and prints "NAME: <verdict>" on out for each (NAME with its control
 // characters escaped) and the reason for each invalid one on err; or, with
 // json, the verdicts and reasons as one JSON document on out; or, with csv,
-// the table, each row written as its file is checked (nothing kept: any
-// number of files in constant memory), the reasons on err. Returns 0 when
+// the table (the reasons on err too). Lines and rows are written as each file
+// is checked, and nothing of it is kept: any number of files in constant
+// memory. Returns 0 when
 // all are valid, else 5; throws what ended the job by an error.
-int RunValidate(const JobRequest& request, const ValidateOptions& options, std::ostream& out,
+int RunValidate(JobRequest request, const ValidateOptions& options, std::ostream& out,
                 std::ostream& err);
 
 }  // namespace fm::cli

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/JobRequest.h"
@@ -114,7 +115,7 @@ int Run(const CommandLine& line, std::ostream& err) {
         return UsageError(err, std::string("validate: --trust: ") + e.what());
       }
     }
-    return RunValidate(request, {line.json, line.quiet, line.csv}, std::cout, err);
+    return RunValidate(std::move(request), {line.json, line.quiet, line.csv}, std::cout, err);
   }
 
   // A PDF is no text for a terminal (as gzip will not write compressed data
