@@ -1,8 +1,6 @@
 // The document-level embedded file, built from libharu's objects.
 #include "pdf/EmbeddedFile.h"
 
-#include <hpdf_namedict.h>
-
 #include <vector>
 
 #include "platform/Utf8.h"
@@ -51,7 +49,7 @@ std::vector<HPDF_BYTE> Utf16BeText(std::string_view utf8) {
 // end (readers that search the tree, qpdf among them, then miss it), and its
 // HPDF_Array_Insert cannot place an indirect object: files are appended in
 // the order of their keys instead.
-HPDF_Array ArrayToAppendTo(HPDF_NameTree tree, HPDF_String key) {
+HPDF_Array ArrayToAppendTo(HPDF_Dict tree, HPDF_String key) {
   auto* items = static_cast<HPDF_Array>(HPDF_Dict_GetItem(tree, "Names", HPDF_OCLASS_ARRAY));
   if (items == nullptr) return nullptr;
   const HPDF_UINT count = HPDF_Array_Items(items);
@@ -66,24 +64,30 @@ bool EmbedFile(HPDF_Doc doc, const EmbeddedFile& file) {
   if (!HPDF_HasDoc(doc)) return false;
   HPDF_MMgr mmgr = doc->mmgr;
   HPDF_Xref xref = doc->xref;
-  HPDF_NameDict names = HPDF_Catalog_GetNames(doc->catalog);
-  if (names == nullptr) {
-    names = HPDF_NameDict_New(mmgr, xref);
-    if (names == nullptr || HPDF_Catalog_SetNames(doc->catalog, names) != HPDF_OK) return false;
+  // The catalog's /Names and its /EmbeddedFiles tree, made on first use from
+  // plain dictionaries (libharu's name-dictionary header is not installed
+  // everywhere).
+  const auto child = [&](HPDF_Dict parent, const char* name) -> HPDF_Dict {
+    auto* dict = static_cast<HPDF_Dict>(HPDF_Dict_GetItem(parent, name, HPDF_OCLASS_DICT));
+    if (dict != nullptr) return dict;
+    dict = HPDF_Dict_New(mmgr);
+    if (dict == nullptr || HPDF_Xref_Add(xref, dict) != HPDF_OK) return nullptr;
+    return HPDF_Dict_Add(parent, name, dict) == HPDF_OK ? dict : nullptr;
+  };
+  HPDF_Dict names = child(doc->catalog, "Names");
+  HPDF_Dict tree = names != nullptr ? child(names, "EmbeddedFiles") : nullptr;
+  if (tree == nullptr) return false;
+  if (HPDF_Dict_GetItem(tree, "Names", HPDF_OCLASS_ARRAY) == nullptr) {
+    HPDF_Array items = HPDF_Array_New(mmgr);
+    if (items == nullptr || HPDF_Dict_Add(tree, "Names", items) != HPDF_OK) return false;
   }
-  HPDF_NameTree tree = HPDF_NameDict_GetNameTree(names, HPDF_NAME_EMBEDDED_FILES);
-  if (tree == nullptr) {
-    tree = HPDF_NameTree_New(mmgr, xref);
-    if (tree == nullptr ||
-        HPDF_NameDict_SetNameTree(names, HPDF_NAME_EMBEDDED_FILES, tree) != HPDF_OK)
-      return false;
-  }
-
   HPDF_String key = HPDF_String_New(mmgr, file.key.c_str(), nullptr);
   if (key == nullptr) return false;
   HPDF_Array items = ArrayToAppendTo(tree, key);
   if (items == nullptr) {
     HPDF_String_Free(key);
+    // As when libharu refuses a call: the document cannot be saved without it.
+    HPDF_SetError(&doc->error, HPDF_INVALID_PARAMETER, 0);
     return false;
   }
 

@@ -23,8 +23,9 @@ struct EmbeddedFile {
 // Adds file to doc's objects, after those already made: what is written
 // before them (document information, pages) keeps its place and its bytes.
 // Files are added in the order of their keys. False when a key does not sort
-// after the last one added, or when libharu refused a call (the document then
-// cannot be saved either).
+// after the last one added, or when libharu refused a call; the document then
+// cannot be saved (SaveToMemory gives nothing), so that it never goes out
+// without the file.
 bool EmbedFile(HPDF_Doc doc, const EmbeddedFile& file);
 
 }  // namespace fm

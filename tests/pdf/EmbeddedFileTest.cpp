@@ -30,8 +30,6 @@ TEST(EmbeddedFile, ListedAndExtractedByBothTools) {
       EmbedFile(report->doc, {"First", "data.bin", "bytes", "application/octet-stream", binary}));
   ASSERT_TRUE(EmbedFile(report->doc,
                         {"Second", "Отчёт №1.json", "a report's data", "application/json", text}));
-  // Out of order, a key would be lost to readers that search the tree.
-  EXPECT_FALSE(EmbedFile(report->doc, {"Fir", "x", "x", "text/plain", "x"}));
   const test::ScratchDir dir;
   const std::string pdf = dir.Write("embedded.pdf", SaveToMemory(report->doc));
   ASSERT_EQ(RunCommand("qpdf --check " + Quoted(pdf)).status, 0);
@@ -58,6 +56,15 @@ TEST(EmbeddedFile, ListedAndExtractedByBothTools) {
        {"Second -> ", "description: a report's data", "/UF -> Отчёт №1.json", "/F -> _____ _1.json",
         "mime type: application/json", "mime type: application/octet-stream"})
     EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\n" << listing;
+}
+
+// Out of order, a key would be lost to readers that search the tree: refused,
+// and the document is not saved without it.
+TEST(EmbeddedFile, AKeyOutOfOrderLeavesNoDocument) {
+  const auto report = test::NewReportWithPage();
+  ASSERT_TRUE(EmbedFile(report->doc, {"B", "b.txt", "b", "text/plain", "b"}));
+  EXPECT_FALSE(EmbedFile(report->doc, {"A", "a.txt", "a", "text/plain", "a"}));
+  EXPECT_TRUE(SaveToMemory(report->doc).empty());
 }
 
 }  // namespace
