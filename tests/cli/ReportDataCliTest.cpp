@@ -119,6 +119,23 @@ TEST_F(ReportDataCliTest, EveryReportCarriesDumpsRecordAsAnEmbeddedFile) {
   }
 }
 
+// Eight zones, the most an indicator holds: the data stays a few kilobytes,
+// and far fewer in the file, compressed.
+TEST_F(ReportDataCliTest, TheDataOfEightZonesTakesUnderTwoKilobytesInTheFile) {
+  MakeReport(FROSTMARK_TEST_DATA "/windows/eight_zones.json", "en", "r.pdf");
+  const CommandResult list = In(dir, "qpdf --list-attachments r.pdf");
+  const std::size_t arrow = list.out.find("-> ");
+  ASSERT_NE(arrow, std::string::npos) << list.out;
+  const std::string object = list.out.substr(arrow + 3, list.out.find(',', arrow) - arrow - 3);
+  const std::string stored =
+      In(dir, "qpdf --show-object=" + object + " --raw-stream-data r.pdf").out;
+  const std::string data = In(dir, "qpdf --show-attachment=FrostmarkReportData r.pdf").out;
+  EXPECT_EQ(ordered_json::parse(data)["zones"].size(), 8u);
+  EXPECT_LT(data.size(), 8192u);
+  EXPECT_LT(stored.size(), 2048u);
+  EXPECT_LT(stored.size() * 3, data.size());
+}
+
 // The data is written before the seal: one changed byte of its compressed
 // stream, and the report is no longer valid.
 TEST_F(ReportDataCliTest, AChangedByteOfTheDataBreaksTheSeal) {
