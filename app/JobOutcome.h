@@ -9,6 +9,7 @@
 #include "app/ResultCode.h"
 #include "check/CheckReport.h"
 #include "model/Blocks.h"
+#include "record/DumpRecord.h"
 #include "report/SaveReport.h"
 
 namespace fm {
@@ -20,14 +21,6 @@ struct ReportVerdict : ReportCheck {
   std::string path;  // as the request named it
 
   bool Valid() const { return valid; }
-};
-
-// The indicator's blocks as a dump request read them.
-struct IndicatorBlocks {
-  device_info_t info{};
-  device_config_t config{};
-  device_counters_t counters{};
-  std::optional<std::wstring> hid_serial;  // the HID entry's serial number, if it had one
 };
 
 // Why a job ended without doing what was asked, beside the result code.

@@ -35,6 +35,8 @@ std::string RequestRefusal(const JobRequest& request) {
   switch (request.kind) {
     case JobRequest::Kind::kValidate:
       if (request.reports.empty()) return "a validation needs a report to validate";
+      if (request.on_verdict && request.show_result)
+        return "a validation that hands on each verdict cannot show the verdicts";
       break;
     case JobRequest::Kind::kReport:
       if (request.save.kind == ReportTarget::Kind::kStream) {

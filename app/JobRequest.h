@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct ReportSource {
   bool standard_input = false;  // read standard input instead of opening path
 };
 
+struct ReportVerdict;
+
 struct JobRequest {
   enum class Kind {
     kValidate,  // check the seal of each of reports
@@ -31,6 +34,10 @@ struct JobRequest {
   // kValidate: where trusted certificates come from, and whether an unsigned or
   // untrusted report is invalid.
   ReportCheckOptions check;
+  // kValidate: called with each verdict as soon as it is made (on the job's
+  // thread), which is then not kept in the outcome: a run over any number of
+  // files in constant memory. Not with show_result.
+  std::function<void(const ReportVerdict&)> on_verdict;
   ReportTarget save;  // kReport
   // kReport: sign the report with the signing identity stored for the user (in
   // signing_folder; empty: SigningFolder()). One that is stored but cannot be

@@ -46,6 +46,21 @@ std::string VerdictDetails(const TsiLang& texts, const LocaleClock& clock, Valid
     lines += Substitute(texts.GetTextOrDefault(kIdsVerdictMade),
                         {clock.FormatShortDate(t) + " " + time});
   }
+  if (info.data) {
+    // The data file comes from outside like the title: each value is checked
+    // for its type, the serial escaped.
+    const nlohmann::ordered_json& data = *info.data;
+    const auto at = data.find("info");
+    const auto verdict = data.find("verdict");
+    if (at != data.end() && at->is_object() && at->contains("serial") &&
+        (*at)["serial"].is_string() && verdict != data.end() && verdict->is_string() &&
+        (*verdict == "OK" || *verdict == "VIOLATION")) {
+      if (!lines.empty()) lines += '\n';
+      lines += Substitute(texts.GetTextOrDefault(kIdsVerdictIndicator),
+                          {EscapeControl((*at)["serial"].get<std::string>()),
+                           texts.GetTextOrDefault(*verdict == "OK" ? kIdsOk : kIdsViolation)});
+    }
+  }
   return lines;
 }
 

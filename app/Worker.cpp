@@ -58,6 +58,10 @@ void TWorker::ValidateReports() {
                                   : CheckReport(source.path, env_.request.check, trust);
     ReportVerdict verdict{check, source.path};
     all_valid = all_valid && verdict.Valid();
+    if (env_.request.on_verdict) {
+      env_.request.on_verdict(verdict);
+      continue;
+    }
     outcome.verdicts.push_back(verdict);
     // The verdict box, from the same open file as the verdict; only when the
     // job shows the verdicts itself.

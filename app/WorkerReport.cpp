@@ -4,6 +4,7 @@
 #include <ctime>
 #include <vector>
 
+#include "app/Language.h"
 #include "app/Worker.h"
 #include "crypto/OpenSsl.h"
 #include "device/Device.h"
@@ -58,9 +59,11 @@ void TWorker::ComposeReport() {
   SignatureAppearance appearance;
   if (signer_) appearance = AppearanceOf(*signer_, when, env_.texts, env_.clock);
   const ReportEnvironment environment{
-      env_.texts,        env_.clock,      env_.logo,
-      env_.save_dialog,  env_.user,       env_.hid != nullptr && env_.hid->IsSimulated(),
-      env_.request.save, appearance.lines};
+      env_.texts,          env_.clock,
+      env_.logo,           env_.save_dialog,
+      env_.user,           env_.hid != nullptr && env_.hid->IsSimulated(),
+      env_.request.save,   appearance.lines,
+      device_->hid_serial, LanguageCode(env_.request.language)};
   std::vector<unsigned char> bytes = SerializeSealed(
       BuildReport(*device_->info, device_->config, *device_->counters, environment));
   // The time-stamping authority's token over the signature value, checked

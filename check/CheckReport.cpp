@@ -92,6 +92,7 @@ ReportCheck CheckOpenedReport(TFileStream& file, const ReportCheckOptions& optio
   if (unreadable) {
     ReportCheck check = Join(seal, *unreadable, options);
     if (document) check.info = ReadReportInfo(*document);
+    if (!check.valid) check.info.data.reset();
     return check;
   }
   // A signature is checked against the bytes it covers, read in a second
@@ -100,6 +101,9 @@ ReportCheck CheckOpenedReport(TFileStream& file, const ReportCheckOptions& optio
     return Join(ValidationReason::kReadError, std::nullopt, options);
   ReportCheck check = Join(seal, judge->Verdict(), options);
   check.info = ReadReportInfo(*document);
+  // The data is the report's only while seal and signature hold: a broken
+  // signature's file may carry anyone's.
+  if (!check.valid) check.info.data.reset();
   return check;
 }
 

@@ -21,7 +21,8 @@ struct ReportCheck {
   // Why it is invalid: the seal's reason, or the signature's.
   std::string reason;
   // What the report says of itself, read when the seal holds (shown beside
-  // the verdict); empty otherwise.
+  // the verdict); empty otherwise. Its data file only when the report is
+  // valid.
   ReportInfo info;
 };
 

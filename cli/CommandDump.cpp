@@ -9,11 +9,11 @@
 #include "cli/Bus.h"
 #include "cli/CommandLineRequest.h"
 #include "cli/DumpPrinters.h"
-#include "cli/DumpRecord.h"
 #include "cli/ExitStatus.h"
 #include "cli/JobStatus.h"
 #include "platform/HeadlessUserServices.h"
 #include "platform/LocaleClock.h"
+#include "record/DumpRecord.h"
 #include "sim/Scenario.h"
 
 namespace fm::cli {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
 
 #include "app/Job.h"
 #include "app/ResultCode.h"
@@ -14,6 +16,7 @@
 #include "cli/CommandLineRequest.h"
 #include "cli/ExitStatus.h"
 #include "cli/JobStatus.h"
+#include "cli/ValidateTable.h"
 #include "platform/EscapeControl.h"
 #include "platform/HeadlessUserServices.h"
 #include "platform/Hex.h"
@@ -72,24 +75,31 @@ ordered_json SignatureJson(const std::optional<SignatureCheck>& signature) {
 
 }  // namespace
 
-int RunValidate(const JobRequest& request, const ValidateOptions& options, std::ostream& out,
+int RunValidate(JobRequest request, const ValidateOptions& options, std::ostream& out,
                 std::ostream& err) {
   HeadlessUserServices user(err);
   const SystemLocaleClock clock;
-  const JobOutcome outcome = HeadlessJob(user, clock, nullptr, request).Run();
-  if (outcome.failure) return FailureStatus(outcome.failure, err);
   const TsiLang texts(WorkerFrmTexts(), request.language);
-  const int status = outcome.result_code == kResultValid ? kExitOk : kExitInvalid;
+  const bool require_signature = request.check.require_signature;
+  std::optional<ReportTable> table;
+  if (options.csv && !options.quiet) table.emplace(out);
   ordered_json list = ordered_json::array();
-  for (const ReportVerdict& verdict : outcome.verdicts) {
+  // Each verdict is printed as its file is checked and then let go: the lines
+  // and the table take any number of files in constant memory (the JSON
+  // document is one whole, made at the end).
+  request.on_verdict = [&](const ReportVerdict& verdict) {
     const std::string& file = verdict.path;
     const bool valid = verdict.Valid();
-    if (options.quiet) continue;
-    // --json's reason stays in English words, for programs; the line for
-    // people is in the chosen language.
+    if (options.quiet) return;
+    // --json's and the table's reason stays in English words, for programs;
+    // the line for people is in the chosen language.
     const std::string& reason = verdict.reason;
     if (!valid)
       err << EscapeControl(file) << ": " << EscapeControl(InvalidReason(texts, verdict)) << '\n';
+    if (table) {
+      table->Row(verdict);
+      return;
+    }
     if (!options.json) {
       out << EscapeControl(file) << ": "
           << ResultMessage(texts, valid ? kResultValid : kResultInvalid) << '\n';
@@ -99,8 +109,8 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
       // its own line beneath the verdict, then the report's number and when
       // it was made, then who signed (the lines are escaped as they are made).
       const auto& signature = verdict.signature;
-      const bool signature_shown = signature && (signature->status != SignatureStatus::kNotSigned ||
-                                                 request.check.require_signature);
+      const bool signature_shown =
+          signature && (signature->status != SignatureStatus::kNotSigned || require_signature);
       if (signature_shown)
         out << EscapeControl(file) << ": " << SignatureStateLine(texts, *signature) << '\n';
       if (valid) {
@@ -115,7 +125,7 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
         for (const std::string& line : SignerLines(texts, *signature))
           out << EscapeControl(file) << ": " << line << '\n';
       }
-      continue;
+      return;
     }
     // The name exactly as given; one that is not UTF-8 gets U+FFFD for its bad
     // bytes when dumped, and its bytes in hex beside it.
@@ -129,11 +139,17 @@ int RunValidate(const JobRequest& request, const ValidateOptions& options, std::
         {"created", valid && verdict.info.created ? ordered_json(IsoUtc(*verdict.info.created))
                                                   : ordered_json(nullptr)},
         {"simulated", verdict.info.simulated},
-        {"signature", SignatureJson(verdict.signature)}};
+        {"signature", SignatureJson(verdict.signature)},
+        // The data the report carries: only a valid one has it.
+        {"report", verdict.info.data ? *verdict.info.data : ordered_json(nullptr)}};
     if (!IsUtf8(file)) entry["name_hex"] = HexBytes(file);
     list.push_back(std::move(entry));
-  }
-  if (options.json) {
+  };
+  // The request moves into the job: the names are held once, however many.
+  const JobOutcome outcome = HeadlessJob(user, clock, nullptr, std::move(request)).Run();
+  if (outcome.failure) return FailureStatus(outcome.failure, err);
+  const int status = outcome.result_code == kResultValid ? kExitOk : kExitInvalid;
+  if (options.json && !options.quiet) {
     const ordered_json document{{"schema", 1}, {"valid", status == kExitOk}, {"files", list}};
     // Characters that could pass for others (U+201A for a comma, bidirectional
     // controls) as \u escapes, as the lines escape them.
@@ -165,7 +181,7 @@ int ValidateCommand(const CommandLine& line, std::ostream& err) {
   for (const std::string& cert : line.trust)
     request.check.trust.files.emplace_back(std::u8string(cert.begin(), cert.end()));
   request.check.trust.system_store = line.system_trust;
-  return RunValidate(request, {line.json, line.quiet}, std::cout, err);
+  return RunValidate(std::move(request), {line.json, line.quiet, line.csv}, std::cout, err);
 }
 
 }  // namespace fm::cli

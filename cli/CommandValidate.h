@@ -10,14 +10,18 @@ namespace fm::cli {
 struct ValidateOptions {
   bool json = false;   // one JSON document on out instead of a line per file
   bool quiet = false;  // nothing on out nor err: the status tells
+  bool csv = false;    // the table (cli/ValidateTable.h) on out, a row as each file is checked
 };
 
 // Runs the validation request (its reports in order, "-" as standard input)
 // and prints "NAME: <verdict>" on out for each (NAME with its control
 // characters escaped) and the reason for each invalid one on err; or, with
-// json, the verdicts and reasons as one JSON document on out. Returns 0 when
+// json, the verdicts and reasons as one JSON document on out; or, with csv,
+// the table (the reasons on err too). Lines and rows are written as each file
+// is checked, and nothing of it is kept: any number of files in constant
+// memory. Returns 0 when
 // all are valid, else 5; throws what ended the job by an error.
-int RunValidate(const JobRequest& request, const ValidateOptions& options, std::ostream& out,
+int RunValidate(JobRequest request, const ValidateOptions& options, std::ostream& out,
                 std::ostream& err);
 
 struct CommandLine;

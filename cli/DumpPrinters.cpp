@@ -3,15 +3,15 @@
 
 #include <string>
 
-#include "cli/DumpRecord.h"
 #include "model/Blocks.h"
 #include "platform/EscapeControl.h"
+#include "record/DumpRecord.h"
 
 namespace fm::cli {
 
 namespace {
 
-std::string Celsius(std::int16_t raw) { return Printf("%+.1f", LimitCelsius(raw)); }
+std::string Celsius(std::int16_t raw) { return ShortPrintf("%+.1f", LimitCelsius(raw)); }
 
 }  // namespace
 
@@ -34,7 +34,7 @@ void PrintDumpText(const nlohmann::ordered_json& d, std::ostream& out) {
                                 : EscapeControl(d["hid_serial_number"].get<std::string>()));
   line("Serial", info["serial"].get<std::string>());
   line("Run number", std::to_string(info["run_number"].get<int>()));
-  line("Hardware version", Printf("%02d", info["hardware_version"].get<int>()));
+  line("Hardware version", ShortPrintf("%02d", info["hardware_version"].get<int>()));
   line("State", std::to_string(info["state"].get<int>()) +
                     (info["violation_recorded"].get<bool>() ? " (violation recorded)" : ""));
   line("Started", info["started"].get<bool>() ? "yes"
@@ -48,16 +48,16 @@ void PrintDumpText(const nlohmann::ordered_json& d, std::ostream& out) {
   line("Last reading", time(info["last_reading_time"]));
   line("Violation", time(info["violation_time"]) +
                         (info["violation_recorded"].get<bool>() ? "" : "  [not recorded]"));
-  line("Elapsed", Printf("%.1f hours", info["elapsed_hours"].get<double>()));
+  line("Elapsed", ShortPrintf("%.1f hours", info["elapsed_hours"].get<double>()));
   out << "Settings\n";
   line("Zones in use", std::to_string(config["zones_in_use"].get<int>()) + " (zone_count " +
                            std::to_string(config["zone_count"].get<int>()) + ")");
   line("Last lower zone", std::to_string(config["last_lower_zone"].get<int>()));
   const ordered_json& normal = config["normal_zone"];
-  line("Normal zone", normal.is_null()
-                          ? "none"
-                          : Printf("%+.1f to %+.1f \u00B0C", normal["lower_celsius"].get<double>(),
-                                   normal["upper_celsius"].get<double>()));
+  line("Normal zone", normal.is_null() ? "none"
+                                       : ShortPrintf("%+.1f to %+.1f \u00B0C",
+                                                     normal["lower_celsius"].get<double>(),
+                                                     normal["upper_celsius"].get<double>()));
   line("Logging interval", std::to_string(config["logging_interval_minutes"].get<int>()) + " min");
   const int delay = config["start_delay_minutes"].get<int>();
   line("Start delay", delay == 0 ? "not set" : std::to_string(delay) + " min");
@@ -68,13 +68,13 @@ void PrintDumpText(const nlohmann::ordered_json& d, std::ostream& out) {
     const std::string allowed_time = z["allowed_unlimited"].get<bool>()
                                          ? "unlimited"
                                          : std::to_string(z["allowed_minutes"].get<int>()) + " min";
-    out << Printf("  %-4d  %-5s  ", z["zone"].get<int>(), z["side"].get<std::string>().c_str())
-        << Printf("%6s", Celsius(z["limit_raw"].get<std::int16_t>()).c_str()) << " \u00B0C  "
-        << Printf("%-10s  ", z["counter"].get<std::string>().c_str())
-        << Printf("%19d  %-9s  ", z["allowed_excursions"].get<int>(), allowed_time.c_str())
-        << Printf("%19d  %5d  %7d  %7d  ", z["excursions"].get<int>(),
-                  z["total_minutes"].get<int>(), z["current_minutes"].get<int>(),
-                  z["longest_minutes"].get<int>())
+    out << ShortPrintf("  %-4d  %-5s  ", z["zone"].get<int>(), z["side"].get<std::string>().c_str())
+        << ShortPrintf("%6s", Celsius(z["limit_raw"].get<std::int16_t>()).c_str()) << " \u00B0C  "
+        << ShortPrintf("%-10s  ", z["counter"].get<std::string>().c_str())
+        << ShortPrintf("%19d  %-9s  ", z["allowed_excursions"].get<int>(), allowed_time.c_str())
+        << ShortPrintf("%19d  %5d  %7d  %7d  ", z["excursions"].get<int>(),
+                       z["total_minutes"].get<int>(), z["current_minutes"].get<int>(),
+                       z["longest_minutes"].get<int>())
         << (z["verdict"].is_null() ? "-" : z["verdict"].get<std::string>()) << '\n';
   }
   out << "Raw blocks (hex)\n";
@@ -84,7 +84,7 @@ void PrintDumpText(const nlohmann::ordered_json& d, std::ostream& out) {
 }
 
 void PrintDumpJson(const nlohmann::ordered_json& record, std::ostream& out) {
-  out << record.dump(2) << '\n';
+  out << RecordText(record);
 }
 
 }  // namespace fm::cli

@@ -1,4 +1,4 @@
-// dump's two forms of its record (cli/DumpRecord.h): text for a person, one
+// dump's two forms of its record (record/DumpRecord.h): text for a person, one
 // JSON object for a program.
 #pragma once
 

@@ -102,20 +102,33 @@ constexpr std::array kOptions = {
                    "{\"schema\": 1, \"valid\": BOOL, \"files\": [{\"name\": NAME,\n"
                    "\"verdict\": \"valid\"|\"invalid\", \"reason\": null|REASON,\n"
                    "\"number\", \"created\", \"simulated\": BOOL, \"signature\":\n"
-                   "null|SIGNATURE}, ...]} with the files in operand order,\n"
-                   "NAME exactly as given, REASON one of the reasons above\n"
-                   "(in English), the report's number and creation time (UTC)\n"
-                   "when valid, else null, and whether it was made from a\n"
-                   "simulated indicator. SIGNATURE (null: not signed) is\n"
+                   "null|SIGNATURE, \"report\": null|DATA}, ...]} with the\n"
+                   "files in operand order, NAME exactly as given, REASON one\n"
+                   "of the reasons above (in English), the report's number\n"
+                   "and creation time (UTC) when valid, else null, and\n"
+                   "whether it was made from a simulated indicator.\n"
+                   "SIGNATURE (null: not signed) is\n"
                    "{\"state\": \"trusted\"|\"not trusted\"|\"broken\", \"subject\",\n"
                    "\"fingerprint_sha256\", \"time\", \"trusted\": BOOL, \"anchor\":\n"
                    "null|{\"subject\", \"source\"}, \"problem\", \"detail\" (OpenSSL's\n"
                    "words for a refused chain)}. A NAME that is\n"
                    "not UTF-8 has its bad bytes replaced by U+FFFD, and the\n"
                    "file also gets \"name_hex\": the name's bytes in hex.\n"
+                   "DATA is the data file a valid report carries (dump\n"
+                   "--json's record with \"report_number\", \"file_name_stem\",\n"
+                   "\"language\", \"simulated\"); null for an invalid report\n"
+                   "and one made before reports carried it.\n"
                    "Punctuation, spaces and controls outside ASCII are\n"
                    "written as \\u escapes.",
            .field = Fill<&CommandLine::json>(),
+           .group = 1},
+    Option{.name = "csv",
+           .commands = kValidateSet,
+           .help = "Print a table instead: UTF-8 with a byte order mark, a\n"
+                   "header row, then one RFC 4180 row per file as it is\n"
+                   "checked (the columns: the user guide, \"The table of\n"
+                   "many reports\").",
+           .field = Fill<&CommandLine::csv>(),
            .group = 1},
     Option{.name = "quiet",
            .letter = 'q',

@@ -43,6 +43,7 @@ struct CommandLine {
   std::vector<std::string> files;  // validate: the operands, in order ("-": standard input)
   bool json = false;               // validate, dump: one JSON document on stdout
   bool quiet = false;              // validate: nothing on stdout
+  bool csv = false;                // validate: one CSV row per file on stdout
   bool require_signature = false;  // validate: unsigned or untrusted is invalid
   std::vector<std::string> trust;  // validate: certificates to trust (--trust, in order)
   bool system_trust = false;       // validate: also the system's CAs (--system-trust)

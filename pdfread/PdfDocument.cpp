@@ -447,6 +447,10 @@ std::optional<PdfDocument::Entry> PdfDocument::Find(std::uint32_t number,
   return std::nullopt;
 }
 
+std::string PdfDocument::Stream(const PdfDict& dict, std::size_t max_bytes, std::size_t revision) {
+  return StreamData(dict, revision, max_bytes);
+}
+
 std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision, std::uint64_t most) {
   if (!dict.at) Broken("a stream inside an object stream");
   std::size_t pos = SkipPdfSpace(*dict.text, dict.end);
@@ -480,7 +484,10 @@ std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision, s
   std::size_t f = SkipPdfSpace(filter, 0);
   if (f < filter.size() && filter[f] == '[') f = SkipPdfSpace(filter, f + 1);
   const std::string_view name = filter.substr(f, filter.find_first_of(" \t\r\n]", f) - f);
-  if (filter.empty()) return data;
+  if (filter.empty()) {
+    if (data.size() > most) Broken("a stream longer than it may be");
+    return data;
+  }
   if (!PdfNameIs(name, "/FlateDecode") || filter.find('/', f + 1) != std::string_view::npos)
     Broken("a stream compressed other than by FlateDecode");
   // Past what is asked for the stream is too long for its use; past what the

@@ -164,6 +164,12 @@ class PdfDocument {
   // missing.
   std::optional<PdfPlace> Place(PdfRef ref, std::size_t revision = 0) const;
 
+  // The data of stream dict (an object of the file, not of an object stream),
+  // inflated when it is FlateDecode'd, at most max_bytes of it. Raises
+  // PdfStructureError when it cannot be read, is compressed otherwise, or is
+  // longer.
+  std::string Stream(const PdfDict& dict, std::size_t max_bytes, std::size_t revision = 0);
+
   // Every object some section of the file lists as in use, once for each place
   // it stands, with the revision that lists it.
   std::vector<std::pair<PdfRef, std::size_t>> ObjectsInUse() const;

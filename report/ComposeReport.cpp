@@ -3,7 +3,9 @@
 #include "report/ComposeReport.h"
 
 #include "model/Experiment.h"
+#include "pdf/EmbeddedFile.h"
 #include "platform/Resources.h"
+#include "record/ReportData.h"
 #include "report/Encoding.h"
 #include "report/Formatting.h"
 #include "report/ReportPage.h"
@@ -38,12 +40,23 @@ std::unique_ptr<TpdfReport> MakeDocument() {
                                       italic.Memory(), static_cast<unsigned>(italic.Size()));
 }
 
+// The data file: the record of the blocks as read, and what this report made of them.
+void EmbedReportData(TpdfReport& report, const IndicatorBlocks& blocks, const ReportFacts& facts,
+                     const LocaleClock& clock) {
+  const std::string text = RecordText(ReportDataRecord(blocks, clock, facts));
+  // A refused call leaves the document unsavable: the report fails as not composed.
+  EmbedFile(report.doc, {std::string(kReportDataKey), facts.file_name_stem + ".json",
+                         std::string(kReportDataDescription), std::string(kReportDataMime), text});
+}
+
 }  // namespace
 
 std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config_t& config,
                                         const device_counters_t& counters,
                                         const ReportEnvironment& environment) {
   const SectionContext context{environment.texts, environment.locale};
+  // The blocks as read: the zone evaluation below may mark info as violated.
+  const IndicatorBlocks blocks{info, config, counters, environment.hid_serial};
 
   // The measurement record of the run.
   device_config_t config_copy = config;
@@ -91,6 +104,10 @@ std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config
   for (const std::string& text : environment.glyphs_for)
     HPDF_Font_TextWidth(regular, reinterpret_cast<const HPDF_BYTE*>(text.data()),
                         static_cast<HPDF_UINT>(text.size()));
+  EmbedReportData(*report, blocks,
+                  {identity.report_number, environment.save_dialog.FileName, environment.language,
+                   environment.simulated},
+                  environment.locale);
   return report;
 }
 

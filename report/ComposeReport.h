@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/Blocks.h"
@@ -28,6 +29,8 @@ struct ReportEnvironment {
   // Texts drawn later with the page's regular face (a signature's appearance,
   // in Windows-1251): the page embeds their glyphs, drawing nothing more.
   std::vector<std::string> glyphs_for = {};
+  std::optional<std::wstring> hid_serial = {};  // the indicator's HID serial number, if any
+  std::string language = "en";                  // the texts' language code, for the data file
 };
 
 // The report document, composed and drawn, with its document information and
@@ -36,7 +39,10 @@ struct ReportEnvironment {
 // number made safe as a file name). A report of a simulated indicator carries
 // "SIMULATED INDICATOR — NOT A MEASUREMENT" (IDS_75) across the page, over
 // the text and the table's fill, kSimulatedSubject as its document's Subject and kSimulatedKey
-// (true) in its document information.
+// (true) in its document information. Every report carries its data file
+// (record/ReportData.h: the blocks as they were read, before the zone
+// evaluation set the violation state), embedded after the page so that the
+// page and the seal's placeholder keep their bytes.
 std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config_t& config,
                                         const device_counters_t& counters,
                                         const ReportEnvironment& environment);

@@ -18,6 +18,9 @@ inline constexpr const char* kIdsPermissionDenied = "IDS_72";  // the udev rule 
 // number and the time it was made, or why a report is invalid.
 inline constexpr const char* kIdsVerdictNumber = "IDS_92";  // %1 the report's number
 inline constexpr const char* kIdsVerdictMade = "IDS_93";    // %1 date and time
+// From the report's data file: %1 the indicator's serial, %2 its verdict
+// (kIdsOk or kIdsViolation).
+inline constexpr const char* kIdsVerdictIndicator = "IDS_500";
 inline constexpr const char* kIdsReasonNotFound = "IDS_94";
 inline constexpr const char* kIdsReasonNotRegularFile = "IDS_95";
 inline constexpr const char* kIdsReasonPermissionDenied = "IDS_96";

@@ -68,6 +68,8 @@ constexpr TextTableEntry kTexts[] = {
     // The verdict box: a valid report's number (%1) and when it was made (%1).
     {"IDS_92", "Отчет № %1", "Report No. %1"},
     {"IDS_93", "Создан %1", "Made %1"},
+    // The verdict box: the indicator (%1 its serial) and its verdict (%2).
+    {"IDS_500", "Индикатор %1: %2", "Indicator %1: %2"},
     // The verdict box: why a report is invalid.
     {"IDS_94", "Файл не найден.", "The file was not found."},
     {"IDS_95", "Это не обычный файл.", "It is not a regular file."},

@@ -88,10 +88,11 @@ TEST(VerdictDetails, AValidReportsNumberAndDateOrWhyItIsInvalid) {
   TsiLang texts(WorkerFrmTexts(), kEnglish);
   test::FixedLocaleClock clock;
   clock.offset_at = [](std::int64_t) { return 3 * 3600L; };
-  const ReportInfo info{"b4e1-14", 1765809103};  // 2025-12-15 14:31:43 UTC
+  const ReportInfo info{"b4e1-14", 1765809103, false, std::nullopt};  // 2025-12-15 14:31:43 UTC
   EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, info),
             "Report No. b4e1-14\nMade 15.12.2025 17:31:43");
-  EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, {"x\ny", std::nullopt}),
+  EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid,
+                           {"x\ny", std::nullopt, false, std::nullopt}),
             "Report No. x\\ny");
   // The title holds the number in Windows-1251, as the page draws it: shown
   // decoded, and escaped only where a character could fake a line.
@@ -118,6 +119,44 @@ TEST(VerdictDetails, AValidReportsNumberAndDateOrWhyItIsInvalid) {
             "Отчет № b4e1-14\nСоздан 15.12.2025 17:31:43");
   EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kNoSeal, info),
             "В файле нет контрольной печати.");
+}
+
+// The indicator and its verdict from the report's data file, in the user's
+// language; a data file whose values are not what a record holds adds nothing.
+TEST(VerdictDetails, TheIndicatorAndItsVerdictFromTheDataFile) {
+  TsiLang texts(WorkerFrmTexts(), kEnglish);
+  test::FixedLocaleClock clock;
+  const auto with = [](const char* data) {
+    return ReportInfo{"b4e1-14", std::nullopt, false, nlohmann::ordered_json::parse(data)};
+  };
+  const struct {
+    const char* data;
+    const char* english;  // the line below the number; "" for none
+    const char* russian;
+  } cases[] = {
+      {R"({"info": {"serial": "B4E1"}, "verdict": "OK"})", "Indicator B4E1: OK",
+       "Индикатор B4E1: НОРМА"},
+      {R"({"info": {"serial": "B4E1"}, "verdict": "VIOLATION"})", "Indicator B4E1: VIOLATION",
+       "Индикатор B4E1: НАРУШЕНИЕ"},
+      {R"({"info": {"serial": "B4\nE1"}, "verdict": "OK"})", "Indicator B4\\nE1: OK",
+       "Индикатор B4\\nE1: НОРМА"},
+      {R"({"info": {"serial": "B4E1"}, "verdict": null})", "", ""},
+      {R"({"info": {"serial": "B4E1"}, "verdict": "maybe"})", "", ""},
+      {R"({"info": {"serial": 7}, "verdict": "OK"})", "", ""},
+      {R"({"info": "B4E1", "verdict": "OK"})", "", ""},
+      {R"({"verdict": "OK"})", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    const std::string english = std::string(c.english).empty() ? "" : "\n" + std::string(c.english);
+    const std::string russian = std::string(c.russian).empty() ? "" : "\n" + std::string(c.russian);
+    texts.SetActiveLanguage(kEnglish);
+    EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, with(c.data)),
+              "Report No. b4e1-14" + english);
+    texts.SetActiveLanguage(kRussian);
+    EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, with(c.data)),
+              "Отчет № b4e1-14" + russian);
+  }
 }
 
 TEST(Texts, EveryKeyHasBothLanguages) {

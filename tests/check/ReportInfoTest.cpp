@@ -63,6 +63,78 @@ TEST(ReportInfo, NumberAndDateFromTheDictionaryTheTrailerNames) {
   }
 }
 
+// A report's objects as numbered from 1 (the catalog, with catalog_entries;
+// then the information, then others), with their cross-reference table.
+std::string PdfWithObjects(const std::string& catalog_entries,
+                           const std::vector<std::string>& others) {
+  std::vector<std::string> objects = {"<< /Type /Catalog " + catalog_entries + " >>",
+                                      "<< /Title (x) >>"};
+  objects.insert(objects.end(), others.begin(), others.end());
+  std::string pdf = "%PDF-1.3\n";
+  std::string rows;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    char row[24];
+    std::snprintf(row, sizeof row, "%010zu 00000 n\r\n", pdf.size());
+    rows += row;
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  return pdf + "xref\n1 " + std::to_string(objects.size()) + "\n" + rows +
+         "trailer\n<< /Root 1 0 R /Info 2 0 R /Size " + std::to_string(objects.size() + 1) +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+std::string Stream(const std::string& data) {
+  return "<< /Type /EmbeddedFile /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+// The data file found the way this program writes it (catalog, /Names,
+// /EmbeddedFiles, the Filespec, /EF, the stream) and taken only when it is a
+// record of schema 1 within its bounds; the document information is read
+// whatever the data holds.
+TEST(ReportInfo, TheDataFileThroughTheCatalogsNameTree) {
+  const std::string names = "/Names 3 0 R";
+  const std::string tree = "<< /EmbeddedFiles 4 0 R >>";
+  const std::string spec = "<< /Type /Filespec /F (r.json) /EF << /F 6 0 R >> >>";
+  const std::string record = R"({"schema": 1, "verdict": "OK"})";
+  const auto pdf = [&](const std::string& flat, const std::string& data) {
+    return PdfWithObjects(names, {tree, "<< /Names " + flat + " >>", spec, Stream(data)});
+  };
+  const std::string ours = "[ (FrostmarkReportData) 5 0 R ]";
+  const struct {
+    const char* what;
+    std::string pdf;
+    bool found;
+  } cases[] = {
+      {"as this program writes it", pdf(ours, record), true},
+      {"beside other files", pdf("[ (A) 2 0 R (FrostmarkReportData) 5 0 R (Z) 2 0 R ]", record),
+       true},
+      {"a key written in hex", pdf("[ <46726F73746D61726B5265706F727444617461> 5 0 R ]", record),
+       true},
+      {"an earlier version's report", PdfWithObjects("", {}), false},
+      {"another key only", pdf("[ (FrostmarkReportDat) 5 0 R ]", record), false},
+      {"a value that is no reference", pdf("[ (FrostmarkReportData) (5 0 R) ]", record), false},
+      {"a tree of kids", pdf("[ ] /Kids [ 4 0 R ]", record), false},
+      {"no array", pdf("(FrostmarkReportData)", record), false},
+      {"another schema", pdf(ours, R"({"schema": 2})"), false},
+      {"not JSON", pdf(ours, R"({"schema": 1,)"), false},
+      {"an array", pdf(ours, "[1]"), false},
+      {"nested deeper than a record", pdf(ours, R"({"schema": 1, "a": [[[[[[[[[1]]]]]]]]]})"),
+       false},
+      {"larger than a record may be", pdf(ours, std::string(300 << 10, ' ') + record), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReportInfo info = ParseReportInfo(c.pdf);
+    EXPECT_EQ(info.number, "x");
+    ASSERT_EQ(info.data.has_value(), c.found);
+    if (c.found) {
+      EXPECT_EQ((*info.data)["verdict"], "OK");
+    }
+  }
+}
+
 TEST(ReportInfo, ReadFromAnOpenFile) {
   const test::ScratchDir dir;
   const std::string pdf = Pdf("/Title (ab1c-07) /CreationDate (D:20251215143143)");

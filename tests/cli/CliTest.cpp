@@ -26,9 +26,12 @@
 
 // validate's output without the lines of a valid report's number and creation
 // time (its time is the moment MakeReport ran).
+// The lines a valid report's details add (its number, when it was made, the
+// indicator's serial and verdict), taken out where a test is not about them.
 std::string WithoutNumberLines(const std::string& out) {
   static const std::regex kNumberLine(
-      ".*: (Report No\\. .*|Made [0-9].*|Отчет № .*|Создан [0-9].*)");
+      ".*: (Report No\\. .*|Made [0-9].*|Indicator .*: .*|Отчет № .*|Создан [0-9].*|"
+      "Индикатор .*: .*)");
   std::istringstream lines(out);
   std::string kept;
   for (std::string line; std::getline(lines, line);)

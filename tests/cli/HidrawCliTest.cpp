@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,16 @@ TEST_F(HidrawCliTest, ReportAsWithTheSimulatorButUnmarked) {
   const CommandResult text = Shell("pdftotext real.pdf - && pdfinfo real.pdf");
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_FALSE(MentionsSimulation(text.out)) << text.out;
+
+  // The data inside is the simulated report's, but for saying it is not simulated.
+  ASSERT_EQ(Shell("pdfdetach -save 1 -o real.json real.pdf").status, 0);
+  ASSERT_EQ(Shell("pdfdetach -save 1 -o simulated.json simulated.pdf").status, 0);
+  auto real_data = nlohmann::ordered_json::parse(Shell("cat real.json").out);
+  const auto simulated_data = nlohmann::ordered_json::parse(Shell("cat simulated.json").out);
+  EXPECT_EQ(real_data["simulated"], false);
+  EXPECT_EQ(simulated_data["simulated"], true);
+  real_data["simulated"] = true;
+  EXPECT_EQ(real_data, simulated_data);
 }
 
 }  // namespace

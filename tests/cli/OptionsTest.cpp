@@ -187,7 +187,7 @@ TEST(Options, TheSynopsisIsMadeFromTheTable) {
     }
   }
   EXPECT_NE(cmdline::Synopsis(table, CliCommandSet(*CommandNamed("validate")))
-                .find("[--json | --quiet] [--language en|ru]"),
+                .find("[--json | --csv | --quiet] [--language en|ru]"),
             std::string::npos);
   EXPECT_NE(
       cmdline::Synopsis(table, CliCommandSet(*CommandNamed("validate"))).find("[--trust CERT]..."),

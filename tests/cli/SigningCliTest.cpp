@@ -172,6 +172,11 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
   EXPECT_EQ(json["files"][1]["signature"]["anchor"]["source"], "cert.pem");
   EXPECT_EQ(json["files"][1]["signature"]["trusted"], true);
   EXPECT_EQ(json["files"][1]["signature"]["subject"], "CN=Cold room 3, O=Example");
+  // The signing keeps the data file the catalog lists, and covers it.
+  EXPECT_EQ(json["files"][0]["report"]["schema"], 1);
+  EXPECT_EQ(json["files"][1]["report"], json["files"][0]["report"]);
+  EXPECT_EQ(fm::test::RunCommand("pdfdetach -list '" + (scratch / "signed.pdf").string() + "'").out,
+            "1 embedded files\n1: b4e1-14.json\n");
 
   // Changed after it was signed, the seal made anew: invalid by the signature.
   std::string forged = Read("signed.pdf");
@@ -189,8 +194,24 @@ TEST_F(SigningCliTest, ReportsAreSignedOnlyWithAnIdentity) {
   EXPECT_EQ(forged_check.status, 5);
   const auto forged_json = nlohmann::json::parse(forged_check.out);
   EXPECT_EQ(forged_json["files"][0]["signature"]["state"], "broken");
+  // Its data is never given as the report's.
+  EXPECT_TRUE(forged_json["files"][0]["report"].is_null()) << forged_check.out;
   EXPECT_EQ(forged_json["files"][0]["reason"],
             "signature does not match: the document was changed after it was signed");
+
+  // The table: who signed (quoted: the subject holds a comma) and the state;
+  // the forged file's data stays out of it.
+  const CommandResult table = Cli("validate --csv --trust cert.pem signed.pdf forged.pdf");
+  EXPECT_EQ(table.status, 5);
+  EXPECT_NE(table.out.find("\r\nsigned.pdf,valid,,trusted,\"CN=Cold room 3, O=Example\",,false,"
+                           "b4e1-14,B4E1,14,"),
+            std::string::npos)
+      << table.out;
+  EXPECT_NE(table.out.find("\r\nforged.pdf,invalid,signature does not match: the document was "
+                           "changed after it was signed,broken,\"CN=Cold room 3, O=Example\",,,,,"
+                           ",,,,,,,,,,,,,,,,,,,,\r\n"),
+            std::string::npos)
+      << table.out;
 }
 
 TEST_F(SigningCliTest, AnIdentityThatCannotBeUsedWritesNothing) {

@@ -323,6 +323,12 @@ TEST_F(TimestampCliTest, ATimestampedReportStaysTrustedAfterItsCertificateEnds) 
   EXPECT_EQ(signature["timestamp"]["tsa_subject"], "CN=Test TSA tsa, O=Frostmark Tests");
   EXPECT_EQ(signature["timestamp"]["kind"], "signature");
   EXPECT_EQ(signature["timestamp"]["time"], signature["time"]);
+  // The table's timestamp column: the same trusted time.
+  const std::string table = Cli("validate --csv " + trust + " stamped.pdf", kTwoYearsLater).out;
+  EXPECT_NE(table.find(",trusted,\"CN=Cold room 3, O=Example\"," +
+                       signature["timestamp"]["time"].get<std::string>() + ","),
+            std::string::npos)
+      << table;
 
   // The same without a timestamp: judged now, expired, invalid when a
   // signature is required.

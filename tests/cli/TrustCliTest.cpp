@@ -72,6 +72,7 @@ TEST_F(TrustCliTest, ATrustedOrganisationCannotSignInAnothersName) {
   EXPECT_EQ(genuine.status, 0) << genuine.out << genuine.err;
   EXPECT_EQ(genuine.out.find("dock.pdf: Validation successfull!\ndock.pdf: Signature trusted\n"
                              "dock.pdf: Report No. ab1c-07\ndock.pdf: Made 12/11/26 14:40:00\n"
+                             "dock.pdf: Indicator AB1C: OK\n"
                              "dock.pdf: Signer: \"CN=Dock 1, O=Other Carrier\"\n"),
             0u)
       << genuine.out;

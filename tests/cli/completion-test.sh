@@ -42,7 +42,7 @@ expect 'frostmark-cli r' report
 expect 'frostmark-cli --v' --version
 expect 'frostmark-cli help ' validate report dump signing
 expect 'frostmark-cli help dump ' ''
-expect 'frostmark-cli validate --' --json --quiet --language= --require-signature --trust= --system-trust --help --version
+expect 'frostmark-cli validate --' --json --csv --quiet --language= --require-signature --trust= --system-trust --help --version
 expect 'frostmark-cli validate --trust ' a.pdf b.json sub
 expect 'frostmark-cli validate ' a.pdf b.json sub
 expect 'frostmark-cli validate -- --' ''

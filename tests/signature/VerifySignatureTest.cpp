@@ -183,7 +183,8 @@ TEST_F(VerifySignatureTest, TheEndReadAtOnceMayBeginAnywhere) {
     ASSERT_EQ(padded.size() - kPdfTailBytes, boundary);
     const SignatureCheck check = Check(padded);
     EXPECT_EQ(check.status, SignatureStatus::kSigned) << check.problem;
-    for (const std::size_t changed : {std::size_t{100}, sig_end + 1}) {
+    // A byte of the Producer, and one after the signature.
+    for (const std::size_t changed : {text.find("/Producer (") + 12, sig_end + 1}) {
       std::string forged = padded;
       forged[changed] ^= 0x01;
       EXPECT_EQ(Check(forged).problem, "the document was changed after it was signed");
@@ -224,6 +225,13 @@ std::string Deflate(const std::string& data) {
   return out;
 }
 
+// The number of the signature's object, the first of the signing update's
+// three (the field and the form follow it).
+unsigned SignatureObject(const std::string& text) {
+  const std::size_t end = text.rfind(" 0 obj\n<<\n/Type /Sig");
+  return static_cast<unsigned>(std::stoul(text.substr(text.rfind('\n', end) + 1)));
+}
+
 // The body of object number in the signing update of text: "<< ... >>".
 std::string Body(const std::string& text, const std::string& number) {
   const std::size_t at = text.rfind("\n" + number + " 0 obj\n") + number.size() + 8;
@@ -249,28 +257,32 @@ void CoverAllBut(std::string& text, std::size_t sig) {
 // bytes, but was made over other ones: it is broken, whichever comes first.
 std::string TwoSignatures(const std::string& signed_text, bool broken_first) {
   std::string text = signed_text;
-  // The signing update: the signature 21, its field 22, the form 23 and the
-  // objects after them up to /Size; the second signature and its field go
-  // after those.
+  // The signing update: the signature, its field, the form and the objects
+  // after them up to /Size; the second signature and its field go after those.
+  const std::string sig_n = std::to_string(SignatureObject(text));
+  const std::string field_n = std::to_string(SignatureObject(text) + 1);
   const std::size_t size_at = text.rfind("/Size ") + 6;
   const int size = std::stoi(text.substr(size_at));
   const std::string sig = std::to_string(size), second = std::to_string(size + 1);
-  std::string field = Body(text, "22");
+  const std::string fields = "/Fields [" + field_n + " 0 R]";
+  const std::string annots = "/Annots [" + field_n + " 0 R]";
+  std::string field = Body(text, field_n);
   field.replace(field.find("(Signature1)"), 12, "(Signature2)");
-  field.replace(field.find("/V 21 0 R"), 9, "/V " + sig + " 0 R");
-  text.insert(text.rfind("\nxref\n") + 1, sig + " 0 obj\n" + Body(text, "21") + "\nendobj\n" +
+  field.replace(field.find("/V " + sig_n + " 0 R"), 4 + sig_n.size() + 4, "/V " + sig + " 0 R");
+  text.insert(text.rfind("\nxref\n") + 1, sig + " 0 obj\n" + Body(text, sig_n) + "\nendobj\n" +
                                               second + " 0 obj\n" + field + "\nendobj\n");
-  text.replace(
-      text.rfind("/Fields [22 0 R]"), 16,
-      broken_first ? "/Fields [22 0 R " + second + " 0 R]" : "/Fields [" + second + " 0 R 22 0 R]");
-  text.replace(text.rfind("/Annots [22 0 R]"), 16, "/Annots [22 0 R " + second + " 0 R]");
+  text.replace(text.rfind(fields), fields.size(),
+               broken_first ? "/Fields [" + field_n + " 0 R " + second + " 0 R]"
+                            : "/Fields [" + second + " 0 R " + field_n + " 0 R]");
+  text.replace(text.rfind(annots), annots.size(),
+               "/Annots [" + field_n + " 0 R " + second + " 0 R]");
   const std::string last_row = std::to_string(size - 1) + " 1\n0000000000 00000 n\r\n";
   text.insert(text.rfind(std::to_string(size - 1) + " 1\n") + last_row.size(),
               sig + " 1\n0000000000 00000 n\r\n" + second + " 1\n0000000000 00000 n\r\n");
   text.replace(text.rfind("/Size " + std::to_string(size)), 6 + std::to_string(size).size(),
                "/Size " + std::to_string(size + 2));
   test::FixOffsets(text);
-  CoverAllBut(text, text.rfind("\n21 0 obj\n"));
+  CoverAllBut(text, text.rfind("\n" + sig_n + " 0 obj\n"));
   test::SignPrepared(text);
   return text;
 }
@@ -296,12 +308,14 @@ std::string WithObjectAndXrefStreams(const std::string& signed_text, std::size_t
   const std::size_t startxref = signed_text.rfind("startxref\n", sealed_size) + 10;
   const std::string prev =
       signed_text.substr(startxref, signed_text.find('\n', startxref) - startxref);
+  const unsigned sig = SignatureObject(signed_text);
   const std::size_t sig_at = text.size() + 1;
-  text += "\n21 0 obj\n" + Body(signed_text, "21") + "\nendobj\n";
+  text += "\n" + std::to_string(sig) + " 0 obj\n" + Body(signed_text, std::to_string(sig)) +
+          "\nendobj\n";
   std::string header, objects;
-  const char* numbers[] = {"22", "23", "1", "8"};
-  for (const char* n : numbers) {
-    header += std::string(n) + " " + std::to_string(objects.size()) + " ";
+  const std::string numbers[] = {std::to_string(sig + 1), std::to_string(sig + 2), "1", "8"};
+  for (const std::string& n : numbers) {
+    header += n + " " + std::to_string(objects.size()) + " ";
     objects += Body(signed_text, n) + "\n";
   }
   const std::string stream = Deflate(header + objects);
@@ -317,7 +331,7 @@ std::string WithObjectAndXrefStreams(const std::string& signed_text, std::size_t
     r += static_cast<char>(b);
     return r;
   };
-  // Objects 1, 8, 21, 22, 23, 30, 31 in /Index order.
+  // Objects 1, 8, the three of the signing, 30, 31 in /Index order.
   const std::size_t xref_at = text.size();
   std::string rows = row(2, 30, 2) + row(2, 30, 3) + row(1, sig_at, 0) + row(2, 30, 0) +
                      row(2, 30, 1) + row(1, stm_at, 0) + row(1, xref_at, 0);
@@ -331,7 +345,8 @@ std::string WithObjectAndXrefStreams(const std::string& signed_text, std::size_t
   }
   const std::string xref = Deflate(predicted);
   text += "31 0 obj\n<< /Type /XRef /Size 32 /Root 1 0 R /Prev " + prev +
-          " /W [1 4 2] /Index [1 1 8 1 21 3 30 2] /Filter /FlateDecode /DecodeParms "
+          " /W [1 4 2] /Index [1 1 8 1 " + std::to_string(sig) +
+          " 3 30 2] /Filter /FlateDecode /DecodeParms "
           "<< /Predictor 12 /Columns 7 >> /Length " +
           std::to_string(xref.size()) + extra_entry + " >>\nstream\n" + xref +
           "\nendstream\nendobj\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
@@ -441,7 +456,8 @@ TEST_F(VerifySignatureTest, HostileStructureIsRefused) {
        structure + "the cross-reference sections run in a loop"},
       {"an object not where the table says",
        text.substr(0, sealed_->size()) + "X" + text.substr(sealed_->size()),
-       structure + "object 21 0 is not where the cross-reference says"},
+       structure + "object " + std::to_string(SignatureObject(text)) +
+           " 0 is not where the cross-reference says"},
       {"a /ByteRange alone", "/ByteRange", structure + "no startxref at the end of the file"},
   };
   for (const auto& row : cases) {

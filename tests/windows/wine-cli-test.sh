@@ -103,6 +103,25 @@ case "$check" in
     [ "$(tr -d '\r' <out | grep -Ev ': (Made |Report No\. )')" = $'Отчёт 1.pdf: Validation successfull!\nОтчёт 2.pdf: Validation successfull!' ] ||
       fail "Отчёт*.pdf from cmd: $(cat out)"
 
+    # The table of many reports: *.pdf expanded by the program, Cyrillic names
+    # as UTF-8 rows after the byte order mark, CRLF after each row.
+    printf '%s\r\n' '@echo off' 'frostmark-cli.exe validate --csv *.pdf > table.csv' \
+      'echo status %errorlevel%' >wild/table.cmd
+    (cd wild && "$wine_run" cmd /c table.cmd 2>&1) | tr -d '\r' >table.out
+    [ "$(cat table.out)" = "status 0" ] || fail "validate --csv *.pdf: $(cat table.out)"
+    python3 - wild/table.csv <<'PY' || fail "validate --csv *.pdf wrote $(head -c 600 wild/table.csv)"
+import csv, io, sys
+raw = open(sys.argv[1], "rb").read()
+assert raw.startswith(b"\xef\xbb\xbf"), raw[:8]
+assert raw.count(b"\r\n") == 5, raw.count(b"\r\n")
+rows = list(csv.DictReader(io.StringIO(raw[3:].decode("utf-8"), newline="")))
+names = sorted(r["name"] for r in rows)
+assert names == sorted(["a.pdf", "b.PDF", "Отчёт 1.pdf", "Отчёт 2.pdf"]), names
+for r in rows:
+    assert (r["verdict"], r["report_number"], r["indicator_serial"]) == ("valid", "b4e1-14", "B4E1"), r
+    assert r["simulated"] == "true" and r["zone_0_verdict"] in ("OK", "VIOLATION"), r
+PY
+
     # An existing file is kept without --force and replaced with it.
     cp "$report" before.pdf
     echo "not a report" >keep.pdf
@@ -169,6 +188,15 @@ PY
     "$linux_cli" validate --json windows.pdf linux.pdf missing.pdf >linux.json 2>/dev/null
     win validate --json windows.pdf linux.pdf missing.pdf 2>/dev/null | tr -d '\r' >windows.json
     cmp -s linux.json windows.json || fail "validate --json differs: $(diff linux.json windows.json)"
+    # The same table, and the same data inside the reports.
+    "$linux_cli" validate --csv windows.pdf linux.pdf missing.pdf >linux.csv 2>/dev/null
+    win validate --csv windows.pdf linux.pdf missing.pdf >windows.csv 2>/dev/null
+    cmp -s linux.csv windows.csv || fail "validate --csv differs: $(diff linux.csv windows.csv)"
+    pdfdetach -save 1 -o windows-data.json windows.pdf || fail "pdfdetach found no data in windows.pdf"
+    "$linux_cli" report --simulate builtin -o linux2.pdf >/dev/null 2>err || fail "Linux report: $(cat err)"
+    pdfdetach -save 1 -o linux-data.json linux2.pdf || fail "pdfdetach found no data in linux2.pdf"
+    cmp -s linux-data.json windows-data.json ||
+      fail "the data inside the reports differs: $(diff linux-data.json windows-data.json | head -20)"
     ;;
 
   same-bytes)

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,13 +25,16 @@
 #include "app/gui/Main.h"
 #include "app/gui/QtTranslations.h"
 #include "cmdline/GuiUsage.h"
+#include "model/Defaults.h"
 #include "platform/qt/QtUserServices.h"
 #include "platform/qt/QtWindowThread.h"
+#include "report/ComposeReport.h"
 #include "resources/Version.h"
 #include "seal/Seal.h"
 #include "sim/SimulatedBus.h"
 #include "support/FixedLocaleClock.h"
 #include "support/QStringPrinter.h"
+#include "support/ReportFixture.h"
 #include "support/ScratchDesktop.h"
 #include "support/ScratchDir.h"
 #include "support/SealTestDocument.h"
@@ -123,6 +127,19 @@ std::string WriteSealedReport(const test::ScratchDir& dir, const std::string& na
       name, test::MakeSealedDocument("/Title (b4e1-14)\n/CreationDate (D:20251215143143)", true));
 }
 
+// A report as the report job makes it, with the data file inside.
+std::string WriteComposedReport(const test::ScratchDir& dir, const std::string& name) {
+  test::ReportFixture fixture;
+  fixture.locale.now = 1797000000;  // 2026-12-11 14:40:00 UTC
+  device_info_t info{};
+  std::memcpy(info.serial, "AB1C", 4);
+  info.run_number = 7;
+  info.start_time = info.first_reading_time = 1790000000;
+  info.last_reading_time = 1790000000 + 30 * 86400;
+  return dir.Write(name, SerializeSealed(BuildReport(info, default_config(), device_counters_t{},
+                                                     fixture.Environment())));
+}
+
 TEST(Gui, TheVerdictBoxSaysWhatWasValidatedAndWhy) {
   int argc = 1;
   char name[] = "frostmark";
@@ -131,6 +148,7 @@ TEST(Gui, TheVerdictBoxSaysWhatWasValidatedAndWhy) {
   const test::ScratchDir dir;
   const std::string valid = WriteSealedReport(dir, "<b>valid<b>.pdf");
   const std::string unsealed = dir.Write("unsealed.pdf", {'%', 'P', 'D', 'F'});
+  const std::string composed = WriteComposedReport(dir, "composed.pdf");
   const struct {
     std::string path;
     int language;
@@ -140,6 +158,12 @@ TEST(Gui, TheVerdictBoxSaysWhatWasValidatedAndWhy) {
        "<b>valid<b>.pdf\nReport No. b4e1-14\nMade 15.12.2025 14:31:43"},
       {valid, kRussian, QString::fromUtf8("Валидация пройдена успешно!"),
        QString::fromUtf8("<b>valid<b>.pdf\nОтчет № b4e1-14\nСоздан 15.12.2025 14:31:43")},
+      // The indicator and its verdict from the data the report carries.
+      {composed, kEnglish, "Validation successfull!",
+       "composed.pdf\nReport No. ab1c-07\nMade 11.12.2026 14:40:00\nIndicator AB1C: OK"},
+      {composed, kRussian, QString::fromUtf8("Валидация пройдена успешно!"),
+       QString::fromUtf8(
+           "composed.pdf\nОтчет № ab1c-07\nСоздан 11.12.2026 14:40:00\nИндикатор AB1C: НОРМА")},
       {unsealed, kEnglish, "The report is invalid!", "unsealed.pdf\nThe file carries no seal."},
       {(dir / "missing.pdf").string(), kRussian, QString::fromUtf8("Ошибка валидации отчета!"),
        QString::fromUtf8("missing.pdf\nФайл не найден.")},

@@ -1,13 +1,12 @@
 // The record dump prints.
-#include "cli/DumpRecord.h"
+#include "record/DumpRecord.h"
 
-#include "device/Device.h"
 #include "model/Blocks.h"
 #include "model/Experiment.h"
 #include "platform/Hex.h"
 #include "platform/TextConversion.h"
 
-namespace fm::cli {
+namespace fm {
 
 namespace {
 
@@ -15,12 +14,12 @@ using nlohmann::ordered_json;
 
 // ISO 8601 with the offset: 2026-10-05T09:42:00+02:00, or ...Z for UTC.
 std::string Iso(const LocalTime& t, bool utc) {
-  std::string text =
-      Printf("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  std::string text = ShortPrintf("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                                 t.minute, t.second);
   if (utc) return text + "Z";
   const long offset = t.utc_offset < 0 ? -t.utc_offset : t.utc_offset;
-  return text +
-         Printf("%c%02ld:%02ld", t.utc_offset < 0 ? '-' : '+', offset / 3600, offset % 3600 / 60);
+  return text + ShortPrintf("%c%02ld:%02ld", t.utc_offset < 0 ? '-' : '+', offset / 3600,
+                            offset % 3600 / 60);
 }
 
 // Bytes a terminal or JSON can carry: printable ASCII, others as \xNN.
@@ -28,7 +27,8 @@ std::string Printable(const char* bytes, std::size_t size) {
   std::string text;
   for (std::size_t i = 0; i < size; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
-    text += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : Printf("\\x%02X", c);
+    text +=
+        c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : ShortPrintf("\\x%02X", c);
   }
   return text;
 }
@@ -124,4 +124,9 @@ ordered_json DumpRecord(const IndicatorBlocks& blocks, const LocaleClock& clock)
   return dump;
 }
 
-}  // namespace fm::cli
+std::string RecordText(const ordered_json& record) {
+  // Bytes that are no UTF-8 (none a record makes) become U+FFFD instead of an exception.
+  return record.dump(2, ' ', false, ordered_json::error_handler_t::replace) + '\n';
+}
+
+}  // namespace fm
