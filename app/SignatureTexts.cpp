@@ -45,6 +45,10 @@ std::string InvalidReason(const TsiLang& texts, const ReportCheck& check) {
       return texts.GetTextOrDefault(kIdsShortNoSeal);
     case ValidationReason::kSealMismatch:
       return texts.GetTextOrDefault(kIdsShortSealMismatch);
+    case ValidationReason::kTooLarge:
+      return texts.GetTextOrDefault(kIdsShortTooLarge);
+    case ValidationReason::kSpoolFailed:
+      return texts.GetTextOrDefault(kIdsShortSpoolFailed);
   }
   if (!check.signature) return check.reason;
   const SignatureCheck& sig = *check.signature;

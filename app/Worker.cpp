@@ -115,8 +115,7 @@ bool TWorker::LoadSigner() {
   // A URL that cannot be read is a time-stamping authority that cannot be
   // asked: it never costs the report.
   try {
-    const std::string& folder = env_.request.signing_folder;
-    if (signer_) timestamp_url_ = ReadTimestampUrl(folder.empty() ? SigningFolder() : folder);
+    if (signer_) timestamp_url_ = ReadTimestampUrl(folder);
   } catch (const SigningError& e) {
     timestamp_url_problem_ = e.what();
   }

@@ -52,6 +52,8 @@ inline constexpr const char* kIdsShortPermissionDenied = "IDS_462";
 inline constexpr const char* kIdsShortReadError = "IDS_463";
 inline constexpr const char* kIdsShortNoSeal = "IDS_464";
 inline constexpr const char* kIdsShortSealMismatch = "IDS_465";
+inline constexpr const char* kIdsShortTooLarge = "IDS_302";
+inline constexpr const char* kIdsShortSpoolFailed = "IDS_303";
 inline constexpr const char* kIdsShortSignatureMismatch = "IDS_466";  // %1 why
 inline constexpr const char* kIdsShortNotTrusted = "IDS_467";         // %1 why
 // The signature's appearance on the page: who (%1), when (%1 UTC, %2 local,

@@ -115,6 +115,8 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_463", "ошибка чтения", "read error"},
     {"IDS_464", "нет контрольной печати", "no seal"},
     {"IDS_465", "контрольная печать не совпадает", "seal does not match"},
+    {"IDS_302", "больше любого отчета", "larger than any report"},
+    {"IDS_303", "не удается записать во временную папку", "cannot write to the temporary folder"},
     {"IDS_466", "подпись не соответствует файлу: %1", "signature does not match: %1"},
     {"IDS_467", "подписавшему нет доверия: %1", "signer not trusted: %1"},
     // Why a signature is not trusted (after IDS_103), with what to do next: the

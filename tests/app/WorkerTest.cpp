@@ -96,10 +96,11 @@ TEST(VerdictDetails, AValidReportsNumberAndDateOrWhyItIsInvalid) {
             "Report No. x\\ny");
   // The title holds the number in Windows-1251, as the page draws it: shown
   // decoded, and escaped only where a character could fake a line.
-  EXPECT_EQ(
-      VerdictDetails(texts, clock, ValidationReason::kValid, {"\xD0\xE0\xC0\xC1-07", std::nullopt}),
-      "Report No. \u0420\u0430\u0410\u0411-07");
-  EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, {"\xC0\x1B[2J\r", std::nullopt}),
+  EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid,
+                           {"\xD0\xE0\xC0\xC1-07", std::nullopt, false, std::nullopt}),
+            "Report No. \u0420\u0430\u0410\u0411-07");
+  EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid,
+                           {"\xC0\x1B[2J\r", std::nullopt, false, std::nullopt}),
             "Report No. \u0410\\033[2J\\r");
   EXPECT_EQ(VerdictDetails(texts, clock, ValidationReason::kValid, {}), "");
   const std::pair<ValidationReason, const char*> english[] = {
