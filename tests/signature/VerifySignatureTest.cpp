@@ -238,19 +238,6 @@ std::string Body(const std::string& text, const std::string& number) {
   return text.substr(at, text.find("\nendobj", at) - at);
 }
 
-// The ranges of the signature dictionary at sig in text set to the whole file
-// but that dictionary's value.
-void CoverAllBut(std::string& text, std::size_t sig) {
-  const std::size_t range = text.find("ange [", sig) + 5;
-  const std::size_t range_end = text.find('\n', range);
-  const std::size_t contents = text.find('<', text.find("/Contents", range));
-  const std::size_t contents_end = text.find('>', contents) + 1;
-  std::string ranges = "[0 " + std::to_string(contents) + " " + std::to_string(contents_end) + " " +
-                       std::to_string(text.size() - contents_end) + "]";
-  ranges.resize(range_end - range, ' ');
-  text.replace(range, ranges.size(), ranges);
-}
-
 // The signing update with a second signature field beside the first, listed
 // before or after it in the form. The signature written last in the file is
 // made over everything, the other's value among it; the other covers the same
@@ -282,7 +269,7 @@ std::string TwoSignatures(const std::string& signed_text, bool broken_first) {
   text.replace(text.rfind("/Size " + std::to_string(size)), 6 + std::to_string(size).size(),
                "/Size " + std::to_string(size + 2));
   test::FixOffsets(text);
-  CoverAllBut(text, text.rfind("\n" + sig_n + " 0 obj\n"));
+  test::CoverAllBut(text, text.rfind("\n" + sig_n + " 0 obj\n"));
   test::SignPrepared(text);
   return text;
 }

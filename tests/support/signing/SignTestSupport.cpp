@@ -106,9 +106,9 @@ void FixOffsets(std::string& text) {
   text.replace(startxref, text.find('\n', startxref) - startxref, std::to_string(xref));
 }
 
-void SignPrepared(std::string& text) {
+std::pair<std::size_t, std::size_t> CoverAllBut(std::string& text, std::size_t sig) {
   // "/ByteRange [", however its name is written.
-  const std::size_t range = text.rfind("ange [") + 5;
+  const std::size_t range = text.find("ange [", sig) + 5;
   const std::size_t range_end = text.find('\n', range);
   const std::size_t contents = text.find('<', text.find("/Contents", range));
   const std::size_t contents_end = text.find('>', contents) + 1;
@@ -116,6 +116,11 @@ void SignPrepared(std::string& text) {
                        std::to_string(text.size() - contents_end) + "]";
   ranges.resize(range_end - range, ' ');
   text.replace(range, ranges.size(), ranges);
+  return {contents, contents_end};
+}
+
+void SignPrepared(std::string& text) {
+  const auto [contents, contents_end] = CoverAllBut(text, text.rfind("ange ["));
   const CadesSignature cms =
       MakeCadesSignature(TestSigner(), text.substr(0, contents) + text.substr(contents_end));
   const std::string hex = HexBytesUpper(cms.der);

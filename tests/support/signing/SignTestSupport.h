@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cms/CadesSignature.h"
@@ -37,6 +38,11 @@ std::vector<unsigned char> ForgeAndReseal(std::vector<unsigned char> bytes);
 // After a change that moved objects, the last cross-reference table and
 // startxref point at where each object of that section now begins.
 void FixOffsets(std::string& text);
+
+// Fills in the /ByteRange of the first signature dictionary at or after sig
+// (with room to the end of its line) so that it covers the whole of text but
+// its /Contents; where those contents begin and end.
+std::pair<std::size_t, std::size_t> CoverAllBut(std::string& text, std::size_t sig);
 
 // Signs text whose last signature dictionary has its /ByteRange (with room to
 // the end of its line) and its /Contents placeholder: fills in the ranges of
