@@ -87,9 +87,10 @@ case "$check" in
     printf '%s\r\n' '@echo off' 'frostmark-cli.exe validate *.pdf' 'echo status %errorlevel%' \
       'frostmark-cli.exe validate "*.pdf" none*.pdf sub\?.pdf' 'echo status %errorlevel%' >wild/check.cmd
     # Only the verdicts: the lines beneath a valid one (simulated, number,
-    # creation time) are validate's own tests' to check.
+    # creation time, the indicator's serial and verdict) are validate's own
+    # tests' to check.
     (cd wild && "$wine_run" cmd /c check.cmd 2>&1) | tr -d '\r' |
-      grep -Ev ': (Made |Report No\. )' >wild.out
+      grep -Ev ': (Made |Report No\. |Indicator )' >wild.out
     printf '%s\n' 'a.pdf: Validation successfull!' 'b.PDF: Validation successfull!' \
       'Отчёт 1.pdf: Validation successfull!' 'Отчёт 2.pdf: Validation successfull!' 'status 0' \
       'frostmark-cli: *.pdf: not found' '*.pdf: The report is invalid!' \
@@ -100,7 +101,7 @@ case "$check" in
     # through cmd's own command line.
     (cd wild && "$wine_run" cmd /c frostmark-cli.exe validate 'Отчёт*.pdf') >out 2>err ||
       fail "Отчёт*.pdf from cmd: $(cat err)"
-    [ "$(tr -d '\r' <out | grep -Ev ': (Made |Report No\. )')" = $'Отчёт 1.pdf: Validation successfull!\nОтчёт 2.pdf: Validation successfull!' ] ||
+    [ "$(tr -d '\r' <out | grep -Ev ': (Made |Report No\. |Indicator )')" = $'Отчёт 1.pdf: Validation successfull!\nОтчёт 2.pdf: Validation successfull!' ] ||
       fail "Отчёт*.pdf from cmd: $(cat out)"
 
     # The table of many reports: *.pdf expanded by the program, Cyrillic names
