@@ -42,7 +42,20 @@ fail() {
 }
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 environment_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
-query() { run reg query "$@" /reg:64 2>/dev/null | tr -d '\r'; }
+# A key that exists always prints at least its own name: a failed answer with
+# nothing in it may be a reg.exe that wine ended without a word on a busy
+# machine, so it is asked again (a missing key answers the same each time).
+query() {
+  local out status tries
+  for tries in 1 2 3; do
+    out="$(run reg query "$@" /reg:64 2>/dev/null)"
+    status=$?
+    { [ "$status" = 0 ] || [ -n "$out" ]; } && break
+    [ "$tries" = 3 ] || sleep 1
+  done
+  [ -z "$out" ] || printf '%s\n' "$out" | tr -d '\r'
+  return "$status"
+}
 # The uninstall entries (keys with their values) named Frostmark-MU.
 entries() {
   query "$uninstall_key" /s | awk '/^HKEY/ { if (ours) printf "%s", block; block = ""; ours = 0 }
