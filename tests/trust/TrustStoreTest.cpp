@@ -182,7 +182,7 @@ TEST_F(TrustStoreTest, CertificatesAreJudgedAtTheTimeOfValidation) {
 }
 
 // (Curves weaker than P-256 are not among those PDF readers verify: such a
-// signature is broken, not weak; sign/VerifyCmsTest.cpp.)
+// signature is broken, not weak; tests/cms/VerifyCmsTest.cpp.)
 TEST_F(TrustStoreTest, WeakKeysAreNamed) {
   const SigningKey weak = test::MintCertificate(
       {"CN=Weak,O=Example", kNow - kYear, kNow + kYear, false, "", nullptr, "RSA-1024"});
