@@ -104,7 +104,7 @@ bool EmbedFile(HPDF_Doc doc, const EmbeddedFile& file) {
   status |= HPDF_Stream_Write(stream->stream, reinterpret_cast<const HPDF_BYTE*>(file.bytes.data()),
                               static_cast<HPDF_UINT>(file.bytes.size()));
 
-  // The file specification the name tree and /AF point at.
+  // The /Filespec dictionary the name tree and /AF point at.
   HPDF_Dict spec = HPDF_Dict_New(mmgr);
   if (spec == nullptr || HPDF_Xref_Add(xref, spec) != HPDF_OK) return false;
   HPDF_Dict ef = HPDF_Dict_New(mmgr);
