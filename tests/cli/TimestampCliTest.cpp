@@ -235,7 +235,7 @@ constexpr const char* kTwoYearsLater = "-f +730d";
 class TimestampVerdictTest : public TimestampCliTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(Report("--no-sign -o plain.pdf").status, 0);
+    ASSERT_EQ(Cli("report --simulate builtin --no-sign -o plain.pdf").status, 0);
     sealed_ = Read("plain.pdf");
     signer_ = fm::CreateSigningIdentity("CN=Cold room 3,O=Example", 1,
                                         fm::SigningKeyKind::kEcdsaP256, std::time(nullptr));
