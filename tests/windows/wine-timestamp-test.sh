@@ -42,23 +42,8 @@ fail() {
   failures=$((failures + 1))
 }
 win() { "$wine_run" "$cli_exe" "$@"; }
-# A report to be signed comes from an indicator: a simulated one's never is
-# signed. The built-in scenario's, plugged in as virtual devices.
-# On a busy machine wine's pipes can miss the indicator's answer limit
-# ("Communicate error!", status 2): the device tests judge that; here the
-# report is asked for once more, and only the last answer is shown.
-win_measured() {
-  local status
-  for _ in 1 2; do
-    FROSTMARK_WINDOWS_BUILD_DIR="$win_build" "$root/scripts/wine-with-virtual-indicator" builtin -- \
-      "$wine_run" "$cli_exe" "$@" >"$scratch/measured.out" 2>"$scratch/measured.err"
-    status=$?
-    [ "$status" = 2 ] || break
-  done
-  cat "$scratch/measured.out"
-  cat "$scratch/measured.err" >&2
-  return "$status"
-}
+# shellcheck source=tests/windows/win-measured.sh
+. "$root/tests/windows/win-measured.sh"
 linux() { "$linux_cli" "$@"; }
 # Two years on, when the one-day certificate has long ended.
 later() { FROSTMARK_WINE_PERSIST=0 faketime -f +730d "$@"; }
