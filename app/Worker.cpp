@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "app/SignatureAppearance.h"
 #include "app/SignatureTexts.h"
 #include "app/VerdictDetails.h"
 #include "check/CheckReport.h"
@@ -108,9 +109,20 @@ bool TWorker::LoadSigner() {
   }
   try {
     signer_ = LoadSigningKey(folder, std::time(nullptr));
+    if (signer_) meaning_ = ReadSignatureMeaning(folder);
   } catch (const SigningError& e) {
     outcome.failure = {JobFailure::Kind::kCannotSign, e.what()};
     return false;
+  }
+  // A meaning changed in its file since it was set: never shortened or drawn
+  // wrong on a signed record.
+  if (meaning_) {
+    if (const std::string problem = MeaningProblem(*meaning_, env_.texts); !problem.empty()) {
+      outcome.failure = {JobFailure::Kind::kCannotSign,
+                         Substitute(env_.texts.GetTextOrDefault(kIdsMeaningStored),
+                                    {problem, "'frostmark-cli signing set --meaning TEXT'"})};
+      return false;
+    }
   }
   // A URL that cannot be read is a time-stamping authority that cannot be
   // asked: it never costs the report.

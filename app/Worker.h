@@ -84,6 +84,7 @@ class TWorker final : public TThread {
   // The time-stamping authority the signer's reports ask (none: no
   // timestamp), or why its URL cannot be used.
   std::optional<std::string> timestamp_url_;
+  std::optional<std::string> meaning_;  // the identity's meaning of its signatures, if set
   std::string timestamp_url_problem_;
   bool open_denied_ = false;      // the indicator could not be opened for lack of permission
   bool hid_unavailable_ = false;  // the HID service did not start (Init failed)

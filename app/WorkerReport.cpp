@@ -1,10 +1,10 @@
 // The report job of the worker, on the window thread: the device object's blocks
 // become a sealed report, signed when the request asks, saved where it says.
-#include <cstdio>
 #include <ctime>
 #include <vector>
 
 #include "app/Language.h"
+#include "app/SignatureAppearance.h"
 #include "app/Worker.h"
 #include "crypto/OpenSsl.h"
 #include "device/Device.h"
@@ -19,50 +19,21 @@
 
 namespace fm {
 
-namespace {
-
-// "2027-01-04 10:37:55".
-std::string DateTime(const LocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return text;
-}
-
-// What the signature shows on the page, in the report's language: who signed
-// (the certificate's common name and organisation), when (in UTC and in the
-// local time with its offset) and what the signature means.
-SignatureAppearance AppearanceOf(const SigningKey& signer, std::time_t when, const TsiLang& texts,
-                                 const LocaleClock& clock) {
-  const LocalTime local = clock.ToLocal(when);
-  const long offset = local.utc_offset < 0 ? -local.utc_offset : local.utc_offset;
-  char zone[48];
-  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", local.utc_offset < 0 ? '-' : '+', offset / 3600,
-                offset % 3600 / 60);
-  SignatureAppearance appearance;
-  appearance.reason = texts.GetTextOrDefault(kIdsDefaultMeaning);
-  for (const std::string& line :
-       {Substitute(texts.GetTextOrDefault(kIdsAppearanceSigner),
-                   {CertificatePrintedName(signer.certificate.get())}),
-        Substitute(texts.GetTextOrDefault(kIdsAppearanceTime),
-                   {DateTime(ToUtc(when)), DateTime(local), zone}),
-        Substitute(texts.GetTextOrDefault(kIdsAppearanceMeaning), {appearance.reason})})
-    appearance.lines.push_back(ToCp1251(line));
-  return appearance;
-}
-
-}  // namespace
-
 void TWorker::ComposeReport() {
   // One time for the page's appearance and the signature itself.
   const std::time_t when = std::time(nullptr);
   SignatureAppearance appearance;
-  if (signer_) appearance = AppearanceOf(*signer_, when, env_.texts, env_.clock);
+  if (signer_)
+    appearance =
+        SignatureAppearanceOf(*signer_, when, env_.texts, env_.clock, meaning_, timestamp_url_);
+  // The page embeds the glyphs of every line the appearance may draw.
+  std::vector<std::string> glyphs_for = appearance.lines;
+  if (!appearance.timestamp_line.empty()) glyphs_for.push_back(appearance.timestamp_line);
   const ReportEnvironment environment{
       env_.texts,          env_.clock,
       env_.logo,           env_.save_dialog,
       env_.user,           env_.hid != nullptr && env_.hid->IsSimulated(),
-      env_.request.save,   appearance.lines,
+      env_.request.save,   glyphs_for,
       device_->hid_serial, LanguageCode(env_.request.language)};
   std::vector<unsigned char> bytes = SerializeSealed(
       BuildReport(*device_->info, device_->config, *device_->counters, environment));

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <vector>
 
+#include "app/SignatureAppearance.h"
+#include "cli/CommandLineRequest.h"
 #include "cli/ExitStatus.h"
 #include "cli/Options.h"
 #include "identity/SigningIdentity.h"
@@ -12,6 +14,8 @@
 #include "platform/FileStream.h"
 #include "platform/HttpPost.h"
 #include "platform/Passphrase.h"
+#include "platform/siLang.h"
+#include "resources/TextTable.h"
 
 namespace fm::cli {
 namespace {
@@ -50,6 +54,15 @@ void Show(const SigningKey& signer, const SigningContext& context, std::ostream&
   }
   out << "Time-stamping authority: "
       << (url ? EscapeControl(*url) : "none (reports are signed without a timestamp)") << '\n';
+  std::optional<std::string> meaning;
+  try {
+    meaning = ReadSignatureMeaning(context.folder);
+    if (meaning) meaning = "\"" + EscapeControl(*meaning) + "\"";
+  } catch (const SigningError& e) {
+    meaning = std::string("cannot be used (") + e.what() + ")";
+  }
+  out << "Meaning of the signature: "
+      << (meaning ? *meaning : "the default (\"Issued by\" in the report's language)") << '\n';
   if (CanIssueForOthers(signer)) {
     out << "Note: this certificate can issue certificates for other names, and whoever trusts "
            "it trusts those too; make a new identity (signing remove, then signing create) and "
@@ -113,6 +126,7 @@ int Store(const SigningKey& signer, const SigningOptions& options, const Signing
   try {
     StoreSigningKey(signer, context.folder);
     if (options.timestamp_url) StoreTimestampUrl(context.folder, *options.timestamp_url);
+    if (options.meaning) StoreSignatureMeaning(context.folder, *options.meaning);
   } catch (const IdentityExistsError&) {
     err << AlreadySetUp(context);
     return kExitNotWritten;
@@ -139,9 +153,18 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
       return kExitNotWritten;
     }
   }
-  if (!options.timestamp_url && options.action == SigningAction::kSet) {
-    err << "signing set: --timestamp-url is required\n";
+  if (!options.timestamp_url && !options.meaning && options.action == SigningAction::kSet) {
+    err << "signing set: --timestamp-url or --meaning is required\n";
     return kExitUsage;
+  }
+  // Refused before anything is made or stored: a meaning is printed as
+  // typed, never shortened, so one that cannot stand on the page never gets in.
+  if (options.meaning && !options.meaning->empty()) {
+    const TsiLang texts(WorkerFrmTexts(), context.language);
+    if (const std::string problem = MeaningProblem(*options.meaning, texts); !problem.empty()) {
+      err << "signing: " << EscapeControl(problem) << '\n';
+      return kExitUsage;
+    }
   }
   if (options.timestamp_url && !options.timestamp_url->empty() &&
       !IsHttpUrl(*options.timestamp_url)) {
@@ -186,7 +209,8 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
         return kExitOk;
       case SigningAction::kSet:
         try {
-          StoreTimestampUrl(context.folder, *options.timestamp_url);
+          if (options.timestamp_url) StoreTimestampUrl(context.folder, *options.timestamp_url);
+          if (options.meaning) StoreSignatureMeaning(context.folder, *options.meaning);
         } catch (const SigningError& e) {
           err << EscapeControl(e.what()) << '\n';
           return kExitNotWritten;
@@ -198,6 +222,7 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
         return kExitOk;
       case SigningAction::kRemove:
         StoreTimestampUrl(context.folder, "");
+        StoreSignatureMeaning(context.folder, "");
         if (!RemoveSigningKey(context.folder)) out << "no signing identity was set up\n";
         return kExitOk;
     }
@@ -209,7 +234,8 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
 }
 
 int SigningCommand(const CommandLine& line, std::ostream& err) {
-  const SigningContext context{SigningFolder(), std::time(nullptr), ReadPassphraseFromTerminal};
+  const SigningContext context{SigningFolder(), std::time(nullptr), ReadPassphraseFromTerminal,
+                               LanguageOf(line)};
   return RunSigning(line.signing, context, std::cout, err);
 }
 

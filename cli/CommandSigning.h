@@ -19,6 +19,7 @@ struct SigningOptions {
   std::string file;                            // import: the PKCS#12 file
   std::optional<std::string> passphrase_file;  // import: the passphrase's first line
   std::optional<std::string> timestamp_url;    // create, import, set: the TSA ("": none)
+  std::optional<std::string> meaning;  // create, import, set: of the signatures ("": the default)
 };
 
 // What the command needs from outside: where the identity lives, the time, and
@@ -27,6 +28,7 @@ struct SigningContext {
   std::string folder;
   std::time_t now = 0;
   std::function<std::optional<std::string>(const std::string& prompt)> ask_passphrase;
+  int language = 2;  // of the messages that have both (resources/Languages.h)
 };
 
 // Runs the action. create: a new ECDSA P-256 key and its certificate from a
@@ -35,8 +37,10 @@ struct SigningContext {
 // prints. show: subject, validity and SHA-256 fingerprints, and whether the
 // certificate could vouch for other names; export-certificate: the
 // certificate auditors trust (the issuer), as PEM; set: changes the
-// time-stamping authority's URL kept beside the identity (create and import
-// keep one given with them); remove: forgets the identity and the URL. Status 0 when done; 64 when
+// time-stamping authority's URL or the meaning of the signatures kept beside
+// the identity (create and import keep those given with them; a meaning that
+// cannot stand on the page is refused before anything is stored); remove:
+// forgets the identity, the URL and the meaning. Status 0 when done; 64 when
 // the input cannot be used (no identity set up, an unreadable file, a wrong passphrase, a bad
 // subject); 7 when the identity cannot be stored; 70 when the stored one is broken.
 int RunSigning(const SigningOptions& options, const SigningContext& context, std::ostream& out,

@@ -254,6 +254,18 @@ constexpr std::array kOptions = {
                    "https://) for a timestamp; set with an empty URL: none.",
            .field = Fill<&CommandLine::signing, &SigningOptions::timestamp_url>(),
            .action = "create import set"},
+    Option{.name = "meaning",
+           .value_name = "TEXT",
+           .commands = kSigningSet,
+           .help = "create, import, set: what the signature means, shown as\n"
+                   "typed on the signed report's page and in its /Reason\n"
+                   "(default \"Issued by\" in the report's language; set\n"
+                   "with an empty TEXT: the default again). TEXT that the\n"
+                   "page's face cannot print (outside Windows-1251), that\n"
+                   "does not fit its line or that holds control characters\n"
+                   "is refused.",
+           .field = Fill<&CommandLine::signing, &SigningOptions::meaning>(),
+           .action = "create import set"},
 };
 
 // The rows of the commands, as the parser and the texts made of the table read them.

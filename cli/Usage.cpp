@@ -85,8 +85,8 @@ Commands:
                     --passphrase-file); show: subject, validity and SHA-256
                     fingerprint; export-certificate: the certificate as PEM,
                     for auditors to trust; set: change what is kept beside
-                    the identity (--timestamp-url); remove: forget the
-                    identity. The Folders section says where it is kept. A
+                    the identity (--timestamp-url, --meaning); remove: forget
+                    the identity. The Folders section says where it is kept. A
                     time-stamping authority that does not answer never
                     costs a report: it is saved signed without a timestamp,
                     status 0, and a message on standard error says so.

@@ -462,12 +462,20 @@ namespace {
 // A URL is one short line.
 constexpr std::size_t kMaxTimestampUrl = 2048;
 
-// The URL's file, beside the identity's.
-std::string TimestampUrlFile(const std::string& folder) {
+// A file beside the identity's.
+std::string BesideIdentity(const std::string& folder, const char* name) {
   std::string file = SigningIdentityFile(folder);
   file.resize(file.find_last_of("/\\") + 1);
-  return file + "timestamp-url";
+  return file + name;
 }
+
+std::string TimestampUrlFile(const std::string& folder) {
+  return BesideIdentity(folder, "timestamp-url");
+}
+std::string MeaningFile(const std::string& folder) { return BesideIdentity(folder, "meaning"); }
+
+// A meaning is a few words; the file holds one line.
+constexpr std::size_t kMaxMeaningFile = 4096;
 
 }  // namespace
 
@@ -507,6 +515,36 @@ void StoreTimestampUrl(const std::string& folder, const std::string& url) {
     SavePrivateFile(file, line.data(), line.size());
   } catch (const Exception& e) {
     throw SigningError(std::string("cannot store the time-stamping authority's URL: ") + e.what());
+  }
+}
+
+std::optional<std::string> ReadSignatureMeaning(const std::string& folder) {
+  if (folder.empty()) return std::nullopt;
+  std::optional<std::string> text;
+  try {
+    if (!CheckDataFolder(folder, DataUse::kSecret)) return std::nullopt;
+    text = ReadDataFile(MeaningFile(folder), DataUse::kSecret, kMaxMeaningFile);
+  } catch (const Exception& e) {
+    throw SigningError(std::string("the meaning of the signature cannot be used: ") + e.what());
+  }
+  if (!text) return std::nullopt;
+  return text->substr(0, text->find('\n'));
+}
+
+void StoreSignatureMeaning(const std::string& folder, const std::string& meaning) {
+  if (folder.empty() && meaning.empty()) return;
+  if (folder.empty()) throw SigningError("no data folder: HOME is not set");
+  if (meaning.find('\n') != std::string::npos || meaning.size() >= kMaxMeaningFile)
+    throw SigningError("the meaning of the signature must be one short line");
+  const std::string file = MeaningFile(folder);
+  try {
+    RemoveDataFile(file);
+    if (meaning.empty()) return;
+    MakePrivateFolder(folder);
+    const std::string line = meaning + "\n";
+    SavePrivateFile(file, line.data(), line.size());
+  } catch (const Exception& e) {
+    throw SigningError(std::string("cannot store the meaning of the signature: ") + e.what());
   }
 }
 

@@ -101,6 +101,17 @@ std::optional<std::string> ReadTimestampUrl(const std::string& folder);
 // be stored.
 void StoreTimestampUrl(const std::string& folder, const std::string& url);
 
+// The meaning of the identity's signatures ("Approved for release"), as typed,
+// kept beside the identity like the URL; nothing when none is set (the report
+// then says the default in its own language). Throws SigningError when the
+// file is there but cannot be read.
+std::optional<std::string> ReadSignatureMeaning(const std::string& folder);
+
+// Sets the meaning (UTF-8, one line; whether it can be drawn is the caller's
+// to check), replacing one set before; an empty one forgets it. Throws
+// SigningError when it cannot be stored.
+void StoreSignatureMeaning(const std::string& folder, const std::string& meaning);
+
 // The certificate as PEM text.
 std::string CertificatePem(const X509* cert);
 

@@ -42,6 +42,11 @@ struct HttpAnswer {
 // Whether url is http:// or https:// with a host: the only URLs HttpPost takes.
 bool IsHttpUrl(const std::string& url);
 
+// The host of an http:// or https:// URL as people name the server: without
+// the scheme, any user name and password, the port and the path
+// ("tsa.example.com", "[::1]"); empty for a URL IsHttpUrl refuses.
+std::string HttpUrlHost(const std::string& url);
+
 // POSTs body as content_type to url (http or https only; redirects are not
 // followed; an https server's certificate is always verified against the
 // system's authorities). The proxy: on Linux the environment's (http_proxy,

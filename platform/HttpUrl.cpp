@@ -22,4 +22,15 @@ bool IsHttpUrl(const std::string& url) {
   return host_end != 0 && !rest.empty() && rest.front() != ':';
 }
 
+std::string HttpUrlHost(const std::string& url) {
+  if (!IsHttpUrl(url)) return {};
+  std::string_view rest(url);
+  rest.remove_prefix(rest.find("://") + 3);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
+  if (authority.starts_with('[')) return std::string(authority.substr(0, authority.find(']') + 1));
+  return std::string(authority.substr(0, authority.find(':')));
+}
+
 }  // namespace fm

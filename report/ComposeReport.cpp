@@ -111,6 +111,15 @@ std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config
   return report;
 }
 
+double RegularFaceWidth(const std::string& cp1251, double size) {
+  const std::unique_ptr<TpdfReport> document = MakeDocument();
+  HPDF_Font regular = HPDF_GetFont(document->doc, document->regular_font, "CP1251");
+  const HPDF_TextWidth width =
+      HPDF_Font_TextWidth(regular, reinterpret_cast<const HPDF_BYTE*>(cp1251.data()),
+                          static_cast<HPDF_UINT>(cp1251.size()));
+  return width.width * size / 1000.0;
+}
+
 SaveOutcome ComposeReport(device_info_t& info, const device_config_t& config,
                           const device_counters_t& counters, const ReportEnvironment& environment) {
   return SaveSealedReport(BuildReport(info, config, counters, environment), environment.save_dialog,

@@ -47,6 +47,10 @@ std::unique_ptr<TpdfReport> BuildReport(device_info_t& info, const device_config
                                         const device_counters_t& counters,
                                         const ReportEnvironment& environment);
 
+// How wide a Windows-1251 text is in points, set in the page's regular face at
+// size: what a line drawn later with that face takes on the page.
+double RegularFaceWidth(const std::string& cp1251, double size);
+
 // BuildReport, then SaveSealedReport to environment.target.
 SaveOutcome ComposeReport(device_info_t& info, const device_config_t& config,
                           const device_counters_t& counters, const ReportEnvironment& environment);

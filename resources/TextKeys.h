@@ -62,6 +62,15 @@ inline constexpr const char* kIdsAppearanceSigner = "IDS_470";
 inline constexpr const char* kIdsAppearanceTime = "IDS_471";
 inline constexpr const char* kIdsAppearanceMeaning = "IDS_472";
 inline constexpr const char* kIdsDefaultMeaning = "IDS_473";
+// The appearance's line of a timestamped signature (%1 the authority's host).
+inline constexpr const char* kIdsAppearanceTimestamped = "IDS_560";
+// A meaning of the signature that cannot stand on the page (%1 the meaning):
+// not in Windows-1251, too long for its line, with control characters; and
+// the same for one stored (%1 why, %2 the command that sets it again).
+inline constexpr const char* kIdsMeaningNotDrawable = "IDS_561";
+inline constexpr const char* kIdsMeaningTooLong = "IDS_562";
+inline constexpr const char* kIdsMeaningControl = "IDS_563";
+inline constexpr const char* kIdsMeaningStored = "IDS_564";
 // Why a signature is not trusted, with what to do next.
 inline constexpr const char* kIdsIssuerNotTrusted = "IDS_453";  // %1 the issuer's fingerprint
 inline constexpr const char* kIdsSignerExpired = "IDS_454";

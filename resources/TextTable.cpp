@@ -107,6 +107,23 @@ constexpr TextTableEntry kTexts[] = {
      "Signed at: %1 UTC, local time %2 (UTC%3)"},
     {"IDS_472", "Значение подписи: %1", "Meaning of the signature: %1"},
     {"IDS_473", "Выдан", "Issued by"},
+    // The appearance's line of a timestamped signature (%1 the authority's
+    // host, from the identity's URL).
+    {"IDS_560", "Метка времени от %1", "Timestamped by %1"},
+    // A meaning of the signature refused (signing create/import/set --meaning,
+    // and one found stored): %1 the meaning as given.
+    {"IDS_561",
+     "значение подписи «%1» нельзя напечатать шрифтом отчёта: в нём есть знаки вне "
+     "Windows-1251",
+     "the meaning of the signature \"%1\" cannot be printed with the report's face: it holds "
+     "characters outside Windows-1251"},
+    {"IDS_562", "значение подписи «%1» не помещается в свою строку на странице: сократите его",
+     "the meaning of the signature \"%1\" does not fit on its line of the page: shorten it"},
+    {"IDS_563", "значение подписи не может содержать управляющие символы",
+     "the meaning of the signature cannot hold control characters"},
+    // Reports are not signed with a stored meaning that is refused (%1 why, %2
+    // the command that sets it again).
+    {"IDS_564", "%1; задайте его снова: %2", "%1; set it again with %2"},
     // validate's reasons on standard error for an invalid report, short: the
     // seal's, then the signature's (%1 why; the English words are --json's).
     {"IDS_460", "файл не найден", "not found"},

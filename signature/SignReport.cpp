@@ -26,6 +26,31 @@ std::uint32_t SealCrc(const std::vector<unsigned char>& bytes, bool* valid) {
   return validator.Crc();
 }
 
+struct SignedUpdate {
+  SignatureUpdate update;  // with the signature in /Contents
+  CadesSignature cms;
+};
+
+// The update with these lines, signed, its free bits not yet chosen.
+SignedUpdate SignUpdate(const std::vector<unsigned char>& resealed, const SigningKey& signer,
+                        std::time_t when, const SignatureAppearance& appearance,
+                        const SignatureTimestamper* timestamper) {
+  const std::size_t bound =
+      CadesSignatureBound(signer) + (timestamper != nullptr ? kTimestampRoom : 0);
+  SignedUpdate out{AppendSignatureUpdate(resealed, bound, PdfDateUtc(when), appearance), {}};
+  auto& bytes = out.update.bytes;
+  const std::size_t second = out.update.SecondRangeAt();
+  std::string content(reinterpret_cast<const char*>(bytes.data()), out.update.contents_at);
+  content.append(reinterpret_cast<const char*>(bytes.data()) + second, bytes.size() - second);
+
+  out.cms = MakeCadesSignature(signer, content, timestamper);
+  if (out.cms.der.size() > bound) throw SigningError("signing failed: the signature is too large");
+  const std::string hex = HexBytesUpper(out.cms.der);
+  std::copy(hex.begin(), hex.end(),
+            bytes.begin() + static_cast<std::ptrdiff_t>(out.update.contents_at + 1));
+  return out;
+}
+
 }  // namespace
 
 std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& sealed,
@@ -49,20 +74,21 @@ std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& se
   const std::size_t seal_at = text.substr(0, text.find('\0')).find(kSealKey);
   std::copy(seal.begin(), seal.end(), resealed.begin() + static_cast<std::ptrdiff_t>(seal_at));
 
-  const std::size_t bound =
-      CadesSignatureBound(signer) + (timestamper != nullptr ? kTimestampRoom : 0);
-  SignatureUpdate update = AppendSignatureUpdate(resealed, bound, PdfDateUtc(when), appearance);
-  auto& bytes = update.bytes;
-  const std::size_t second = update.SecondRangeAt();
-  std::string content(reinterpret_cast<const char*>(bytes.data()), update.contents_at);
-  content.append(reinterpret_cast<const char*>(bytes.data()) + second, bytes.size() - second);
-
-  const CadesSignature cms = MakeCadesSignature(signer, content, timestamper);
-  if (timestamp_problem != nullptr) *timestamp_problem = cms.timestamp_problem;
-  if (cms.der.size() > bound) throw SigningError("signing failed: the signature is too large");
-  const std::size_t hex_at = update.contents_at + 1;
-  const std::string hex = HexBytesUpper(cms.der);
-  std::copy(hex.begin(), hex.end(), bytes.begin() + static_cast<std::ptrdiff_t>(hex_at));
+  // The appearance is part of the signed bytes, drawn before the token
+  // exists: a page that says it was timestamped is signed again without that
+  // line when the authority gives no token (asked once: the second signature
+  // goes without).
+  SignatureAppearance shown = appearance;
+  const bool claims_timestamp =
+      timestamper != nullptr && !appearance.lines.empty() && !appearance.timestamp_line.empty();
+  if (claims_timestamp) shown.lines.push_back(appearance.timestamp_line);
+  SignedUpdate signed_update = SignUpdate(resealed, signer, when, shown, timestamper);
+  if (timestamp_problem != nullptr) *timestamp_problem = signed_update.cms.timestamp_problem;
+  if (claims_timestamp && !signed_update.cms.timestamped)
+    signed_update = SignUpdate(resealed, signer, when, appearance, nullptr);
+  const CadesSignature& cms = signed_update.cms;
+  auto& bytes = signed_update.update.bytes;
+  const std::size_t hex_at = signed_update.update.contents_at + 1;
 
   // Each free nibble is a digit '0' that may become '1': one bit of the file.
   std::vector<std::size_t> digits;

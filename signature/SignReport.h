@@ -21,7 +21,10 @@ namespace fm {
 // report is signed without, and *timestamp_problem (if given) says why.
 // Throws SigningError when the report carries no valid seal, when its structure
 // cannot take the update, or when OpenSSL fails; nothing half-signed comes out.
-// With an appearance the signature shows on the page (SignatureAppearance).
+// With an appearance the signature shows on the page (SignatureAppearance);
+// its timestamp_line only when the token came (the page never claims a
+// timestamp the signature lacks: without one it is signed again without the
+// line, the authority asked once).
 std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& sealed,
                                             const SigningKey& signer, std::time_t when,
                                             const SignatureAppearance& appearance = {},

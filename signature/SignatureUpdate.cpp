@@ -182,7 +182,8 @@ SignatureUpdate AppendSignatureUpdate(const std::vector<unsigned char>& document
   // The field and its widget in one dictionary, printed and locked as readers
   // expect of a signature: invisible (an empty rectangle), or its appearance
   // in the page's free lower part, 10 mm from the left and 14 mm up.
-  constexpr double kLeft = 28.35, kBottom = 39.7, kWidth = 340, kLeading = 11, kSize = 8;
+  constexpr double kLeft = 28.35, kBottom = 39.7, kWidth = kAppearanceWidth, kLeading = 11,
+                   kSize = kAppearanceTextSize;
   const double height = kLeading * static_cast<double>(appearance.lines.size()) + 6;
   char rect[96];
   std::snprintf(rect, sizeof rect, "[%.2f %.2f %.2f %.2f]", kLeft, kBottom, kLeft + kWidth,

@@ -23,11 +23,18 @@ struct SignatureUpdate {
 // What a signature shows on the page: lines of text in Windows-1251, drawn
 // with the page's own regular face (whose glyphs for them the page must
 // embed), and the meaning for the signature dictionary's /Reason (UTF-8).
-// No lines: the signature stays invisible.
+// No lines: the signature stays invisible. timestamp_line follows the lines
+// only on a signature that carries its time-stamp token (SignSealedReport).
 struct SignatureAppearance {
   std::vector<std::string> lines;
   std::string reason;
+  std::string timestamp_line;
 };
+
+// The appearance's lines are set at this size in points, and must fit in
+// this width (each line is one line: nothing wraps).
+inline constexpr double kAppearanceTextSize = 8;
+inline constexpr double kAppearanceWidth = 340;
 
 // Appends the update to document (a report as the PDF library wrote it, with a
 // classic cross-reference table), with room for contents_bytes bytes of

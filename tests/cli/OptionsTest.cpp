@@ -195,8 +195,10 @@ TEST(Options, TheSynopsisIsMadeFromTheTable) {
   EXPECT_EQ(
       cmdline::Synopsis(table, CliCommandSet(*CommandNamed("signing"))),
       "  frostmark-cli signing create --subject DN [--days N] [--timestamp-url URL]\n"
+      "                        [--meaning TEXT]\n"
       "                      | import FILE.p12 [--passphrase-file FILE] [--timestamp-url URL]\n"
-      "                      | set [--timestamp-url URL]\n"
+      "                        [--meaning TEXT]\n"
+      "                      | set [--timestamp-url URL] [--meaning TEXT]\n"
       "                      | show | export-certificate | remove\n");
 }
 

@@ -147,7 +147,7 @@ TEST_F(TimestampCliTest, UrlsAndActionsThatAreRefused) {
       {"signing set --timestamp-url ftp://tsa.example.com/", "needs an http:// or https:// URL"},
       {"signing set --timestamp-url 'http://tsa.example.com/a b'", "needs an http:// or https://"},
       {"signing set --timestamp-url file:///etc/passwd", "needs an http:// or https:// URL"},
-      {"signing set", "--timestamp-url is required"},
+      {"signing set", "--timestamp-url or --meaning is required"},
       {"signing show --timestamp-url http://127.0.0.1/",
        "--timestamp-url is for create, import or set"},
   };

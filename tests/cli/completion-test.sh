@@ -60,7 +60,7 @@ expect 'frostmark-cli dump --' --simulate= --device= --json --language= --help -
 expect 'frostmark-cli signing ' create import show export-certificate set remove
 expect 'frostmark-cli signing e' export-certificate
 expect 'frostmark-cli signing import ' a.pdf b.json sub
-expect 'frostmark-cli signing create --' --subject= --days= --passphrase-file= --timestamp-url= --help --version
+expect 'frostmark-cli signing create --' --subject= --days= --passphrase-file= --timestamp-url= --meaning= --help --version
 expect 'frostmark-cli signing import x.p12 --passphrase-file ' a.pdf b.json sub
 
 exit $((failures != 0))

@@ -22,6 +22,25 @@ TEST(HttpPostTest, PostsTheBytesWithTheirContentType) {
   EXPECT_EQ(answer.content_type, "application/timestamp-query");
 }
 
+// The host a signed report's page names for its time-stamping authority:
+// never a user name or password the URL carries.
+TEST(HttpPostTest, TheHostOfAUrlIsTheServersNameAlone) {
+  const struct {
+    const char* url;
+    const char* host;
+  } kCases[] = {
+      {"http://tsa.example.com/rfc3161", "tsa.example.com"},
+      {"https://tsa.example.com:8443/a?b#c", "tsa.example.com"},
+      {"http://user:secret@tsa.example.com/", "tsa.example.com"},
+      {"http://a@b@tsa.example.com", "tsa.example.com"},
+      {"http://[::1]:3180/", "[::1]"},
+      {"http://127.0.0.1:80", "127.0.0.1"},
+      {"ftp://tsa.example.com/", ""},
+      {"http:///path", ""},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(HttpUrlHost(c.url), c.host) << c.url;
+}
+
 TEST(HttpPostTest, EachFailureIsToldApart) {
   const test::TestTsa server;
   const struct {

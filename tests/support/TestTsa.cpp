@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace fm::test {
 
@@ -57,6 +59,13 @@ TestTsa::~TestTsa() {
 
 std::string TestTsa::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+int TestTsa::RequestsTo(const std::string& path) const {
+  std::ifstream log(dir_ / "requests");
+  int count = 0;
+  for (std::string line; std::getline(log, line);) count += line == path ? 1 : 0;
+  return count;
 }
 
 std::string TestTsa::UnreachableUrl() {

@@ -29,6 +29,9 @@ class TestTsa {
   std::string TsaCertificate() const { return (dir_ / "tsa.crt").string(); }
   std::string PlainCertificate() const { return (dir_ / "plain.crt").string(); }
 
+  // How many requests have come to path so far.
+  int RequestsTo(const std::string& path) const;
+
   // A URL on 127.0.0.1 where nothing listens.
   static std::string UnreachableUrl();
 

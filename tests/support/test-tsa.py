@@ -16,6 +16,9 @@ Paths (POST):
   /slow/N       waits N seconds, then answers as /
   /echo         the request's body with its content type
   /big          300 KiB of zeros
+
+Each request's path is appended to DIR/requests, one a line, before it is
+answered: a test counts how often it was asked.
 """
 import http.server
 import os
@@ -124,6 +127,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         size = int(self.headers.get("Content-Length", "0"))
         query = self.rfile.read(size)
         path = self.path
+        with open(os.path.join(DIR, "requests"), "a") as log:
+            log.write(path + "\n")
         if path.startswith("/slow/"):
             time.sleep(float(path[len("/slow/"):]))
             path = "/"
