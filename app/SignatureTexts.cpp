@@ -22,10 +22,10 @@ std::string NotTrustedReason(const TsiLang& texts, const SignatureCheck& check) 
       reason = texts.GetTextOrDefault(kIdsSignerOutsideNames);
       break;
     case TrustProblem::kOther:
-      return check.problem;
+      return ProblemIn(check, texts.ActiveLanguage());
   }
   // What could have made it trusted but was refused, with its fix.
-  return reason + check.not_used;
+  return reason + NotUsedIn(check, texts.ActiveLanguage());
 }
 
 std::string InvalidReason(const TsiLang& texts, const ReportCheck& check) {
@@ -54,7 +54,8 @@ std::string InvalidReason(const TsiLang& texts, const ReportCheck& check) {
   const SignatureCheck& sig = *check.signature;
   switch (StateOf(sig)) {
     case SignatureState::kBroken:
-      return Substitute(texts.GetTextOrDefault(kIdsShortSignatureMismatch), {sig.problem});
+      return Substitute(texts.GetTextOrDefault(kIdsShortSignatureMismatch),
+                        {ProblemIn(sig, texts.ActiveLanguage())});
     case SignatureState::kNotSigned:
       return texts.GetTextOrDefault(kIdsNotSigned);
     case SignatureState::kNotTrusted:
@@ -79,7 +80,8 @@ std::string SignatureStateLine(const TsiLang& texts, const SignatureCheck& check
     case SignatureState::kBroken:
       break;
   }
-  return Substitute(texts.GetTextOrDefault(kIdsSignatureBroken), {EscapeControl(check.problem)});
+  return Substitute(texts.GetTextOrDefault(kIdsSignatureBroken),
+                    {EscapeControl(ProblemIn(check, texts.ActiveLanguage()))});
 }
 
 std::vector<std::string> SignerLines(const TsiLang& texts, const SignatureCheck& check) {
@@ -97,7 +99,7 @@ std::vector<std::string> SignerLines(const TsiLang& texts, const SignatureCheck&
         {check.timestamp->shown_time, QuoteOutsideText(check.timestamp->tsa, kMaxSubjectShown)}));
   if (!check.timestamp_problem.empty())
     lines.push_back(Substitute(texts.GetTextOrDefault(kIdsTimestampNotCounted),
-                               {EscapeControl(check.timestamp_problem)}));
+                               {EscapeControl(TimestampProblemIn(check, texts.ActiveLanguage()))}));
   if (check.trusted)
     lines.push_back(Substitute(
         texts.GetTextOrDefault(kIdsTrustedThrough),

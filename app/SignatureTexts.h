@@ -1,6 +1,7 @@
 // The signature's lines as the user reads them beneath the verdict (validate's
-// lines, the verdict box), in the language of the messages. The machine-readable
-// forms (--json, the job's reasons) stay as the signature stack words them.
+// lines, the verdict box), in the language of the messages, reasons and all.
+// The machine-readable forms (--json, the job's reasons) stay in the English
+// words the signature stack gives them.
 #pragma once
 
 #include <string>
@@ -15,8 +16,7 @@ namespace fm {
 // The most characters of a certificate's subject shown.
 inline constexpr std::size_t kMaxSubjectShown = 200;
 
-// Why a matching signature is not trusted, in the language of texts where it
-// is one of the usual reasons (TrustProblem), else in sign/'s words.
+// Why a matching signature is not trusted, in the language of texts.
 std::string NotTrustedReason(const TsiLang& texts, const SignatureCheck& check);
 
 // The signature's state on a line of its own: "Signature trusted", "Signature

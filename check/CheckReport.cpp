@@ -87,7 +87,7 @@ ReportCheck CheckOpenedReport(TFileStream& file, const ReportCheckOptions& optio
     // one, and so cannot count as unsigned.
     unreadable = IsPdf(file) ? SignatureMismatch(StructureProblem(e)) : SignatureCheck{};
   } catch (const EStreamError&) {
-    unreadable = SignatureMismatch("the file cannot be read");
+    unreadable = SignatureMismatch(Reason::Of("file.unreadable"));
   }
   if (unreadable) {
     ReportCheck check = Join(seal, *unreadable, options);

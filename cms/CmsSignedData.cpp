@@ -38,8 +38,8 @@ constexpr unsigned char kContext0 = 0xA0;  // [0], constructed
 constexpr unsigned char kContext1 = 0xA1;  // [1], constructed
 constexpr unsigned char kKeyId = 0x80;     // [0] IMPLICIT OCTET STRING
 
-constexpr const char* kNotDer = "the signature is not well-formed";
-constexpr const char* kNotCms = "the signature is not a CMS signature";
+constexpr const char* kNotDer = "cms.not-der";
+constexpr const char* kNotCms = "cms.not-cms";
 
 // Reads one DER header at p (n bytes left): tag and content length. Only the
 // shortest encodings are taken: the indefinite length of BER, a long form for
@@ -233,7 +233,7 @@ bool ReadSigningCertificate(CmsSignedData& cms, const DerElement& value, bool v2
 // The signed attributes: each type once, the content type data, one message
 // digest. Other attributes are signed too and need no reading.
 const char* ReadSignedAttributes(CmsSignedData& cms) {
-  constexpr const char* kBad = "the signature's signed attributes are not as CMS requires";
+  constexpr const char* kBad = "cms.signed-attributes";
   bool content_type = false;
   bool digest = false;
   std::vector<std::span<const unsigned char>> types;
@@ -270,7 +270,7 @@ const char* ReadSignedAttributes(CmsSignedData& cms) {
 // stamps), each read as a well-formed attribute all the same, whatever its
 // type; the time-stamp tokens among them are kept.
 const char* ReadUnsignedAttributes(CmsSignedData& cms, const DerElement& set) {
-  constexpr const char* kBad = "the signature's unsigned attributes are not as CMS requires";
+  constexpr const char* kBad = "cms.unsigned-attributes";
   const std::vector<DerElement> attributes = Inside(cms.der, set).Rest();
   if (attributes.size() > kMaxSignedAttributes || !AttributesWellFormed(cms, attributes))
     return kBad;
@@ -312,9 +312,9 @@ const char* ReadSignerInfo(CmsSignedData& cms, const DerElement& info) {
   const auto digest = signer.Take(kSequence);
   if (!digest) return kNotCms;
   cms.digest = AlgorithmOf(cms, *digest, {NID_sha256, NID_sha384, NID_sha512});
-  if (cms.digest == 0) return "the signature's digest algorithm is not supported";
+  if (cms.digest == 0) return "cms.digest";
   const auto attributes = signer.Take(kContext0);
-  if (!attributes) return "the signature has no signed attributes";
+  if (!attributes) return "cms.no-signed-attributes";
   cms.signed_attributes = *attributes;
   const auto algorithm = signer.Take(kSequence);
   const auto value = signer.Take(kOctetString);
@@ -328,7 +328,7 @@ const char* ReadSignerInfo(CmsSignedData& cms, const DerElement& info) {
                   {NID_X9_62_id_ecPublicKey, NID_ecdsa_with_SHA256, NID_ecdsa_with_SHA384,
                    NID_ecdsa_with_SHA512, NID_rsaEncryption, NID_sha256WithRSAEncryption,
                    NID_sha384WithRSAEncryption, NID_sha512WithRSAEncryption});
-  if (cms.algorithm == 0) return "the signature's algorithm is not supported";
+  if (cms.algorithm == 0) return "cms.algorithm";
   cms.signature = *value;
   return ReadSignedAttributes(cms);
 }
@@ -369,12 +369,12 @@ const char* ReadCmsSignedData(std::vector<unsigned char> der, CmsSignedData* out
   Inside encapsulated(cms.der, *content);
   const auto content_type = encapsulated.Take(kOid);
   if (!content_type || !IsOid(cms, *content_type, NID_pkcs7_data)) return kNotCms;
-  if (!encapsulated.AtEnd()) return "the signature is not detached: it holds content of its own";
+  if (!encapsulated.AtEnd()) return "cms.not-detached";
   if (const auto certificates = fields.Take(kContext0)) {
     // Only certificates: other kinds (attribute certificates) cannot sign,
     // and are not passed over unread.
     for (const DerElement& e : Inside(cms.der, *certificates).Rest()) {
-      if (e.tag != kSequence) return "the signature carries a certificate of another kind";
+      if (e.tag != kSequence) return "cms.certificate-kind";
       cms.certificates.push_back(e);
     }
     if (!InDerOrder(cms, cms.certificates)) return kNotDer;
@@ -385,27 +385,26 @@ const char* ReadCmsSignedData(std::vector<unsigned char> der, CmsSignedData* out
     const std::vector<DerElement> lists = Inside(cms.der, *crls).Rest();
     if (!InDerOrder(cms, lists)) return kNotDer;
     for (const DerElement& e : lists) {
-      if (e.tag != kSequence) return "the signature carries revocation information of another kind";
+      if (e.tag != kSequence) return "cms.revocation-kind";
       const auto whole = cms.Whole(e);
       const unsigned char* p = whole.data();
       OpenSslPtr<X509_CRL, X509_CRL_free> crl(
           d2i_X509_CRL(nullptr, &p, static_cast<long>(whole.size())));
       TakeOpenSslError();
-      if (!crl || p != whole.data() + whole.size())
-        return "the signature's revocation lists are not well-formed";
+      if (!crl || p != whole.data() + whole.size()) return "cms.revocation-lists";
     }
   }
   const auto signers = fields.Take(kSet);
   if (!signers || !fields.AtEnd()) return kNotCms;
   const std::vector<DerElement> infos = Inside(cms.der, *signers).Rest();
-  if (infos.size() != 1) return "the signature has not exactly one signer";
+  if (infos.size() != 1) return "cms.signers";
   if (const char* problem = ReadSignerInfo(cms, infos[0])) return problem;
   // The digest algorithms are not signed: they name the signer's, and only it
   // (OpenSSL hashes the content in each, and fails on one it does not know).
   const std::vector<DerElement> algorithms = Inside(cms.der, *digests).Rest();
   if (algorithms.size() != 1 ||
       AlgorithmOf(cms, algorithms[0], {NID_sha256, NID_sha384, NID_sha512}) != cms.digest)
-    return "the signature's digest algorithms are not the signer's";
+    return "cms.digest-algorithms";
   // Version 3 when the signer is named by key identifier.
   if (!IsVersion(cms, *version, {cms.by_key_id ? 3 : 1})) return kNotCms;
   return nullptr;

@@ -59,7 +59,8 @@ struct CmsSignedData {
 };
 
 // Reads der (a signature's contents, possibly followed by zero bytes) into
-// *out; nullptr, or the problem in words for people.
+// *out; nullptr, or the key of the problem in the reason table
+// (resources/ReasonTexts.h, worded with Reason::Of).
 const char* ReadCmsSignedData(std::vector<unsigned char> der, CmsSignedData* out);
 
 }  // namespace fm

@@ -110,35 +110,35 @@ struct CmsCheck::Parsed {
 CmsCheck::CmsCheck(std::vector<unsigned char> der, const TrustStore& trust)
     : trust_(trust), parsed_(std::make_unique<Parsed>()) {
   check_.status = SignatureStatus::kMismatch;
-  if (std::string problem = Read(std::move(der)); !problem.empty()) {
-    check_.problem = std::move(problem);
+  if (Reason problem = Read(std::move(der)); !problem.empty()) {
+    SetProblem(check_, std::move(problem));
     digest_.reset();
   }
 }
 
-std::string CmsCheck::Read(std::vector<unsigned char> der) {
+Reason CmsCheck::Read(std::vector<unsigned char> der) {
   const CmsSignedData& cms = parsed_->cms;
-  if (const char* problem = ReadCmsSignedData(std::move(der), &parsed_->cms)) return problem;
+  if (const char* problem = ReadCmsSignedData(std::move(der), &parsed_->cms))
+    return Reason::Of(problem);
   parsed_->carried.reset(sk_X509_new_null());
   for (const DerElement& element : cms.certificates) {
     const auto bytes = cms.Whole(element);
     auto carried = trust_.Certificate(bytes.data(), bytes.size());
     if (!carried || !parsed_->carried ||
         sk_X509_push(parsed_->carried.get(), carried->certificate.get()) == 0)
-      return "the signature is not a CMS signature";
+      return Reason::Of("cms.not-cms");
     X509_up_ref(carried->certificate.get());  // the stack holds a reference of its own
     if (!parsed_->signer && Identifies(cms, carried->certificate.get()))
       parsed_->signer = std::move(carried);
   }
-  if (!parsed_->signer) return "the signer's certificate is missing";
+  if (!parsed_->signer) return Reason::Of("cms.no-signer-certificate");
   check_.subject = parsed_->signer->subject;
   check_.fingerprint = parsed_->signer->fingerprint;
   const EVP_PKEY* key = X509_get0_pubkey(parsed_->signer->certificate.get());
-  if (key == nullptr) return "the signer's key cannot be read";
+  if (key == nullptr) return Reason::Of("cms.key-unreadable");
   if (const std::string kind = UnverifiableKey(key); !kind.empty())
-    return "the signer's key is not one PDF readers verify (" + kind +
-           "; RSA or ECDSA on P-256, P-384 or P-521 is needed)";
-  if (!Fits(cms.algorithm, cms.digest, key)) return "the signature's algorithm is not supported";
+    return Reason::Of("cms.key-unverifiable", {Reason::Value(kind)});
+  if (!Fits(cms.algorithm, cms.digest, key)) return Reason::Of("cms.algorithm");
   for (const CmsSignedData::CertificateHash& named : cms.certificate_hashes) {
     unsigned char hash[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
@@ -146,13 +146,13 @@ std::string CmsCheck::Read(std::vector<unsigned char> der) {
                     &size) != 1 ||
         !SameBytes(cms.Contents(named.hash), hash, size)) {
       TakeOpenSslError();
-      return "the signature's signing certificate attribute names another certificate";
+      return Reason::Of("cms.signing-certificate");
     }
   }
   digest_.reset(EVP_MD_CTX_new());
   if (!digest_ || EVP_DigestInit_ex(digest_.get(), DigestOf(cms.digest), nullptr) != 1) {
     TakeOpenSslError();
-    return "the signature's digest algorithm is not supported";
+    return Reason::Of("cms.digest");
   }
   return {};
 }
@@ -171,7 +171,7 @@ SignatureCheck CmsCheck::Verdict(std::optional<std::time_t> signing_time) {
   digest_.reset();
   const CmsSignedData& cms = parsed_->cms;
   if (!SameBytes(cms.Contents(cms.message_digest), digest, size)) {
-    check_.problem = "the document was changed after it was signed";
+    SetProblem(check_, Reason::Of("cms.changed"));
     return check_;
   }
   // The signature is over the signed attributes as they stand, tagged as the
@@ -188,7 +188,7 @@ SignatureCheck CmsCheck::Verdict(std::optional<std::time_t> signing_time) {
       EVP_DigestVerify(verify.get(), value.data(), value.size(), attributes.data(),
                        attributes.size()) != 1) {
     TakeOpenSslError();
-    check_.problem = "the signature value is wrong";
+    SetProblem(check_, Reason::Of("cms.value"));
     return check_;
   }
   check_.status = SignatureStatus::kSigned;
@@ -206,10 +206,14 @@ SignatureCheck CmsCheck::Verdict(std::optional<std::time_t> signing_time) {
       case TrustStore::TimestampVerdict::State::kBroken:
         check_.status = SignatureStatus::kMismatch;
         check_.problem = stamp.problem;
+        check_.problem_reason = stamp.why;
         check_.timestamp.reset();
         return check_;
       case TrustStore::TimestampVerdict::State::kNotCounted:
-        if (check_.timestamp_problem.empty()) check_.timestamp_problem = stamp.problem;
+        if (check_.timestamp_problem.empty()) {
+          check_.timestamp_problem = stamp.problem;
+          check_.timestamp_problem_reason = stamp.why;
+        }
         break;
       case TrustStore::TimestampVerdict::State::kCounts:
         if (!trusted_time || stamp.time < *trusted_time) {
@@ -219,7 +223,7 @@ SignatureCheck CmsCheck::Verdict(std::optional<std::time_t> signing_time) {
         break;
     }
   }
-  if (trusted_time) check_.timestamp_problem.clear();
+  if (trusted_time) SetTimestampProblem(check_, {});
   // Trust: the signer's certificate, with the ones the signature carries.
   trust_.Judge(signer, parsed_->carried.get(), signing_time, check_, trusted_time);
   return check_;

@@ -41,7 +41,7 @@ class CmsCheck {
  private:
   struct Parsed;
   // Reads the CMS and sets up the digest; the problem when it cannot.
-  std::string Read(std::vector<unsigned char> der);
+  Reason Read(std::vector<unsigned char> der);
 
   const TrustStore& trust_;
   SignatureCheck check_;

@@ -27,10 +27,13 @@ constexpr std::uint64_t kMaxStreamObjects = 1 << 20;
 constexpr std::size_t kBlockBytes = 64 << 10;
 constexpr std::size_t kBlocksKept = 4;
 
-[[noreturn]] void Broken(const std::string& what) { throw PdfStructureError(what); }
+[[noreturn]] void Broken(std::string_view key, std::vector<Reason> args = {}) {
+  throw PdfStructureError(Reason::Of(key, std::move(args)));
+}
 
-std::string ObjectName(PdfRef ref) {
-  return "object " + std::to_string(ref.number) + " " + std::to_string(ref.generation);
+Reason ObjectName(PdfRef ref) {
+  return Reason::Of("pdf.object", {Reason::Value(std::to_string(ref.number)),
+                                   Reason::Value(std::to_string(ref.generation))});
 }
 
 // The numbers of an array value "[1 2 3]".
@@ -51,7 +54,7 @@ std::optional<std::vector<std::uint64_t>> Numbers(std::string_view value, std::s
 // The PNG predictors of a FlateDecode stream's /DecodeParms (the kind
 // cross-reference streams use): each row starts with its filter type.
 std::string Unpredict(const std::string& data, std::size_t columns) {
-  if (columns == 0 || columns > 1 << 16) Broken("a stream's predictor cannot be followed");
+  if (columns == 0 || columns > 1 << 16) Broken("pdf.predictor");
   std::string out;
   std::vector<unsigned char> previous(columns, 0), row(columns);
   for (std::size_t at = 0; at + columns + 1 <= data.size(); at += columns + 1) {
@@ -80,7 +83,7 @@ std::string Unpredict(const std::string& data, std::size_t columns) {
           break;
         }
         default:
-          Broken("a stream's predictor cannot be followed");
+          Broken("pdf.predictor");
       }
       row[i] = static_cast<unsigned char>(raw + add);
     }
@@ -95,7 +98,7 @@ std::string Unpredict(const std::string& data, std::size_t columns) {
 std::string Inflate(const std::string& data, std::uint64_t want, std::uint64_t limit,
                     const char* too_much) {
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) Broken("a compressed stream cannot be read");
+  if (inflateInit(&z) != Z_OK) Broken("pdf.inflate");
   std::string out;
   char chunk[16384];
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -116,7 +119,7 @@ std::string Inflate(const std::string& data, std::uint64_t want, std::uint64_t l
     if (status == Z_BUF_ERROR && z.avail_in == 0) status = Z_STREAM_END;  // no end marker
   }
   inflateEnd(&z);
-  if (status != Z_STREAM_END) Broken("a compressed stream cannot be read");
+  if (status != Z_STREAM_END) Broken("pdf.inflate");
   return out;
 }
 
@@ -131,7 +134,7 @@ std::optional<PdfDict> ParseObject(std::shared_ptr<const std::string> text, std:
   const std::string_view keyword = NextPdfToken(*text, pos);
   if (number != ref.number || generation != ref.generation || keyword != "obj") {
     if (!complete && keyword.size() + pos >= text->size()) return std::nullopt;
-    Broken(ObjectName(ref) + " is not where the cross-reference says");
+    Broken("pdf.object-misplaced", {ObjectName(ref)});
   }
   pos = SkipPdfSpace(*text, pos);
   *is_dict = text->compare(pos, 2, "<<") == 0;
@@ -144,7 +147,7 @@ std::optional<PdfDict> ParseObject(std::shared_ptr<const std::string> text, std:
   if (auto dict = ParsePdfDict(*text, pos, &end))
     return PdfDict{std::move(text), std::make_shared<const std::vector<PdfEntry>>(std::move(*dict)),
                    at, end};
-  if (complete) Broken(ObjectName(ref) + " cannot be read");
+  if (complete) Broken("pdf.object-unreadable", {ObjectName(ref)});
   return std::nullopt;
 }
 
@@ -211,13 +214,12 @@ void PdfDocument::Section::Finish() {
 }
 
 void PdfDocument::TakeRows(std::uint64_t rows) {
-  if (rows > rows_left_)
-    Broken("the cross-reference sections list more objects than the file holds");
+  if (rows > rows_left_) Broken("pdf.xref-too-many");
   rows_left_ -= rows;
 }
 
 void PdfDocument::TakeParse(std::uint64_t bytes) {
-  if (bytes > parse_left_) Broken("the objects take more reading than the file's size allows");
+  if (bytes > parse_left_) Broken("pdf.parse-budget");
   parse_left_ -= bytes;
 }
 
@@ -231,19 +233,19 @@ PdfDocument::PdfDocument(PdfSource& source) : source_(source) {
   tail_ = std::make_shared<const std::string>(Read(tail_at_, kPdfTailBytes));
   const std::string_view tail(*tail_);
   const auto startxref = FindPdfStartXref(tail.substr(tail.size() > 1024 ? tail.size() - 1024 : 0));
-  if (!startxref) Broken("no startxref at the end of the file");
+  if (!startxref) Broken("pdf.no-startxref");
   std::set<std::uint64_t> seen;
   for (std::optional<std::uint64_t> at = startxref; at;) {
-    if (!seen.insert(*at).second) Broken("the cross-reference sections run in a loop");
+    if (!seen.insert(*at).second) Broken("pdf.xref-loop");
     if (sections_.size() == kPdfMaxSections)
-      Broken("more than " + std::to_string(kPdfMaxSections) + " cross-reference sections");
+      Broken("pdf.xref-sections", {Reason::Value(std::to_string(kPdfMaxSections))});
     Section section;
     ReadSection(*at, &section);
     section.Finish();
     at.reset();
     if (const auto prev = section.trailer.Get("/Prev")) {
       at = ParsePdfUnsigned(*prev);
-      if (!at) Broken("a /Prev that is no offset");
+      if (!at) Broken("pdf.prev");
     }
     sections_.push_back(std::move(section));
   }
@@ -289,7 +291,7 @@ std::shared_ptr<const std::string> PdfDocument::Block(std::uint64_t number) {
 }
 
 void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
-  if (offset >= source_.Size()) Broken("a cross-reference offset beyond the file");
+  if (offset >= source_.Size()) Broken("pdf.xref-beyond");
   const std::string head = Read(offset, 8);
   std::size_t pos = 0;
   if (NextPdfToken(head, pos) != "xref") {
@@ -314,12 +316,12 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
                   offset, end};
       break;
     }
-    if (want == left || want >= kMaxTableBytes) Broken("a cross-reference table cannot be read");
+    if (want == left || want >= kMaxTableBytes) Broken("pdf.xref-table");
   }
   // A hybrid file's table names a cross-reference stream beside it.
   if (const auto stream = section->trailer.Get("/XRefStm")) {
     const auto at = ParsePdfUnsigned(*stream);
-    if (!at) Broken("an /XRefStm that is no offset");
+    if (!at) Broken("pdf.xrefstm");
     // Its rows come after the table's: where both list a number, the table's wins.
     Section extra;
     ReadXrefStream(*at, &extra);
@@ -334,32 +336,29 @@ void PdfDocument::ReadXrefStream(std::uint64_t offset, Section* section) {
   const auto number = ParsePdfUnsigned(NextPdfToken(head, pos));
   const auto generation = ParsePdfUnsigned(NextPdfToken(head, pos));
   if (!number || !generation || *number > 0xFFFFFFFFu || *generation > 0xFFFFu)
-    Broken("no cross-reference at a startxref or /Prev offset");
+    Broken("pdf.no-xref");
   bool is_dict = false;
   const PdfRef ref{static_cast<std::uint32_t>(*number), static_cast<std::uint32_t>(*generation)};
   PdfDict dict = ReadObjectAt(offset, ref, &is_dict);
-  if (!is_dict || !PdfNameIs(dict.Get("/Type").value_or(""), "/XRef"))
-    Broken("no cross-reference at a startxref or /Prev offset");
+  if (!is_dict || !PdfNameIs(dict.Get("/Type").value_or(""), "/XRef")) Broken("pdf.no-xref");
   const auto widths = Numbers(dict.Get("/W").value_or(""), 3);
   const auto size = ParsePdfUnsigned(dict.Get("/Size").value_or(""));
-  if (!widths || widths->size() != 3 || !size || *size > 0xFFFFFFFFu)
-    Broken("a cross-reference stream without /W or /Size");
+  if (!widths || widths->size() != 3 || !size || *size > 0xFFFFFFFFu) Broken("pdf.xref-stream-w");
   const auto w = *widths;
-  if (w[0] > 4 || w[1] > 8 || w[2] > 8) Broken("a cross-reference stream's /W is too wide");
+  if (w[0] > 4 || w[1] > 8 || w[2] > 8) Broken("pdf.xref-stream-wide");
   const std::size_t row = static_cast<std::size_t>(w[0] + w[1] + w[2]);
-  if (row == 0) Broken("a cross-reference stream shorter than its /Index");
+  if (row == 0) Broken("pdf.xref-stream-short");
   std::vector<std::uint64_t> index = {0, *size};
   if (const auto given = dict.Get("/Index")) {
     const auto numbers = Numbers(*given, 2 * 4096);
-    if (!numbers || numbers->size() % 2 != 0) Broken("a cross-reference stream's /Index");
+    if (!numbers || numbers->size() % 2 != 0) Broken("pdf.xref-stream-index");
     index = *numbers;
   }
   // The rows it claims are counted before anything is inflated, and no more
   // is inflated than they take.
   std::uint64_t rows = 0;
   for (std::size_t k = 1; k < index.size(); k += 2) {
-    if (index[k] > 0xFFFFFFFFu)
-      Broken("the cross-reference sections list more objects than the file holds");
+    if (index[k] > 0xFFFFFFFFu) Broken("pdf.xref-too-many");
     rows += index[k];
   }
   TakeRows(rows);
@@ -375,8 +374,7 @@ void PdfDocument::ReadXrefStream(std::uint64_t offset, Section* section) {
   };
   for (std::size_t k = 0; k < index.size(); k += 2) {
     for (std::uint64_t i = 0; i < index[k + 1]; ++i) {
-      if (data.size() - at < row || index[k] + i > 0xFFFFFFFFu)
-        Broken("a cross-reference stream shorter than its /Index");
+      if (data.size() - at < row || index[k] + i > 0xFFFFFFFFu) Broken("pdf.xref-stream-short");
       const std::uint64_t type = field(w[0], 1), a = field(w[1], 0), b = field(w[2], 0);
       Entry entry;
       if (type == 1) entry = {Entry::kAt, a, static_cast<std::uint32_t>(b)};
@@ -390,7 +388,7 @@ void PdfDocument::ReadXrefStream(std::uint64_t offset, Section* section) {
 
 PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict) {
   const std::uint64_t size = source_.Size();
-  if (offset >= size) Broken(ObjectName(ref) + " lies beyond the file");
+  if (offset >= size) Broken("pdf.object-beyond", {ObjectName(ref)});
   // In the tail the object is parsed where it stands: the tail runs to the
   // end of the file, so there is nothing more to read.
   if (tail_ && offset >= tail_at_) {
@@ -422,8 +420,8 @@ PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dic
       return std::move(*dict);
     }
     if (want == kMaxObjectBytes)
-      Broken(ObjectName(ref) + " cannot be read within " + std::to_string(kMaxObjectBytes >> 10) +
-             " KiB");
+      Broken("pdf.object-too-long",
+             {ObjectName(ref), Reason::Value(std::to_string(kMaxObjectBytes >> 10))});
     TakeParse(want);
   }
 }
@@ -452,16 +450,16 @@ std::string PdfDocument::Stream(const PdfDict& dict, std::size_t max_bytes, std:
 }
 
 std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision, std::uint64_t most) {
-  if (!dict.at) Broken("a stream inside an object stream");
+  if (!dict.at) Broken("pdf.stream-in-object-stream");
   std::size_t pos = SkipPdfSpace(*dict.text, dict.end);
-  if (dict.text->compare(pos, 6, "stream") != 0) Broken("a stream without its data");
+  if (dict.text->compare(pos, 6, "stream") != 0) Broken("pdf.stream-no-data");
   pos += 6;
   if (dict.text->compare(pos, 2, "\r\n") == 0) {
     pos += 2;
   } else if (pos < dict.text->size() && (*dict.text)[pos] == '\n') {
     ++pos;
   } else {
-    Broken("a stream without its data");
+    Broken("pdf.stream-no-data");
   }
   const std::string_view length_value = dict.Get("/Length").value_or("");
   std::optional<std::uint64_t> length = ParsePdfUnsigned(length_value);
@@ -476,34 +474,31 @@ std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision, s
       if (!is_dict) length = ParsePdfUnsigned(NextPdfToken(*value.text, p));
     }
   }
-  if (!length || *length > kMaxStreamBytes) Broken("a stream without a usable /Length");
+  if (!length || *length > kMaxStreamBytes) Broken("pdf.stream-length");
   std::string data = Read(*dict.at + pos, static_cast<std::size_t>(*length));
-  if (data.size() != *length) Broken("a stream that runs past the end of the file");
+  if (data.size() != *length) Broken("pdf.stream-past-end");
 
   const std::string_view filter = dict.Get("/Filter").value_or("");
   std::size_t f = SkipPdfSpace(filter, 0);
   if (f < filter.size() && filter[f] == '[') f = SkipPdfSpace(filter, f + 1);
   const std::string_view name = filter.substr(f, filter.find_first_of(" \t\r\n]", f) - f);
   if (filter.empty()) {
-    if (data.size() > most) Broken("a stream longer than it may be");
+    if (data.size() > most) Broken("pdf.stream-too-long");
     return data;
   }
   if (!PdfNameIs(name, "/FlateDecode") || filter.find('/', f + 1) != std::string_view::npos)
-    Broken("a stream compressed other than by FlateDecode");
+    Broken("pdf.stream-filter");
   // Past what is asked for the stream is too long for its use; past what the
   // file may inflate to, too much for its size.
-  data = inflate_left_ < kMaxStreamBytes
-             ? Inflate(data, most, inflate_left_,
-                       "the streams inflate to more than the file's size allows")
-             : Inflate(data, most, kMaxStreamBytes, "a compressed stream cannot be read");
+  data = inflate_left_ < kMaxStreamBytes ? Inflate(data, most, inflate_left_, "pdf.inflate-budget")
+                                         : Inflate(data, most, kMaxStreamBytes, "pdf.inflate");
   inflate_left_ -= std::min<std::uint64_t>(inflate_left_, data.size());
   if (const auto parms = dict.Get("/DecodeParms")) {
     const auto p = ParsePdfDict(*parms, 0);
-    if (!p) Broken("a stream's /DecodeParms cannot be read");
+    if (!p) Broken("pdf.decode-parms");
     const auto predictor = ParsePdfUnsigned(PdfLookup(*p, "/Predictor").value_or("1"));
     const auto columns = ParsePdfUnsigned(PdfLookup(*p, "/Columns").value_or("1"));
-    if (!predictor || !columns || (*predictor != 1 && *predictor < 10))
-      Broken("a stream's predictor cannot be followed");
+    if (!predictor || !columns || (*predictor != 1 && *predictor < 10)) Broken("pdf.predictor");
     if (*predictor >= 10) data = Unpredict(data, static_cast<std::size_t>(*columns));
   }
   return data;
@@ -513,26 +508,25 @@ const PdfDocument::ObjectStream& PdfDocument::LoadObjectStream(std::uint32_t num
                                                                std::size_t revision) {
   if (const auto it = object_streams_.find(number); it != object_streams_.end()) return it->second;
   const auto entry = Find(number, revision);
-  if (!entry || entry->kind != Entry::kAt) Broken("an object stream that is missing");
+  if (!entry || entry->kind != Entry::kAt) Broken("pdf.object-stream-missing");
   bool is_dict = false;
   const PdfDict dict = ReadObjectAt(entry->offset, PdfRef{number, entry->index}, &is_dict);
   if (!is_dict || !PdfNameIs(dict.Get("/Type").value_or(""), "/ObjStm"))
-    Broken("an object stream that is none");
+    Broken("pdf.object-stream-none");
   // The objects it claims are counted before anything is inflated.
   const auto count = ParsePdfUnsigned(dict.Get("/N").value_or(""));
   const auto first = ParsePdfUnsigned(dict.Get("/First").value_or(""));
-  if (!count || !first || *count > kMaxStreamObjects)
-    Broken("an object stream without /N or /First");
+  if (!count || !first || *count > kMaxStreamObjects) Broken("pdf.object-stream-n");
   TakeRows(*count);
   ObjectStream stream;
   stream.text = std::make_shared<std::string>(StreamData(dict, revision));
-  if (*first > stream.text->size()) Broken("an object stream without /N or /First");
+  if (*first > stream.text->size()) Broken("pdf.object-stream-n");
   std::size_t pos = 0;
   for (std::uint64_t i = 0; i < *count; ++i) {
     const auto n = ParsePdfUnsigned(NextPdfToken(*stream.text, pos));
     const auto at = ParsePdfUnsigned(NextPdfToken(*stream.text, pos));
     if (!n || !at || *n > 0xFFFFFFFFu || *first + *at >= stream.text->size() || pos > *first)
-      Broken("an object stream's table cannot be read");
+      Broken("pdf.object-stream-table");
     stream.objects.emplace_back(static_cast<std::uint32_t>(*n),
                                 static_cast<std::size_t>(*first + *at));
   }
@@ -572,12 +566,12 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
     const ObjectStream& stream =
         LoadObjectStream(static_cast<std::uint32_t>(entry->offset), revision);
     if (entry->index >= stream.objects.size() || stream.objects[entry->index].first != ref.number)
-      Broken(ObjectName(ref) + " is not where the cross-reference says");
+      Broken("pdf.object-misplaced", {ObjectName(ref)});
     const std::size_t pos = SkipPdfSpace(*stream.text, stream.objects[entry->index].second);
     if (stream.text->compare(pos, 2, "<<") == 0) {
       std::size_t end = 0;
       auto entries = ParsePdfDict(*stream.text, pos, &end);
-      if (!entries) Broken(ObjectName(ref) + " cannot be read");
+      if (!entries) Broken("pdf.object-unreadable", {ObjectName(ref)});
       TakeParse(end - pos);
       dict =
           PdfDict{stream.text, std::make_shared<const std::vector<PdfEntry>>(std::move(*entries)),

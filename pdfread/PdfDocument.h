@@ -21,6 +21,7 @@
 
 #include "pdfread/PdfSyntax.h"
 #include "platform/FileStream.h"
+#include "platform/Reason.h"
 
 namespace fm {
 
@@ -60,10 +61,18 @@ class MemoryPdfSource final : public PdfSource {
   std::string_view bytes_;
 };
 
-// A structure that cannot be followed: the text says where.
+// A structure that cannot be followed: the reason says where (what() is its
+// English words).
 class PdfStructureError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit PdfStructureError(Reason why)
+      : std::runtime_error(why.English()), why_(std::move(why)) {}
+  // English words of a reason with no key yet.
+  explicit PdfStructureError(const std::string& what) : PdfStructureError(Reason::Unworded(what)) {}
+  const Reason& Why() const { return why_; }
+
+ private:
+  Reason why_;
 };
 
 // A dictionary with the bytes its entries point into. Copies share both: a

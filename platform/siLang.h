@@ -23,6 +23,7 @@ class TsiLang {
   std::string GetTextOrDefault(std::string_view key) const;
 
   void SetActiveLanguage(int language) { active_language_ = language; }
+  int ActiveLanguage() const { return active_language_; }
 
  private:
   std::span<const TsiLangEntry> entries_;

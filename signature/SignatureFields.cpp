@@ -55,32 +55,31 @@ PdfSignature ReadSignature(const PdfDict& dict, std::string field) {
   PdfSignature sig;
   sig.field = std::move(field);
   auto fail = [&sig](const char* problem) {
-    sig.problem = problem;
+    sig.problem = Reason::Of(problem);
     return sig;
   };
-  if (!NameValue(dict, "/Type", "/Sig")) return fail("the signature is not of /Type /Sig");
-  if (!NameValue(dict, "/Filter", "/Adobe.PPKLite"))
-    return fail("the signature's /Filter is not /Adobe.PPKLite");
+  if (!NameValue(dict, "/Type", "/Sig")) return fail("sig.type");
+  if (!NameValue(dict, "/Filter", "/Adobe.PPKLite")) return fail("sig.filter");
   const std::string_view sub_filter = dict.Get("/SubFilter").value_or("");
   if (!PdfNameIs(sub_filter, "/ETSI.CAdES.detached") &&
       !PdfNameIs(sub_filter, "/adbe.pkcs7.detached"))
-    return fail("the signature's /SubFilter is not a detached CMS signature");
+    return fail("sig.sub-filter");
   sig.sub_filter = sub_filter;
   if (const auto m = DecodePdfString(dict.Get("/M").value_or(""), 64)) sig.time = ParsePdfDate(*m);
   const auto ranges = ByteRange(dict.Get("/ByteRange").value_or(""));
-  if (!ranges) return fail("the byte ranges cannot be read");
+  if (!ranges) return fail("sig.byte-range");
   sig.ranges = *ranges;
 
   const std::string_view contents = dict.Get("/Contents").value_or("");
   const auto at = dict.OffsetOf(contents);
   if (!at || contents.size() < 2 || contents.front() != '<' || contents.back() != '>')
-    return fail("the signature's contents cannot be read");
+    return fail("sig.contents");
   sig.contents_at = *at;
   sig.contents_end = *at + contents.size();
   // Hexadecimal digits only, two for each byte: no room for a second reading.
   const std::string_view hex = contents.substr(1, contents.size() - 2);
   auto der = hex.size() <= 2 * kMaxSignatureDer ? DecodeHexPairs(hex) : std::nullopt;
-  if (!der || der->empty()) return fail("the signature's contents cannot be read");
+  if (!der || der->empty()) return fail("sig.contents");
   sig.der = std::move(*der);
   return sig;
 }
@@ -97,7 +96,7 @@ class FieldWalk {
     const auto form = document_.Resolve(*catalog, catalog->Get("/AcroForm").value_or(""), revision);
     if (!form || !HasKey(*form, "/Fields")) return;
     const auto fields = ParsePdfRefArray(form->Get("/Fields").value_or(""));
-    if (!fields) throw PdfStructureError("the form's /Fields cannot be read");
+    if (!fields) throw PdfStructureError(Reason::Of("sig.form-fields"));
     for (const PdfRef ref : *fields) Field(ref, revision, "", "", 0);
   }
 
@@ -107,11 +106,12 @@ class FieldWalk {
  private:
   void Field(PdfRef ref, std::size_t revision, const std::string& type,
              const std::string& parent_name, int depth) {
-    if (depth > kMaxFieldDepth) throw PdfStructureError("the form's fields nest too deep");
+    if (depth > kMaxFieldDepth) throw PdfStructureError(Reason::Of("sig.form-depth"));
     const auto place = document_.Place(ref, revision);
     if (!place || !visited_.insert(*place).second) return;
     if (visited_.size() > kMaxFields)
-      throw PdfStructureError("the form has more than " + std::to_string(kMaxFields) + " fields");
+      throw PdfStructureError(
+          Reason::Of("sig.form-size", {Reason::Value(std::to_string(kMaxFields))}));
     const auto field = document_.Object(ref, revision);
     if (!field) return;
     std::string kind = type;
@@ -121,7 +121,7 @@ class FieldWalk {
       name = name.empty() ? *t : name + "." + *t;
     if (const auto kids = field->Get("/Kids")) {
       const auto refs = ParsePdfRefArray(*kids);
-      if (!refs) throw PdfStructureError("a field's /Kids cannot be read");
+      if (!refs) throw PdfStructureError(Reason::Of("sig.field-kids"));
       for (const PdfRef kid : *refs) Field(kid, revision, kind, name, depth + 1);
     }
     if (kind != "/Sig") return;
@@ -131,7 +131,7 @@ class FieldWalk {
     if (!dict) return;
     const auto at = dict->OffsetOf(dict->Get("/Contents").value_or(""));
     if (!at) {
-      out_.problem = "a signature that is not stored as written in the file";
+      out_.problem = Reason::Of("sig.not-as-written");
       return;
     }
     if (held.insert(*at).second) out_.signatures.push_back(ReadSignature(*dict, name));
@@ -144,8 +144,8 @@ class FieldWalk {
 
 }  // namespace
 
-std::string StructureProblem(const PdfStructureError& error) {
-  return std::string("the document's structure cannot be read: ") + error.what();
+Reason StructureProblem(const PdfStructureError& error) {
+  return Reason::Of("pdf.structure", {error.Why()});
 }
 
 SignatureFields FindSignatureFields(PdfDocument& document) {
@@ -161,8 +161,7 @@ SignatureFields FindSignatureFields(PdfDocument& document) {
       const auto dict = document.Object(ref, revision);
       if (!dict || !LooksLikeSignature(*dict)) continue;
       const auto at = dict->OffsetOf(dict->Get("/Contents").value_or(""));
-      if (!at || walk.held.count(*at) == 0)
-        out.problem = "a signature that no signature field of the form holds";
+      if (!at || walk.held.count(*at) == 0) out.problem = Reason::Of("sig.no-field");
     }
   } catch (const PdfStructureError& e) {
     out.problem = StructureProblem(e);

@@ -23,14 +23,14 @@ struct PdfSignature {
   std::vector<unsigned char> der;         // /Contents decoded, zero padding and all
   std::string sub_filter;                 // "/ETSI.CAdES.detached", as written
   std::optional<std::int64_t> time;       // /M
-  std::string problem;                    // why it cannot be judged; empty when it can
+  Reason problem;                         // why it cannot be judged; empty when it can
 };
 
 struct SignatureFields {
   std::vector<PdfSignature> signatures;
   // Why the document's signatures cannot be judged at all (a structure that
   // cannot be followed, a signature no field holds); empty when they can.
-  std::string problem;
+  Reason problem;
 };
 
 // The largest signature (DER) a signature dictionary may hold.
@@ -39,6 +39,6 @@ inline constexpr std::size_t kMaxSignatureDer = 64 * 1024;
 SignatureFields FindSignatureFields(PdfDocument& document);
 
 // The problem of a document whose structure cannot be followed.
-std::string StructureProblem(const PdfStructureError& error);
+Reason StructureProblem(const PdfStructureError& error);
 
 }  // namespace fm

@@ -21,7 +21,7 @@ struct SignatureJudge::Pending {
     const auto& r = found.ranges;
     if (r[0] != 0 || r[1] != found.contents_at || r[2] != found.contents_end || r[2] > size ||
         r[3] != size - r[2]) {
-      check.problem = "the signature does not cover the whole document";
+      SetProblem(check, Reason::Of("sig.not-whole"));
       return;
     }
     cms = std::make_unique<CmsCheck>(std::move(found.der), trust);
@@ -81,11 +81,15 @@ SignatureCheck SignatureJudge::Verdict() {
   return check;
 }
 
-SignatureCheck SignatureMismatch(std::string problem) {
+SignatureCheck SignatureMismatch(Reason problem) {
   SignatureCheck check;
   check.status = SignatureStatus::kMismatch;
-  check.problem = std::move(problem);
+  SetProblem(check, std::move(problem));
   return check;
+}
+
+SignatureCheck SignatureMismatch(std::string problem) {
+  return SignatureMismatch(Reason::Unworded(std::move(problem)));
 }
 
 SignatureCheck CheckSignatureBytes(std::string_view bytes, const TrustStore& trust) {

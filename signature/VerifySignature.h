@@ -48,7 +48,9 @@ class SignatureJudge {
   std::vector<std::unique_ptr<Pending>> pending_;
 };
 
-// A signature that does not match, for the reason given.
+// A signature that does not match, for the reason given (English words only:
+// one with no key yet).
+SignatureCheck SignatureMismatch(Reason problem);
 SignatureCheck SignatureMismatch(std::string problem);
 
 // The same for a file's bytes in memory; a structure that cannot be followed

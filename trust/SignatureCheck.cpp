@@ -31,4 +31,44 @@ std::string SignatureStateText(const SignatureCheck& check) {
   return text;
 }
 
+namespace {
+
+std::string In(const std::string& english, const Reason& why, int language) {
+  return !why.empty() && why.English() == english ? why.In(language) : english;
+}
+
+bool Worded(const std::string& english, const Reason& why) {
+  return english.empty() || (why.Worded() && why.English() == english);
+}
+
+}  // namespace
+
+void SetProblem(SignatureCheck& check, Reason why) {
+  check.problem = why.English();
+  check.problem_reason = std::move(why);
+}
+
+void SetTimestampProblem(SignatureCheck& check, Reason why) {
+  check.timestamp_problem = why.English();
+  check.timestamp_problem_reason = std::move(why);
+}
+
+std::string ProblemIn(const SignatureCheck& check, int language) {
+  return In(check.problem, check.problem_reason, language);
+}
+
+std::string NotUsedIn(const SignatureCheck& check, int language) {
+  return In(check.not_used, check.not_used_reason, language);
+}
+
+std::string TimestampProblemIn(const SignatureCheck& check, int language) {
+  return In(check.timestamp_problem, check.timestamp_problem_reason, language);
+}
+
+bool ProblemsWorded(const SignatureCheck& check) {
+  return Worded(check.problem, check.problem_reason) &&
+         Worded(check.not_used, check.not_used_reason) &&
+         Worded(check.timestamp_problem, check.timestamp_problem_reason);
+}
+
 }  // namespace fm

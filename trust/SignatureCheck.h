@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Reason.h"
+
 namespace fm {
 
 enum class SignatureStatus {
@@ -43,16 +45,37 @@ struct SignatureCheck {
   bool trusted = false;       // kSigned and the certificate leads to a trusted one
   std::string anchor;         // trusted: the subject of the certificate that made it so
   std::string anchor_source;  // trusted: where that certificate was found
-  std::string problem;        // why it does not match, or why it is not trusted
+  // Why it does not match, or why it is not trusted, in English words (what
+  // --json gives); problem_reason is the same to be worded in the reader's
+  // language (SetProblem keeps the two together).
+  std::string problem;
+  Reason problem_reason;
   TrustProblem trust_problem = TrustProblem::kOther;  // not trusted: which reason
   std::string issuer_fingerprint;  // kIssuerNotTrusted: SHA-256 of the certificate to trust
   std::string detail;              // not trusted: OpenSSL's own words, when it gave any
   std::string not_used;            // "; not used: …" for each refused trust source, or empty
+  Reason not_used_reason;          // the same, to be worded
   // The trusted time the certificate was judged at; none: judged at the time
   // of validation.
   std::optional<SignatureTimestamp> timestamp;
-  std::string timestamp_problem;  // a timestamp that does not count: why
+  std::string timestamp_problem;    // a timestamp that does not count: why (English)
+  Reason timestamp_problem_reason;  // the same, to be worded
 };
+
+// Sets problem (its English words) and problem_reason at once; the same for
+// the timestamp's.
+void SetProblem(SignatureCheck& check, Reason why);
+void SetTimestampProblem(SignatureCheck& check, Reason why);
+
+// The problems in language (resources/Languages.h): the reason's words where
+// the reason is the problem's, else the problem as it stands (English words
+// set without a reason).
+std::string ProblemIn(const SignatureCheck& check, int language);
+std::string NotUsedIn(const SignatureCheck& check, int language);
+std::string TimestampProblemIn(const SignatureCheck& check, int language);
+
+// Whether each problem the check states has its words in both languages.
+bool ProblemsWorded(const SignatureCheck& check);
 
 // TrustProblem::kIssuerNotTrusted in English words: what is missing and how
 // to add it, with the fingerprint of the certificate to trust.

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/LocaleClock.h"
+#include "resources/TextKeys.h"
 #include "timestamp/TimestampToken.h"
 
 namespace fm {
@@ -253,11 +254,11 @@ struct TrustStore::ChainVerdict {
   bool trusted = false;
   std::string anchor;
   std::string anchor_source;
-  std::string problem;
+  Reason problem;
   TrustProblem kind = TrustProblem::kOther;
   std::string issuer_fingerprint;
   std::string detail;
-  std::string not_used;
+  Reason not_used;
   bool settled = true;  // false: OpenSSL could not be asked, which may pass
   // The times at which the same judgement holds: for a trusted chain, while
   // every certificate of it is valid (nothing else in a chain's check
@@ -303,11 +304,7 @@ std::pair<std::time_t, std::time_t> ValidityOf(STACK_OF(X509) * chain, std::time
 }  // namespace
 
 std::string IssuerNotTrustedText(const std::string& fingerprint) {
-  return "the signer's issuer is not among your trusted certificates: to trust it, add its "
-         "certificate (SHA-256 " +
-         fingerprint +
-         "; the organisation exports it with frostmark-cli signing export-certificate) with "
-         "--trust FILE or to a trust folder (frostmark-cli validate --help says where)";
+  return Reason::Of(kIdsIssuerNotTrusted, {Reason::Value(fingerprint)}).English();
 }
 
 namespace {
@@ -335,18 +332,16 @@ TrustProblem KindOf(int error) {
 
 // The usual reasons a chain is refused in plain words, with what to do next
 // (OpenSSL's words stay in the verdict's detail); empty for another reason.
-std::string PlainReason(TrustProblem kind, const std::string& issuer_fingerprint) {
+Reason PlainReason(TrustProblem kind, const std::string& issuer_fingerprint) {
   switch (kind) {
     case TrustProblem::kIssuerNotTrusted:
-      return IssuerNotTrustedText(issuer_fingerprint);
+      return Reason::Of(kIdsIssuerNotTrusted, {Reason::Value(issuer_fingerprint)});
     case TrustProblem::kExpired:
-      return "a certificate of the signer has expired (judged at a trusted timestamp's time, or "
-             "else now)";
+      return Reason::Of(kIdsSignerExpired);
     case TrustProblem::kNotYetValid:
-      return "a certificate of the signer is not yet valid (judged at a trusted timestamp's time, "
-             "or else now)";
+      return Reason::Of(kIdsSignerNotYetValid);
     case TrustProblem::kOutsideNames:
-      return "the signer's name is outside the names its issuer may vouch for";
+      return Reason::Of(kIdsSignerOutsideNames);
     case TrustProblem::kOther:
       break;
   }
@@ -376,12 +371,12 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
                        std::optional<std::time_t> trusted_time) const {
   check.trusted = false;
   if (signing_time && *signing_time > now_) {
-    check.problem = "the signing time is in the future";
+    SetProblem(check, Reason::Of("trust.time-in-future"));
     return;
   }
   if (const std::string weak = WeakKeyText(X509_get0_pubkey(signer)); !weak.empty()) {
-    check.problem = "the signer's key is weak (" + weak + "; at least RSA " +
-                    std::to_string(kMinRsaBits) + " bits or P-256 is needed)";
+    SetProblem(check, Reason::Of("trust.weak-key", {Reason::Value(weak),
+                                                    Reason::Value(std::to_string(kMinRsaBits))}));
     return;
   }
   // The reports of one signer carry the same certificates, judged against the
@@ -407,11 +402,12 @@ void TrustStore::Judge(X509* signer, STACK_OF(X509) * carried,
   check.trusted = verdict->trusted;
   check.anchor = verdict->anchor;
   check.anchor_source = verdict->anchor_source;
-  check.problem = verdict->problem;
+  SetProblem(check, verdict->problem);
   check.trust_problem = verdict->kind;
   check.issuer_fingerprint = verdict->issuer_fingerprint;
   check.detail = verdict->detail;
-  check.not_used = verdict->not_used;
+  check.not_used = verdict->not_used.English();
+  check.not_used_reason = verdict->not_used;
 }
 
 TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * carried,
@@ -426,7 +422,7 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
     Certificates chain;
     X509StoreCtxPtr ctx(X509_STORE_CTX_new());
     if (!store || !ctx || X509_STORE_CTX_init(ctx.get(), store, signer, untrusted) != 1) {
-      check.problem = "the trust store cannot be set up: " + TakeOpenSslError();
+      check.problem = Reason::Of("trust.store-setup", {Reason::Value(TakeOpenSslError())});
       check.settled = false;
       return chain;
     }
@@ -450,14 +446,15 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
         check.issuer_fingerprint =
             CertificateFingerprint(sk_X509_value(built, sk_X509_num(built) - 1));
       check.problem = PlainReason(check.kind, check.issuer_fingerprint);
-      if (check.problem.empty()) check.problem = check.detail;
+      if (check.problem.empty())
+        check.problem = Reason::Of("trust.openssl", {Reason::Value(check.detail)});
     }
     TakeOpenSslError();
     return chain;
   };
   auto trusted_by = [&](X509* anchor, std::string source) {
     check.trusted = true;
-    check.problem.clear();
+    check.problem = {};
     check.kind = TrustProblem::kOther;
     check.detail.clear();
     check.anchor = CertificateSubject(anchor);
@@ -486,15 +483,13 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
   for (const TrustAnchor& anchor : anchors.own) {
     if (through_own) break;
     if (ClaimsNameOf(anchor.certificate.get(), signer)) {
-      check.problem =
-          "a trusted certificate has this subject, but the signature is made with another key";
+      check.problem = Reason::Of("trust.other-key");
       check.kind = TrustProblem::kOther;
       return check;
     }
   }
   if (chain && NamelessUnderConstraint(chain.get())) {
-    check.problem =
-        "the signer's certificate has no subject, and its issuer may issue only within names";
+    check.problem = Reason::Of("trust.nameless");
     return check;
   }
   if (chain) {
@@ -507,8 +502,11 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
     return check;
   }
   // What could have made it trusted but was refused is said with the fix.
-  for (const std::string& refusal : anchors.refused) check.not_used += "; not used: " + refusal;
-  check.problem += check.not_used;
+  // (The refusals are the data folders' own words, English only.)
+  for (const std::string& refusal : anchors.refused)
+    check.not_used = Reason::Of(
+        "join", {check.not_used, Reason::Of("trust.not-used", {Reason::Unworded(refusal)})});
+  if (!check.not_used.empty()) check.problem = Reason::Of("join", {check.problem, check.not_used});
   return check;
 }
 
@@ -516,15 +514,16 @@ TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
     std::span<const unsigned char> der, std::span<const unsigned char> signature_value) const {
   using State = TimestampVerdict::State;
   TimestampVerdict verdict;
-  const auto fail = [&verdict](State state, std::string problem) {
+  const auto fail = [&verdict](State state, std::string_view key, std::vector<Reason> args = {}) {
     verdict.state = state;
-    verdict.problem = std::move(problem);
+    verdict.why = Reason::Of(key, std::move(args));
+    verdict.problem = verdict.why.English();
     return verdict;
   };
   const Pkcs7Ptr token = ReadTimestampToken(der);
   TstInfoPtr info(token ? PKCS7_to_TS_TST_INFO(token.get()) : nullptr);
   TakeOpenSslError();
-  if (!info) return fail(State::kBroken, "its timestamp is not a time-stamp token");
+  if (!info) return fail(State::kBroken, "stamp.not-token");
 
   // Over this signature's value, in the digest the token names.
   TS_MSG_IMPRINT* imprint = TS_TST_INFO_get_msg_imprint(info.get());
@@ -535,8 +534,7 @@ TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
                      : nid == NID_sha384 ? EVP_sha384()
                      : nid == NID_sha512 ? EVP_sha512()
                                          : nullptr;
-  if (md == nullptr)
-    return fail(State::kBroken, "its timestamp's digest algorithm is not supported");
+  if (md == nullptr) return fail(State::kBroken, "stamp.digest");
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   const ASN1_OCTET_STRING* message = TS_MSG_IMPRINT_get_msg(imprint);
@@ -544,21 +542,20 @@ TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
       static_cast<unsigned int>(ASN1_STRING_length(message)) != size ||
       std::memcmp(ASN1_STRING_get0_data(message), digest, size) != 0) {
     TakeOpenSslError();
-    return fail(State::kBroken, "its timestamp is over other bytes than this signature");
+    return fail(State::kBroken, "stamp.other-bytes");
   }
   X509* tsa = TimestampSigner(token.get());
-  if (tsa == nullptr) return fail(State::kBroken, "its timestamp's certificate is missing");
+  if (tsa == nullptr) return fail(State::kBroken, "stamp.no-certificate");
   const auto time = TimestampTime(info.get());
-  if (!time) return fail(State::kBroken, "its timestamp's time cannot be read");
+  if (!time) return fail(State::kBroken, "stamp.time");
 
   // The token's own signature, by the certificate it carries, whatever its
   // trust. A certificate without the usage is no TSA's: its token only has
   // to verify for its signature to stand, and then counts as none.
   if (!HasTimeStampingUsage(tsa)) {
     if (!TokenSignatureVerifies(token.get(), tsa))
-      return fail(State::kBroken, "its timestamp does not verify");
-    return fail(State::kNotCounted,
-                "its certificate is not for time-stamping (no critical Time Stamping usage)");
+      return fail(State::kBroken, "stamp.not-verified");
+    return fail(State::kNotCounted, "stamp.no-usage");
   }
   // A TSA's: all that RFC 3161 asks of the token (its signature, its version,
   // the signing certificate named in its signed attributes).
@@ -568,16 +565,16 @@ TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
     if (!verify || !alone || X509_STORE_add_cert(alone, tsa) != 1) {
       X509_STORE_free(alone);
       TakeOpenSslError();
-      return fail(State::kNotCounted, "its timestamp cannot be checked");
+      return fail(State::kNotCounted, "stamp.cannot-check");
     }
     X509_STORE_set_flags(alone, X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_NO_CHECK_TIME);
     TS_VERIFY_CTX_set_store(verify.get(), alone);
     TS_VERIFY_CTX_set_flags(verify.get(), TS_VFY_SIGNATURE | TS_VFY_VERSION);
     const bool ok = TS_RESP_verify_token(verify.get(), token.get()) == 1;
     TakeOpenSslError();
-    if (!ok) return fail(State::kBroken, "its timestamp does not verify");
+    if (!ok) return fail(State::kBroken, "stamp.not-verified");
   }
-  if (*time > now_) return fail(State::kNotCounted, "its time is in the future");
+  if (*time > now_) return fail(State::kNotCounted, "stamp.future");
 
   // The TSA, trusted at the token's time; a TSA's chain, once trusted, holds
   // while its certificates are valid.
@@ -595,7 +592,7 @@ TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
     X509_STORE* anchors = TsaAnchors();
     if (!anchors || !ctx || X509_STORE_CTX_init(ctx.get(), anchors, tsa, carried) != 1) {
       TakeOpenSslError();
-      return fail(State::kNotCounted, "its timestamp cannot be checked");
+      return fail(State::kNotCounted, "stamp.cannot-check");
     }
     X509_STORE_CTX_set_flags(ctx.get(), X509_V_FLAG_PARTIAL_CHAIN);
     X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_TIMESTAMP_SIGN);
@@ -604,7 +601,7 @@ TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
     if (X509_verify_cert(ctx.get()) != 1) {
       const std::string why = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
       TakeOpenSslError();
-      return fail(State::kNotCounted, "its time-stamping authority is not trusted (" + why + ")");
+      return fail(State::kNotCounted, "stamp.tsa-not-trusted", {Reason::Value(why)});
     }
     const auto window = ValidityOf(X509_STORE_CTX_get0_chain(ctx.get()), *time);
     const std::lock_guard lock(tsa_chains_mutex_);

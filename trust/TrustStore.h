@@ -91,7 +91,8 @@ class TrustStore {
     State state = State::kBroken;
     std::time_t time = 0;  // kCounts: the token's time
     SignatureTimestamp shown;
-    std::string problem;  // otherwise: why
+    std::string problem;  // otherwise: why (English)
+    Reason why;           // the same, to be worded
   };
   TimestampVerdict JudgeTimestamp(std::span<const unsigned char> token,
                                   std::span<const unsigned char> signature_value) const;

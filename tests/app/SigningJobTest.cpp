@@ -176,8 +176,7 @@ TEST(SigningJob, TheVerdictBoxNamesTheSigner) {
        "\nSignature BROKEN: the document was changed after it was signed",
        "Signer: \"CN=Cold room 3, O=Frostmark Test\"\nCertificate SHA-256 "},
       {kRussian, "Валидация пройдена успешно!", "Ошибка валидации отчета!", "\nПодпись доверенная",
-       "\nПодпись НЕ доверенная: ",
-       "\nПодпись НАРУШЕНА: the document was changed after it was signed",
+       "\nПодпись НЕ доверенная: ", "\nПодпись НАРУШЕНА: документ изменён после подписания",
        "Подписавший: \"CN=Cold room 3, O=Frostmark Test\"\nСертификат SHA-256 "},
   };
   for (const auto& c : cases) {

@@ -92,8 +92,10 @@ TEST(SignatureTimestamp, ManyTokensAreRefused) {
   CmsSignedData cms;
   ASSERT_EQ(ReadCmsSignedData(WithTokens(signature.der, 8), &cms), nullptr);
   EXPECT_EQ(cms.timestamp_tokens.size(), 8u);
-  EXPECT_EQ(ReadCmsSignedData(WithTokens(signature.der, 9), &cms),
-            std::string("the signature's unsigned attributes are not as CMS requires"));
+  const char* refused = ReadCmsSignedData(WithTokens(signature.der, 9), &cms);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(Reason::Of(refused).English(),
+            "the signature's unsigned attributes are not as CMS requires");
 }
 
 TEST(SignatureTimestamp, ATokenTooLargeForItsRoomIsLeftOut) {
