@@ -144,7 +144,23 @@ TEST_F(SignatureMeaningCliTest, AMeaningThatCannotStandOnThePageIsRefused) {
     EXPECT_NE(russian.err.find(c.russian), std::string::npos) << russian.err;
   }
 
-  ASSERT_EQ(Cli(std::string(kCreate) + "--meaning 'Released by QA'").status, 0);
+  // Import as create: refused before anything is stored, kept when it can stand.
+  ASSERT_EQ(RunCommand("cd " + Quoted(scratch.path().string()) +
+                       " && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes "
+                       "-keyout k.pem -out c.pem -subj '/CN=Cold room 3/O=Example' -days 2 "
+                       "2>/dev/null && openssl pkcs12 -export -inkey k.pem -in c.pem -out id.p12 "
+                       "-passout pass:secret && (umask 077 && echo secret > pass.txt)")
+                .status,
+            0);
+  const std::string import = "signing import id.p12 --passphrase-file pass.txt --meaning ";
+  const CommandResult refused_import = Cli(import + Quoted(too_long));
+  EXPECT_EQ(refused_import.status, 64);
+  EXPECT_NE(refused_import.err.find("does not fit"), std::string::npos) << refused_import.err;
+  EXPECT_EQ(Cli("signing show").status, 64) << "no identity was imported";
+  const CommandResult imported = Cli(import + "'Released by QA'");
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.out.find("Meaning of the signature: \"Released by QA\"\n"), std::string::npos);
+
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.meaning);
     EXPECT_EQ(Cli("signing set --meaning " + Quoted(c.meaning)).status, 64);
