@@ -39,6 +39,17 @@ bool HoldsControl(const std::string& utf8) {
   return false;
 }
 
+// Whether the text of key with value fits the appearance's line in both
+// languages of the report.
+bool FitsInEither(const char* key, const std::string& value) {
+  for (const int language : {kEnglish, kRussian}) {
+    const TsiLang in(WorkerFrmTexts(), language);
+    const std::string line = ToCp1251(Substitute(in.GetTextOrDefault(key), {value}));
+    if (RegularFaceWidth(line, kAppearanceTextSize) > kAppearanceWidth) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 SignatureAppearance SignatureAppearanceOf(const SigningKey& signer, std::time_t when,
@@ -62,7 +73,7 @@ SignatureAppearance SignatureAppearanceOf(const SigningKey& signer, std::time_t 
     appearance.lines.push_back(ToCp1251(line));
   if (timestamp_url) {
     const std::string host = HttpUrlHost(*timestamp_url);
-    if (!host.empty())
+    if (!host.empty() && FitsInEither(kIdsAppearanceTimestamped, host))
       appearance.timestamp_line =
           ToCp1251(Substitute(texts.GetTextOrDefault(kIdsAppearanceTimestamped), {host}));
   }
@@ -75,14 +86,15 @@ std::string MeaningProblem(const std::string& meaning, const TsiLang& texts) {
   // 0x98 is no character of the code page, however it came back.
   if (FromCp1251(cp1251) != meaning || cp1251.find('\x98') != std::string::npos)
     return Substitute(texts.GetTextOrDefault(kIdsMeaningNotDrawable), {meaning});
-  for (const int language : {kEnglish, kRussian}) {
-    const TsiLang in(WorkerFrmTexts(), language);
-    const std::string line =
-        ToCp1251(Substitute(in.GetTextOrDefault(kIdsAppearanceMeaning), {meaning}));
-    if (RegularFaceWidth(line, kAppearanceTextSize) > kAppearanceWidth)
-      return Substitute(texts.GetTextOrDefault(kIdsMeaningTooLong), {meaning});
-  }
+  if (!FitsInEither(kIdsAppearanceMeaning, meaning))
+    return Substitute(texts.GetTextOrDefault(kIdsMeaningTooLong), {meaning});
   return {};
+}
+
+std::string TimestampHostProblem(const std::string& url, const TsiLang& texts) {
+  const std::string host = HttpUrlHost(url);
+  if (host.empty() || FitsInEither(kIdsAppearanceTimestamped, host)) return {};
+  return Substitute(texts.GetTextOrDefault(kIdsTimestampHostTooLong), {host});
 }
 
 }  // namespace fm

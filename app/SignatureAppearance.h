@@ -17,7 +17,8 @@ namespace fm {
 // and in the local time with its offset) and what the signature means: the
 // identity's meaning as typed, or "Issued by" in texts' language when it has
 // none (also the /Reason). With a time-stamping authority's URL, the line
-// "Timestamped by HOST" that is drawn only once the token came.
+// "Timestamped by HOST" that is drawn only once the token came (and only
+// when it fits: TimestampHostProblem).
 SignatureAppearance SignatureAppearanceOf(const SigningKey& signer, std::time_t when,
                                           const TsiLang& texts, const LocaleClock& clock,
                                           const std::optional<std::string>& meaning,
@@ -28,5 +29,11 @@ SignatureAppearance SignatureAppearanceOf(const SigningKey& signer, std::time_t 
 // (its texts are Windows-1251), or its line would not fit the appearance in
 // either language of the report. Empty: it can (as typed, never shortened).
 std::string MeaningProblem(const std::string& meaning, const TsiLang& texts);
+
+// Why the line naming the time-stamping authority of url (http:// or
+// https://) would not fit the appearance in either language, in texts'
+// language; empty: it fits. Such an authority is still asked, and its line
+// left off the page (never drawn cut short).
+std::string TimestampHostProblem(const std::string& url, const TsiLang& texts);
 
 }  // namespace fm

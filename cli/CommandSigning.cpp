@@ -157,6 +157,21 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
     err << "signing set: --timestamp-url or --meaning is required\n";
     return kExitUsage;
   }
+  if (options.timestamp_url && !options.timestamp_url->empty() &&
+      !IsHttpUrl(*options.timestamp_url)) {
+    err << "signing: --timestamp-url needs an http:// or https:// URL, not '"
+        << EscapeControl(*options.timestamp_url) << "'\n";
+    return kExitUsage;
+  }
+  // Its line on the page names its host: one the line cannot hold is refused.
+  if (options.timestamp_url && !options.timestamp_url->empty()) {
+    const TsiLang texts(WorkerFrmTexts(), context.language);
+    if (const std::string problem = TimestampHostProblem(*options.timestamp_url, texts);
+        !problem.empty()) {
+      err << "signing: " << EscapeControl(problem) << '\n';
+      return kExitUsage;
+    }
+  }
   // Refused before anything is made or stored: a meaning is printed as
   // typed, never shortened, so one that cannot stand on the page never gets in.
   if (options.meaning && !options.meaning->empty()) {
@@ -165,12 +180,6 @@ int RunSigning(const SigningOptions& options, const SigningContext& context, std
       err << "signing: " << EscapeControl(problem) << '\n';
       return kExitUsage;
     }
-  }
-  if (options.timestamp_url && !options.timestamp_url->empty() &&
-      !IsHttpUrl(*options.timestamp_url)) {
-    err << "signing: --timestamp-url needs an http:// or https:// URL, not '"
-        << EscapeControl(*options.timestamp_url) << "'\n";
-    return kExitUsage;
   }
   const bool creates =
       options.action == SigningAction::kCreate || options.action == SigningAction::kImport;

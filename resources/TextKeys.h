@@ -71,6 +71,8 @@ inline constexpr const char* kIdsMeaningNotDrawable = "IDS_561";
 inline constexpr const char* kIdsMeaningTooLong = "IDS_562";
 inline constexpr const char* kIdsMeaningControl = "IDS_563";
 inline constexpr const char* kIdsMeaningStored = "IDS_564";
+// A time-stamping authority whose host (%1) does not fit the appearance's line.
+inline constexpr const char* kIdsTimestampHostTooLong = "IDS_565";
 // Why a signature is not trusted, with what to do next.
 inline constexpr const char* kIdsIssuerNotTrusted = "IDS_453";  // %1 the issuer's fingerprint
 inline constexpr const char* kIdsSignerExpired = "IDS_454";

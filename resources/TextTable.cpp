@@ -124,6 +124,10 @@ constexpr TextTableEntry kTexts[] = {
     // Reports are not signed with a stored meaning that is refused (%1 why, %2
     // the command that sets it again).
     {"IDS_564", "%1; задайте его снова: %2", "%1; set it again with %2"},
+    // A time-stamping authority whose host (%1) the appearance's line cannot
+    // hold.
+    {"IDS_565", "имя узла службы меток времени «%1» не помещается в свою строку на странице",
+     "the time-stamping authority's host \"%1\" does not fit on its line of the page"},
     // validate's reasons on standard error for an invalid report, short: the
     // seal's, then the signature's (%1 why; the English words are --json's).
     {"IDS_460", "файл не найден", "not found"},

@@ -167,6 +167,13 @@ TEST_F(SignatureMeaningCliTest, AMeaningThatCannotStandOnThePageIsRefused) {
   }
   EXPECT_NE(Cli("signing show").out.find("Meaning of the signature: \"Released by QA\"\n"),
             std::string::npos);
+  // The timestamp's line names the authority's host: one it cannot hold too.
+  const std::string host = std::string(90, 'a') + ".example.com";
+  const CommandResult long_host = Cli("signing set --timestamp-url http://user:pw@" + host + "/");
+  EXPECT_EQ(long_host.status, 64);
+  EXPECT_NE(long_host.err.find("host \"" + host + "\" does not fit on its line"), std::string::npos)
+      << long_host.err;
+  EXPECT_NE(Cli("signing show").out.find("Time-stamping authority: none"), std::string::npos);
 
   std::ofstream(scratch / "data" / "frostmark" / "signing" / "meaning") << too_long << "\n";
   const CommandResult refused = Report("--language en -o r.pdf");
