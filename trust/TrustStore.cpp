@@ -521,7 +521,13 @@ TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
     verdict.problem = std::move(problem);
     return verdict;
   };
-  const Pkcs7Ptr token = ReadTimestampToken(der);
+  // The TSA's certificates, as the signers', decoded once per run.
+  const Pkcs7Ptr token =
+      ReadTimestampToken(der, [this](std::span<const unsigned char> bytes) -> X509* {
+        const auto carried = Certificate(bytes.data(), bytes.size());
+        if (!carried || X509_up_ref(carried->certificate.get()) != 1) return nullptr;
+        return carried->certificate.get();
+      });
   TstInfoPtr info(token ? PKCS7_to_TS_TST_INFO(token.get()) : nullptr);
   TakeOpenSslError();
   if (!info) return fail(State::kBroken, "its timestamp is not a time-stamp token");
