@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -40,12 +41,19 @@ constexpr double kNoise = 0.1;  // of a round trip
 
 double CpuNow() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-// The URL of the TSA: the one named, or the test TSA started once.
+// The URL of the TSA: the one named, or the test TSA started once; empty
+// when it cannot be started.
 std::string TsaUrl() {
   if (const char* named = std::getenv("FROSTMARK_BENCH_TSA"); named != nullptr && *named != '\0')
     return named;
-  static const auto tsa = std::make_unique<test::TestTsa>();
-  return tsa->Url();
+  static const std::unique_ptr<test::TestTsa> tsa = []() -> std::unique_ptr<test::TestTsa> {
+    try {
+      return std::make_unique<test::TestTsa>();
+    } catch (const std::exception&) {
+      return nullptr;
+    }
+  }();
+  return tsa ? tsa->Url() : std::string();
 }
 
 // An RFC 3161 request over a random digest, as RequestTimestamp makes one
@@ -75,6 +83,10 @@ std::vector<unsigned char> TimestampQuery() {
 
 void BM_SignWithLoopbackTsa(benchmark::State& state) {
   const std::string url = TsaUrl();
+  if (url.empty()) {
+    state.SkipWithError("the test TSA cannot be started (python3 and openssl are needed)");
+    return;
+  }
   const std::vector<unsigned char> sealed = SealedSampleReport();
   const SigningKey key = CreateSigningIdentity("CN=Cold room 3,O=Example Logistics", 365,
                                                SigningKeyKind::kEcdsaP256, std::time(nullptr));
