@@ -6,12 +6,12 @@
 //
 // The batches are timed in processor time, not wall time: the machine this
 // runs on is shared, and the ratio should not move with its load. The floor
-// is timed beside them: for each signed file one SHA-256 of its bytes and one
-// check of a signature by the same key, the work no reader of a signature can
+// is timed beside them: for each signed file one SHA-256 of the bytes its
+// signature covers and one check of a signature by the same key (two for a
+// timestamped file: the TSA's too), the work no reader of a signature can
 // leave out; floor_ratio is the ratio a reader doing only that would reach.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
-#include <openssl/sha.h>
 #include <openssl/ts.h>
 #include <openssl/x509v3.h>
 
@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,7 @@ class InProcessTsa {
     tsa_ = Mint("Bench TSA", &root_, "critical,CA:FALSE", "critical,timeStamping");
   }
   const X509* Root() const { return root_.certificate.get(); }
+  const SigningKey& Key() const { return tsa_; }
 
   // The token over digest at when.
   std::optional<std::vector<unsigned char>> Token(std::span<const unsigned char> digest,
@@ -130,9 +132,11 @@ struct Batches {
   std::vector<std::string> signed_files;
   std::vector<std::string> timestamped_files;
   std::vector<std::vector<unsigned char>> signed_bytes;
+  std::vector<std::vector<unsigned char>> timestamped_bytes;
   std::string cert;
   std::string tsa_root;
   SigningKey key;
+  InProcessTsa tsa;
 
   Batches() {
     const std::vector<unsigned char> sealed = SealedSampleReport();
@@ -140,7 +144,6 @@ struct Batches {
                               SigningKeyKind::kEcdsaP256, kNow - 86400);
     const std::string pem = CertificatePem(key.certificate.get());
     cert = scratch.Write("cert.pem", {pem.begin(), pem.end()});
-    const InProcessTsa tsa;
     const std::string root = CertificatePem(tsa.Root());
     tsa_root = scratch.Write("tsa-root.pem", {root.begin(), root.end()});
     for (int i = 0; i < kBatch; ++i) {
@@ -150,42 +153,72 @@ struct Batches {
       unsigned_files.push_back(scratch.Write("u" + std::to_string(i) + ".pdf", sealed));
       signed_files.push_back(scratch.Write("s" + std::to_string(i) + ".pdf", bytes));
       signed_bytes.push_back(bytes);
-      const SignatureTimestamper timestamper = [&tsa, when](std::span<const unsigned char> digest,
+      const SignatureTimestamper timestamper = [this, when](std::span<const unsigned char> digest,
                                                             std::string&) {
         return tsa.Token(digest, when);
       };
       std::string problem;
       const auto stamped = SignSealedReport(sealed, key, when, {}, &timestamper, &problem);
       timestamped_files.push_back(scratch.Write("t" + std::to_string(i) + ".pdf", stamped));
+      timestamped_bytes.push_back(stamped);
     }
   }
 };
 
-// The floor for the signed batch: each file's SHA-256 and one signature check
-// by the signer's key (over a message the size of a signature's attributes).
-bool FloorBatch(const Batches& batches) {
-  static const std::vector<unsigned char> message(200, 'a');
-  static const std::vector<unsigned char> signature = [&batches] {
+// A signature by key over a message the size of a signature's attributes.
+struct Signed {
+  const SigningKey* key;
+  std::vector<unsigned char> message = std::vector<unsigned char>(200, 'a');
+  std::vector<unsigned char> signature;
+  explicit Signed(const SigningKey& by) : key(&by) {
     EvpMdCtxPtr ctx(EVP_MD_CTX_new());
     std::size_t size = 0;
-    EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, batches.key.key.get());
+    EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key->key.get());
     EVP_DigestSign(ctx.get(), nullptr, &size, message.data(), message.size());
-    std::vector<unsigned char> out(size);
-    EVP_DigestSign(ctx.get(), out.data(), &size, message.data(), message.size());
-    out.resize(size);
-    return out;
-  }();
+    signature.resize(size);
+    EVP_DigestSign(ctx.get(), signature.data(), &size, message.data(), message.size());
+    signature.resize(size);
+  }
+};
+
+// The bytes a signed file's signature covers: all but its /Contents.
+struct Covered {
+  const std::vector<unsigned char>* bytes;
+  std::size_t hole_at = 0;
+  std::size_t hole_end = 0;
+};
+std::vector<Covered> CoveredBytes(const std::vector<std::vector<unsigned char>>& files) {
+  std::vector<Covered> out;
+  for (const auto& bytes : files) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::size_t at = text.rfind("/Contents <") + 10;
+    out.push_back({&bytes, at, text.find('>', at) + 1});
+  }
+  return out;
+}
+
+// The floor of a batch of signed files: the SHA-256 of the bytes each
+// signature covers, and one check of each of the signatures (the signer's,
+// and the TSA's where timestamped).
+bool FloorBatch(const std::vector<Covered>& files, const std::vector<Signed>& signatures) {
   bool ok = true;
-  for (const auto& bytes : batches.signed_bytes) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(bytes.data(), bytes.size(), digest);
-    benchmark::DoNotOptimize(digest);
-    EvpMdCtxPtr ctx(EVP_MD_CTX_new());
-    ok = ok &&
-         EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, batches.key.key.get()) ==
+  for (const Covered& file : files) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    EvpMdCtxPtr sha(EVP_MD_CTX_new());
+    const unsigned char* bytes = file.bytes->data();
+    ok = ok && EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr) == 1 &&
+         EVP_DigestUpdate(sha.get(), bytes, file.hole_at) == 1 &&
+         EVP_DigestUpdate(sha.get(), bytes + file.hole_end, file.bytes->size() - file.hole_end) ==
              1 &&
-         EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), message.data(),
-                          message.size()) == 1;
+         EVP_DigestFinal_ex(sha.get(), digest, nullptr) == 1;
+    benchmark::DoNotOptimize(digest);
+    for (const Signed& s : signatures) {
+      EvpMdCtxPtr ctx(EVP_MD_CTX_new());
+      ok = ok &&
+           EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, s.key->key.get()) == 1 &&
+           EVP_DigestVerify(ctx.get(), s.signature.data(), s.signature.size(), s.message.data(),
+                            s.message.size()) == 1;
+    }
   }
   return ok;
 }
@@ -211,6 +244,8 @@ void BM_SignedBatchAgainstUnsigned(benchmark::State& state) {
   options.trust.system_store = state.range(0) != 0;
   CheckBatch(batches.unsigned_files, options, false);  // into the page cache
   CheckBatch(batches.signed_files, options, true);
+  const std::vector<Signed> signatures{Signed(batches.key)};
+  const std::vector<Covered> covered = CoveredBytes(batches.signed_bytes);
   double plain = 0;
   double signed_time = 0;
   double floor = 0;
@@ -220,7 +255,7 @@ void BM_SignedBatchAgainstUnsigned(benchmark::State& state) {
     const double t1 = CpuNow();
     const bool signed_ok = CheckBatch(batches.signed_files, options, true);
     const double t2 = CpuNow();
-    const bool floor_ok = FloorBatch(batches);
+    const bool floor_ok = FloorBatch(covered, signatures);
     const double t3 = CpuNow();
     if (!unsigned_ok || !signed_ok || !floor_ok)
       state.SkipWithError("a report did not check as expected");
@@ -247,30 +282,41 @@ BENCHMARK(BM_SignedBatchAgainstUnsigned)
     ->MinTime(3);
 
 // The same batch signed with a timestamp each (PAdES B-T), the TSA's root
-// trusted beside the signer's certificate, against the batch unsigned.
+// trusted beside the signer's certificate, against the batch unsigned. Its
+// floor: each file's SHA-256 and two signature checks, the signer's and the
+// TSA's.
 void BM_TimestampedBatchAgainstUnsigned(benchmark::State& state) {
   static const Batches batches;
   ReportCheckOptions options;
   options.trust.files = {batches.cert, batches.tsa_root};
   CheckBatch(batches.unsigned_files, options, false);
   CheckBatch(batches.timestamped_files, options, true, true);
+  const std::vector<Signed> signatures{Signed(batches.key), Signed(batches.tsa.Key())};
+  const std::vector<Covered> covered = CoveredBytes(batches.timestamped_bytes);
   double plain = 0;
   double stamped = 0;
+  double floor = 0;
   for (auto _ : state) {
     const double t0 = CpuNow();
     const bool unsigned_ok = CheckBatch(batches.unsigned_files, options, false);
     const double t1 = CpuNow();
     const bool stamped_ok = CheckBatch(batches.timestamped_files, options, true, true);
     const double t2 = CpuNow();
-    if (!unsigned_ok || !stamped_ok) state.SkipWithError("a report did not check as expected");
+    const bool floor_ok = FloorBatch(covered, signatures);
+    const double t3 = CpuNow();
+    if (!unsigned_ok || !stamped_ok || !floor_ok)
+      state.SkipWithError("a report did not check as expected");
     plain += t1 - t0;
     stamped += t2 - t1;
+    floor += t3 - t2;
     state.SetIterationTime(t2 - t1);
   }
   const auto n = static_cast<double>(state.iterations()) * kBatch;
   state.counters["unsigned_cpu_ms_per_file"] = plain * 1000 / n;
   state.counters["timestamped_cpu_ms_per_file"] = stamped * 1000 / n;
+  state.counters["floor_cpu_ms_per_file"] = floor * 1000 / n;
   state.counters["ratio"] = stamped / plain;
+  state.counters["floor_ratio"] = (plain + floor) / plain;
   state.SetLabel(stamped / plain <= kGoalRatio ? "goal: ratio <= 2, met"
                                                : "goal: ratio <= 2, NOT met");
 }

@@ -1,4 +1,5 @@
-// Gaussian elimination over GF(2) on 32-bit columns.
+// A flip's effect on the CRC as a product modulo its polynomial, and Gaussian
+// elimination over GF(2) on 32-bit columns.
 #include "signature/CrcSolver.h"
 
 #include <array>
@@ -8,14 +9,30 @@
 namespace fm {
 namespace {
 
-// Feeds count zero bytes.
-void FeedZeros(Crc32Stream& crc, std::size_t count) {
-  static constexpr std::array<unsigned char, 4096> kZeros{};
-  while (count > 0) {
-    const std::size_t piece = count < kZeros.size() ? count : kZeros.size();
-    crc.Update(kZeros.data(), piece);
-    count -= piece;
+// The CRC-32's polynomial, in the reflected order of its bits the CRC uses.
+constexpr std::uint32_t kPolynomial = 0xEDB88320u;
+
+// a * b modulo the polynomial (bit 31 is x^0, as the CRC keeps its register).
+std::uint32_t MultiplyModP(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t product = 0;
+  for (std::uint32_t m = 1u << 31; m != 0; m >>= 1) {
+    if ((a & m) != 0) product ^= b;
+    b = (b & 1u) != 0 ? (b >> 1) ^ kPolynomial : b >> 1;
   }
+  return product;
+}
+
+// x^(8 * count) modulo the polynomial: what count zero bytes after a
+// difference do to its effect on the CRC, by squaring (log count steps
+// rather than a pass over count bytes, once for each free digit).
+std::uint32_t ZeroBytes(std::size_t count) {
+  std::uint32_t result = 1u << 31;  // x^0
+  std::uint32_t power = 1u << 23;   // x^8: one byte
+  for (; count != 0; count >>= 1) {
+    if ((count & 1u) != 0) result = MultiplyModP(power, result);
+    power = MultiplyModP(power, power);
+  }
+  return result;
 }
 
 // One row of the elimination: a pivot vector and the effects it is made of.
@@ -48,13 +65,11 @@ std::array<std::optional<Row>, 32> Eliminate(const std::vector<std::uint32_t>& e
 }  // namespace
 
 std::uint32_t CrcFlipEffect(unsigned char delta, std::size_t bytes_after) {
-  // lin(d) = crc(d) ^ crc(zeros of d's length); leading zeros of d change nothing.
-  Crc32Stream with;
-  with.Update(&delta, 1);
-  FeedZeros(with, bytes_after);
-  Crc32Stream without;
-  FeedZeros(without, bytes_after + 1);
-  return with.Value() ^ without.Value();
+  // lin(d) = crc(d) ^ crc(zeros of d's length); leading zeros of d change
+  // nothing, and each zero byte after it multiplies it by x^8.
+  const unsigned char zero = 0;
+  const std::uint32_t alone = ComputeCrc32(&delta, 1) ^ ComputeCrc32(&zero, 1);
+  return MultiplyModP(ZeroBytes(bytes_after), alone);
 }
 
 int CrcEffectRank(const std::vector<std::uint32_t>& effects) {

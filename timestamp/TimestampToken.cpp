@@ -5,8 +5,122 @@
 #include <openssl/x509v3.h>
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace fm {
+namespace {
+
+// Certificates taken apart from one token: a TSA's chain is a few.
+constexpr std::size_t kMaxTokenCertificates = 16;
+
+constexpr unsigned char kSequence = 0x30;
+constexpr unsigned char kSet = 0x31;
+constexpr unsigned char kInteger = 0x02;
+constexpr unsigned char kOid = 0x06;
+constexpr unsigned char kContext0 = 0xA0;  // [0], constructed
+
+// One DER element at the start of bytes: its tag, header and contents'
+// sizes. Only a low tag number and a definite length in its shortest form
+// are taken; the rest is left to OpenSSL's reading of the whole token.
+struct Element {
+  unsigned char tag = 0;
+  std::size_t header = 0;
+  std::size_t length = 0;
+  std::size_t Size() const { return header + length; }
+};
+
+std::optional<Element> ReadElement(std::span<const unsigned char> bytes) {
+  if (bytes.size() < 2 || (bytes[0] & 0x1F) == 0x1F) return std::nullopt;
+  Element e;
+  e.tag = bytes[0];
+  if (bytes[1] < 0x80) {
+    e.header = 2;
+    e.length = bytes[1];
+  } else {
+    const std::size_t digits = bytes[1] & 0x7F;
+    if (digits == 0 || digits > 4 || bytes.size() < 2 + digits || bytes[2] == 0)
+      return std::nullopt;
+    for (std::size_t k = 0; k < digits; ++k) e.length = e.length << 8 | bytes[2 + k];
+    if (e.length < 0x80) return std::nullopt;
+    e.header = 2 + digits;
+  }
+  if (e.length > bytes.size() - e.header) return std::nullopt;
+  return e;
+}
+
+void AppendHeader(std::vector<unsigned char>& out, unsigned char tag, std::size_t length) {
+  out.push_back(tag);
+  if (length < 0x80) {
+    out.push_back(static_cast<unsigned char>(length));
+    return;
+  }
+  unsigned char digits[sizeof(std::size_t)];
+  std::size_t count = 0;
+  for (std::size_t rest = length; rest != 0; rest >>= 8)
+    digits[count++] = static_cast<unsigned char>(rest & 0xFF);
+  out.push_back(static_cast<unsigned char>(0x80 | count));
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+// A token taken apart: its DER without the SignedData's certificates field,
+// and each certificate's DER, in order.
+struct WithoutCertificates {
+  std::vector<unsigned char> der;
+  std::vector<std::span<const unsigned char>> certificates;
+};
+
+// ContentInfo { contentType, [0] EXPLICIT SignedData { version,
+// digestAlgorithms, encapContentInfo, [0] IMPLICIT certificates, ... } }.
+// Nothing when the token is not of that shape, or has no certificate.
+std::optional<WithoutCertificates> TakeApart(std::span<const unsigned char> der) {
+  const auto info = ReadElement(der);
+  if (!info || info->tag != kSequence || info->Size() != der.size()) return std::nullopt;
+  const auto inside = der.subspan(info->header);
+  const auto type = ReadElement(inside);
+  if (!type || type->tag != kOid) return std::nullopt;
+  const auto wrapped = inside.subspan(type->Size());
+  const auto content = ReadElement(wrapped);
+  if (!content || content->tag != kContext0 || content->Size() != wrapped.size())
+    return std::nullopt;
+  const auto signed_data = wrapped.subspan(content->header);
+  const auto outer = ReadElement(signed_data);
+  if (!outer || outer->tag != kSequence || outer->Size() != signed_data.size()) return std::nullopt;
+  const auto body = signed_data.subspan(outer->header);
+  std::size_t at = 0;
+  for (const unsigned char tag : {kInteger, kSet, kSequence}) {
+    const auto field = ReadElement(body.subspan(at));
+    if (!field || field->tag != tag) return std::nullopt;
+    at += field->Size();
+  }
+  const auto field = ReadElement(body.subspan(at));
+  if (!field || field->tag != kContext0 || field->length == 0) return std::nullopt;
+  WithoutCertificates apart;
+  for (auto rest = body.subspan(at + field->header, field->length); !rest.empty();) {
+    const auto cert = ReadElement(rest);
+    if (!cert || cert->tag != kSequence || apart.certificates.size() == kMaxTokenCertificates)
+      return std::nullopt;
+    apart.certificates.push_back(rest.first(cert->Size()));
+    rest = rest.subspan(cert->Size());
+  }
+  // The same elements again, the certificates' field left out.
+  std::vector<unsigned char> kept(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(at));
+  kept.insert(kept.end(), body.begin() + static_cast<std::ptrdiff_t>(at + field->Size()),
+              body.end());
+  std::vector<unsigned char> sequence;
+  AppendHeader(sequence, kSequence, kept.size());
+  sequence.insert(sequence.end(), kept.begin(), kept.end());
+  std::vector<unsigned char> explicit_content;
+  AppendHeader(explicit_content, kContext0, sequence.size());
+  explicit_content.insert(explicit_content.end(), sequence.begin(), sequence.end());
+  AppendHeader(apart.der, kSequence, type->Size() + explicit_content.size());
+  apart.der.insert(apart.der.end(), inside.begin(),
+                   inside.begin() + static_cast<std::ptrdiff_t>(type->Size()));
+  apart.der.insert(apart.der.end(), explicit_content.begin(), explicit_content.end());
+  return apart;
+}
+
+}  // namespace
 
 Pkcs7Ptr ReadTimestampToken(std::span<const unsigned char> der) {
   const unsigned char* p = der.data();
@@ -14,6 +128,27 @@ Pkcs7Ptr ReadTimestampToken(std::span<const unsigned char> der) {
   if (!token || p != der.data() + der.size() || !PKCS7_type_is_signed(token.get())) {
     ERR_clear_error();
     return nullptr;
+  }
+  return token;
+}
+
+Pkcs7Ptr ReadTimestampToken(std::span<const unsigned char> der, const CertificateDecoder& decode) {
+  const auto apart = TakeApart(der);
+  if (!apart) return ReadTimestampToken(der);
+  Pkcs7Ptr token = ReadTimestampToken(apart->der);
+  // The rest must have read as a signed token without certificates, and each
+  // certificate as exactly its bytes; otherwise OpenSSL's reading of the
+  // whole token is the verdict.
+  if (!token || token->d.sign == nullptr || token->d.sign->cert != nullptr)
+    return ReadTimestampToken(der);
+  for (const auto& bytes : apart->certificates) {
+    X509* cert = decode(bytes);
+    const bool added = cert != nullptr && PKCS7_add_certificate(token.get(), cert) == 1;
+    X509_free(cert);  // the token holds a reference of its own
+    if (!added) {
+      ERR_clear_error();
+      return ReadTimestampToken(der);
+    }
   }
   return token;
 }

@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +25,18 @@ using TstInfoPtr = std::unique_ptr<TS_TST_INFO, TstInfoDeleter>;
 
 // A token's DER read as the whole of those bytes, or null.
 Pkcs7Ptr ReadTimestampToken(std::span<const unsigned char> der);
+
+// The certificate one DER encoding holds (exactly those bytes) as a reference
+// of the caller's own, or null.
+using CertificateDecoder = std::function<X509*(std::span<const unsigned char> der)>;
+
+// The same token, its carried certificates taken from decode instead of
+// decoded with it: decoding a certificate's key is most of what reading a
+// token costs, and a verifier's run meets the same TSA certificates in every
+// report (its trust store keeps them decoded). A token whose certificates
+// cannot be taken apart so is read whole, as above: either way it is read
+// exactly as OpenSSL reads it.
+Pkcs7Ptr ReadTimestampToken(std::span<const unsigned char> der, const CertificateDecoder& decode);
 
 // Whether cert may sign time-stamps: an extended key usage that is critical
 // and names Time Stamping alone (RFC 3161, 2.3).

@@ -520,7 +520,13 @@ TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
     verdict.problem = verdict.why.English();
     return verdict;
   };
-  const Pkcs7Ptr token = ReadTimestampToken(der);
+  // The TSA's certificates, as the signers', decoded once per run.
+  const Pkcs7Ptr token =
+      ReadTimestampToken(der, [this](std::span<const unsigned char> bytes) -> X509* {
+        const auto carried = Certificate(bytes.data(), bytes.size());
+        if (!carried || X509_up_ref(carried->certificate.get()) != 1) return nullptr;
+        return carried->certificate.get();
+      });
   TstInfoPtr info(token ? PKCS7_to_TS_TST_INFO(token.get()) : nullptr);
   TakeOpenSslError();
   if (!info) return fail(State::kBroken, "stamp.not-token");

@@ -14,14 +14,19 @@ std::uint32_t Crc(const std::vector<unsigned char>& bytes) {
   return ComputeCrc32(bytes.data(), static_cast<std::int32_t>(bytes.size()));
 }
 
+// Near the end and far from it (a signature's free digits stand before up to
+// tens of KiB of its room), by each bit of a byte and by several at once.
 TEST(CrcSolver, AFlipChangesTheCrcByItsEffectWhereverTheRestIs) {
   std::mt19937 random(7);
-  std::vector<unsigned char> bytes(300);
+  std::vector<unsigned char> bytes(300000);
   for (auto& b : bytes) b = static_cast<unsigned char>(random());
-  for (std::size_t at : {0u, 1u, 150u, 299u}) {
-    auto flipped = bytes;
-    flipped[at] ^= 0x01;
-    EXPECT_EQ(Crc(flipped) ^ Crc(bytes), CrcFlipEffect(0x01, bytes.size() - 1 - at)) << at;
+  for (std::size_t after : {0u, 1u, 2u, 150u, 255u, 256u, 4095u, 4096u, 65537u, 299999u}) {
+    for (const int delta : {0x01, 0x80, 0x31, 0xFF}) {
+      auto flipped = bytes;
+      flipped[bytes.size() - 1 - after] ^= static_cast<unsigned char>(delta);
+      EXPECT_EQ(Crc(flipped) ^ Crc(bytes), CrcFlipEffect(static_cast<unsigned char>(delta), after))
+          << after << " " << delta;
+    }
   }
 }
 
