@@ -6,6 +6,7 @@
 #include <openssl/cms.h>
 #include <openssl/ts.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Minutes since 1970 of a time as the verdicts print it, "YYYY-MM-DD HH:MM UTC".
+long MinuteOf(const std::string& text) {
+  std::tm tm{};
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                  &tm.tm_min) != 5)
+    return -1;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  return static_cast<long>(timegm(&tm) / 60);
+}
 using fm::test::CommandResult;
 using fm::test::Quoted;
 using fm::test::RunCommand;
@@ -322,7 +334,13 @@ TEST_F(TimestampCliTest, ATimestampedReportStaysTrustedAfterItsCertificateEnds) 
   EXPECT_EQ(signature["state"], "trusted");
   EXPECT_EQ(signature["timestamp"]["tsa_subject"], "CN=Test TSA tsa, O=Frostmark Tests");
   EXPECT_EQ(signature["timestamp"]["kind"], "signature");
-  EXPECT_EQ(signature["timestamp"]["time"], signature["time"]);
+  // The TSA stamps a moment after the signer's own time: the same minute, or
+  // the next one when a minute ended in between.
+  const long signed_minute = MinuteOf(signature["time"].get<std::string>());
+  const long stamped_minute = MinuteOf(signature["timestamp"]["time"].get<std::string>());
+  EXPECT_GT(signed_minute, 0) << signature["time"];
+  EXPECT_TRUE(stamped_minute == signed_minute || stamped_minute == signed_minute + 1)
+      << signature["time"] << " " << signature["timestamp"]["time"];
   // The table's timestamp column: the same trusted time.
   const std::string table = Cli("validate --csv " + trust + " stamped.pdf", kTwoYearsLater).out;
   EXPECT_NE(table.find(",trusted,\"CN=Cold room 3, O=Example\"," +
