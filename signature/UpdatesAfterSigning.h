@@ -22,9 +22,9 @@ struct UpdateChange {
   std::string detail;
 };
 
-class LongTermUpdates {
+class UpdatesAfterSigning {
  public:
-  explicit LongTermUpdates(PdfDocument& document);
+  explicit UpdatesAfterSigning(PdfDocument& document);
 
   // The revision whose update ends at end (one past its "%%EOF" line), when
   // every later revision's section and objects lie after end and no earlier

@@ -1,7 +1,7 @@
 // Judging the updates after a signature: the rows of each section, the bytes
 // between its objects, and the catalog, form, page, DSS and timestamp fields
 // entry by entry against the revision before it.
-#include "signature/LongTermUpdates.h"
+#include "signature/UpdatesAfterSigning.h"
 
 #include <algorithm>
 #include <array>
@@ -142,7 +142,7 @@ std::optional<PdfRef> FirstPage(PdfDocument& document, const PdfDict& catalog,
 
 }  // namespace
 
-LongTermUpdates::LongTermUpdates(PdfDocument& document)
+UpdatesAfterSigning::UpdatesAfterSigning(PdfDocument& document)
     : document_(document),
       ends_(document.Revisions()),
       last_objects_(document.Revisions()),
@@ -150,7 +150,7 @@ LongTermUpdates::LongTermUpdates(PdfDocument& document)
 
 // A classic section's trailer, then "startxref", its offset and "%%EOF" with
 // its line end: where the revision's update ends.
-std::optional<std::uint64_t> LongTermUpdates::End(std::size_t revision) {
+std::optional<std::uint64_t> UpdatesAfterSigning::End(std::size_t revision) {
   auto& kept = ends_[revision];
   if (kept) return *kept;
   kept.emplace();
@@ -183,7 +183,7 @@ std::optional<std::uint64_t> LongTermUpdates::End(std::size_t revision) {
   return *kept;
 }
 
-std::uint64_t LongTermUpdates::LastObject(std::size_t revision) {
+std::uint64_t UpdatesAfterSigning::LastObject(std::size_t revision) {
   auto& kept = last_objects_[revision];
   if (kept) return *kept;
   const PdfDocument::SectionRows rows = document_.Rows(revision);
@@ -195,9 +195,12 @@ std::uint64_t LongTermUpdates::LastObject(std::size_t revision) {
   return last;
 }
 
-std::optional<std::size_t> LongTermUpdates::RevisionEndingAt(std::uint64_t end) {
+std::optional<std::size_t> UpdatesAfterSigning::RevisionEndingAt(std::uint64_t end) {
   // Bytes after the newest update are in no update at all.
-  if (document_.Revisions() == 0 || End(0) != document_.Source().Size()) return std::nullopt;
+  // (An update that is no classic table is judged as such, later.)
+  if (document_.Revisions() == 0 ||
+      (document_.Rows(0).table && End(0) != document_.Source().Size()))
+    return std::nullopt;
   for (std::size_t r = 0; r < document_.Revisions(); ++r) {
     if (End(r) != end) continue;
     for (std::size_t i = 0; i < document_.Revisions(); ++i) {
@@ -209,7 +212,7 @@ std::optional<std::size_t> LongTermUpdates::RevisionEndingAt(std::uint64_t end) 
   return std::nullopt;
 }
 
-UpdateChange LongTermUpdates::After(std::size_t revision) {
+UpdateChange UpdatesAfterSigning::After(std::size_t revision) {
   for (std::size_t i = revision; i-- > 0;) {
     auto& kept = judged_[i];
     if (!kept) kept = Judge(i);
@@ -219,7 +222,7 @@ UpdateChange LongTermUpdates::After(std::size_t revision) {
 }
 
 // Update revision, judged against revision + 1.
-UpdateChange LongTermUpdates::Judge(std::size_t revision) {
+UpdateChange UpdatesAfterSigning::Judge(std::size_t revision) {
   using C = ChangeAfterSignature;
   auto change = [](C what, std::string detail = {}) {
     return UpdateChange{what, std::move(detail)};
