@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -347,12 +351,13 @@ TEST_F(UpdatesAfterSigningTest, UpdatesDressedAsLongTermOnesBreakTheSignature) {
   const struct {
     const char* name;
     std::string bytes;
-    std::string problem;  // empty: the signature stands
+    std::string problem;         // empty: the signature stands
+    const char* seed = nullptr;  // the fuzzer's seed it is written as, if any
   } cases[] = {
       {"a DSS that also replaces the page",
        lt([&](Objects& o) { o[num(page)] = Replaced(Body(text, page), "/MediaBox", "[0 0 9 9]"); },
           false),
-       kChanged + "a page was changed (/MediaBox)"},
+       kChanged + "a page was changed (/MediaBox)", "dss-replaces-page"},
       {"a DSS that also replaces the page's content",
        lt([&](Objects& o) { o[num(content)] = overlay_stream; }, false),
        kChanged + "an object of the signed document was replaced (object " + content + " 0)"},
@@ -371,7 +376,8 @@ TEST_F(UpdatesAfterSigningTest, UpdatesDressedAsLongTermOnesBreakTheSignature) {
        kChanged +
            "a field or annotation other than an invisible document timestamp was added "
            "(object " +
-           std::to_string(n.next) + " 0)"},
+           std::to_string(n.next) + " 0)",
+       "timestamp-beside-annotation"},
       {"a visible document timestamp", lt([&](Objects& o) {
          o[n.field] = "<< /FT /Sig /T (DocumentTimestamp1) /V " + Ref(n.sig) +
                       " /Type /Annot /Subtype /Widget /Rect [9 9 300 90] /F 132 /P " + page +
@@ -426,25 +432,34 @@ TEST_F(UpdatesAfterSigningTest, UpdatesDressedAsLongTermOnesBreakTheSignature) {
        kChanged + "an object that is no part of a long-term update was added (object " +
            std::to_string(n.next) + " 0)"},
       {"an update listed by a cross-reference stream", XrefStreamUpdate(text, overlay_stream),
-       kChanged + "an update with a cross-reference stream was added"},
+       kChanged + "an update with a cross-reference stream was added", "xref-stream"},
       {"a page pointed back to before it was signed", back,
        kChanged + "an update holds bytes that none of its objects holds (object " + page + " 0)"},
       {"an object no row lists", hidden,
-       kChanged + "an update holds bytes that none of its objects holds"},
+       kChanged + "an update holds bytes that none of its objects holds", "hidden-object"},
       {"a DSS naming a page as its certificate",
        lt([&](Objects& o) { o[n.dss] = "<< /Type /DSS /Certs [" + page + " 0 R] >>"; }, false),
        kChanged + "a DSS holds other than certificates and revocation data (/Certs)"},
       {"a second DSS that swaps the first one's certificates", Append(legit, swap),
-       kChanged + "a DSS left out what an earlier DSS held (/Certs)"},
+       kChanged + "a DSS left out what an earlier DSS held (/Certs)", "dss-swaps-certificates"},
       {"a second DSS that only adds", Append(legit, adds), ""},
+      {"a long-term update", legit, "", "long-term-update"},
       {"a document timestamp over other bytes",
        Stamp(Append(text, LongTermObjects(text, n)), "other bytes"),
-       "its document timestamp is over other bytes than those it covers"},
+       "its document timestamp is over other bytes than those it covers",
+       "timestamp-over-other-bytes"},
       {"a document timestamp that does not cover its own update", short_range,
        "the signature does not cover the whole document"},
   };
+  // FROSTMARK_WRITE_SIGNATURE_SEEDS=1 writes each as a seed of the signature
+  // fuzzer (ltv-*.pdf).
+  const bool write = std::getenv("FROSTMARK_WRITE_SIGNATURE_SEEDS") != nullptr;
+  const std::filesystem::path corpus = std::filesystem::path(FROSTMARK_TEST_DATA) / ".." / ".." /
+                                       "fuzz" / "corpus" / "signature_fuzz";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (write && c.seed != nullptr)
+      std::ofstream(corpus / (std::string("ltv-") + c.seed + ".pdf"), std::ios::binary) << c.bytes;
     const SignatureCheck check = Check(c.bytes);
     if (c.problem.empty()) {
       EXPECT_EQ(check.status, SignatureStatus::kSigned) << check.problem;
