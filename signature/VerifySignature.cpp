@@ -138,6 +138,7 @@ SignatureJudge::SignatureJudge(PdfDocument& document, const TrustStore& trust) :
     unjudged_ = SignatureMismatch(fields.problem);
     return;
   }
+  if (fields.signatures.empty()) return;
   try {
     UpdatesAfterSigning updates(document);
     for (PdfSignature& sig : fields.signatures)
