@@ -6,6 +6,7 @@
 // token; the writer's own update is judged as well.
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
+#include <openssl/ts.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,8 +17,10 @@
 #include <map>
 #include <string>
 
+#include "crypto/OpenSsl.h"
 #include "identity/SigningIdentity.h"
 #include "platform/Hex.h"
+#include "platform/HttpPost.h"
 #include "signature/LongTermUpdate.h"
 #include "signature/VerifySignature.h"
 #include "support/ScratchDir.h"
@@ -189,6 +192,37 @@ std::string XrefStreamUpdate(const std::string& text, const std::string& body) {
   return out;
 }
 
+// The token the test TSA answers at path, as it comes (the program's own
+// client would refuse a certificate without the usage).
+std::vector<unsigned char> RawTokenFrom(const std::string& url,
+                                        std::span<const unsigned char> digest) {
+  OpenSslPtr<TS_REQ, TS_REQ_free> request(TS_REQ_new());
+  OpenSslPtr<TS_MSG_IMPRINT, TS_MSG_IMPRINT_free> imprint(TS_MSG_IMPRINT_new());
+  OpenSslPtr<X509_ALGOR, X509_ALGOR_free> algorithm(X509_ALGOR_new());
+  X509_ALGOR_set0(algorithm.get(), OBJ_nid2obj(NID_sha256), V_ASN1_NULL, nullptr);
+  TS_MSG_IMPRINT_set_algo(imprint.get(), algorithm.get());
+  TS_MSG_IMPRINT_set_msg(imprint.get(), const_cast<unsigned char*>(digest.data()),
+                         static_cast<int>(digest.size()));
+  TS_REQ_set_version(request.get(), 1);
+  TS_REQ_set_msg_imprint(request.get(), imprint.get());
+  TS_REQ_set_cert_req(request.get(), 1);
+  unsigned char* der = nullptr;
+  const int size = i2d_TS_REQ(request.get(), &der);
+  const std::vector<unsigned char> query(der, der + std::max(size, 0));
+  OPENSSL_free(der);
+  const HttpAnswer answer = HttpPost(url, "application/timestamp-query", query);
+  if (!answer.Ok()) return {};
+  const unsigned char* p = answer.body.data();
+  OpenSslPtr<TS_RESP, TS_RESP_free> response(
+      d2i_TS_RESP(nullptr, &p, static_cast<long>(answer.body.size())));
+  if (!response) return {};
+  unsigned char* token = nullptr;
+  const int token_size = i2d_PKCS7(TS_RESP_get_token(response.get()), &token);
+  std::vector<unsigned char> out(token, token + std::max(token_size, 0));
+  OPENSSL_free(token);
+  return out;
+}
+
 class UpdatesAfterSigningTest : public test::SignedReportSuite {
  protected:
   static void SetUpTestSuite() {
@@ -203,8 +237,8 @@ class UpdatesAfterSigningTest : public test::SignedReportSuite {
   // Fills in the last document timestamp's ranges (the whole file but its
   // contents, or ranges given) and a token over the covered bytes (or over
   // other).
-  static std::string Stamp(std::string text, const std::string& other = "",
-                           std::size_t shorter = 0) {
+  static std::string Stamp(std::string text, const std::string& other = "", std::size_t shorter = 0,
+                           const std::string& path = "/", bool forged = false) {
     const std::size_t range_at = text.rfind(kRangePlaceholder);
     const std::size_t contents = text.find("/Contents <", range_at) + 10;
     const std::size_t contents_end = text.find('>', contents) + 1;
@@ -218,11 +252,24 @@ class UpdatesAfterSigningTest : public test::SignedReportSuite {
                       : other;
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(covered.data()), covered.size(), digest);
-    const TimestampResult token = RequestTimestamp(tsa_->Url(), digest);
-    EXPECT_TRUE(token.Ok()) << token.problem;
-    const std::string hex = HexBytesUpper(token.token);
+    std::vector<unsigned char> token;
+    if (path == "/") {
+      const TimestampResult asked = RequestTimestamp(tsa_->Url(), digest);
+      EXPECT_TRUE(asked.Ok()) << asked.problem;
+      token = asked.token;
+    } else {
+      token = RawToken(path, digest);
+    }
+    // The last byte of the token is its signature value's.
+    if (forged && !token.empty()) token.back() ^= 0x01;
+    const std::string hex = HexBytesUpper(token);
     text.replace(contents + 1, hex.size(), hex);
     return text;
+  }
+
+  static std::vector<unsigned char> RawToken(const std::string& path,
+                                             std::span<const unsigned char> digest) {
+    return RawTokenFrom(tsa_->Url(path), digest);
   }
 
   static SignatureCheck Check(const std::string& text, std::time_t now = kNow,
@@ -262,6 +309,16 @@ TEST_F(UpdatesAfterSigningTest, ALongTermUpdateKeepsTheSignatureAndLendsItsTime)
   };
   const LongTermUpdate written = AppendLongTermUpdate(*signed_, timestamper);
   const LongTermUpdate renewed = AppendLongTermUpdate(written.bytes, timestamper);
+  // A certificate without the Time Stamping usage: its token verifies, and
+  // counts as none.
+  const SignatureCheck no_usage =
+      Check(Stamp(Append(text, LongTermObjects(text, n)), "", 0, "/no-usage"), kLongAfter);
+  EXPECT_EQ(no_usage.status, SignatureStatus::kSigned) << no_usage.problem;
+  EXPECT_FALSE(no_usage.trusted);
+  EXPECT_EQ(no_usage.timestamp_problem,
+            "its document timestamp's certificate is not for time-stamping (no critical Time "
+            "Stamping usage)");
+
   const struct {
     const char* name;
     std::string bytes;
@@ -450,6 +507,9 @@ TEST_F(UpdatesAfterSigningTest, UpdatesDressedAsLongTermOnesBreakTheSignature) {
        "timestamp-over-other-bytes"},
       {"a document timestamp that does not cover its own update", short_range,
        "the signature does not cover the whole document"},
+      {"a document timestamp that does not verify",
+       Stamp(Append(text, LongTermObjects(text, n)), "", 0, "/", true),
+       "its document timestamp does not verify"},
   };
   // FROSTMARK_WRITE_SIGNATURE_SEEDS=1 writes each as a seed of the signature
   // fuzzer (ltv-*.pdf).
