@@ -477,48 +477,8 @@ TEST_F(TimestampVerdictTest, ADocumentTimestampLendsItsTimeAndNothingElseMayFoll
       << untrusted.out;
 
   // After it, a DSS update that also rewrites the page (a smaller media box),
-  // the seal kept by four bytes of the DSS's certificate stream.
-  std::string text(update.bytes.begin(), update.bytes.end());
-  const std::size_t trailer = text.rfind("trailer");
-  auto value = [&text, trailer](const std::string& key) {
-    const std::size_t at = text.find(key + " ", trailer) + key.size() + 1;
-    return text.substr(at, text.find('\n', at) - at);
-  };
-  const std::string size = value("/Size"), info = value("/Info");
-  const std::size_t startxref = text.rfind("startxref\n") + 10;
-  const std::string prev = text.substr(startxref, text.find('\n', startxref) - startxref);
-  const std::size_t page_at = text.rfind("\n8 0 obj\n") + 9;
-  std::string page = text.substr(page_at, text.find("\nendobj", page_at) - page_at);
-  page.replace(page.find("/MediaBox"),
-               page.find('\n', page.find("/MediaBox")) - page.find("/MediaBox"),
-               "/MediaBox [ 0 0 595 420 ]");
-  const std::size_t catalog_at = text.rfind("\n1 0 obj\n") + 9;
-  std::string catalog = text.substr(catalog_at, text.find("\nendobj", catalog_at) - catalog_at);
-  const std::size_t dss = catalog.find("/DSS ");
-  catalog.replace(dss, catalog.find('\n', dss) - dss, "/DSS " + size + " 0 R");
-  const unsigned dss_number = static_cast<unsigned>(std::stoul(size));
-  std::vector<std::pair<std::string, std::string>> objects = {
-      {"1", catalog},
-      {"8", page},
-      {size, "<< /Type /DSS /Certs [" + std::to_string(dss_number + 1) + " 0 R] >>"},
-      {std::to_string(dss_number + 1), "<< /Length 4 >>\nstream\nSEAL\nendstream"},
-  };
-  std::string rows;
-  for (const auto& [number, body] : objects) {
-    char row[32];
-    std::snprintf(row, sizeof row, "%010zu 00000 n\r\n", text.size());
-    rows += number + " 1\n" + row;
-    text += number + " 0 obj\n" + body + "\nendobj\n";
-  }
-  const std::size_t seal_at = text.rfind("SEAL");
-  const std::size_t xref = text.size();
-  text += "xref\n0 1\n0000000000 65535 f\r\n" + rows + "trailer\n<<\n/Size " +
-          std::to_string(dss_number + 2) + "\n/Root 1 0 R\n/Info " + info + "\n/Prev " + prev +
-          "\n>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  std::vector<unsigned char> hostile(text.begin(), text.end());
-  fm::ReportValidator validator;
-  validator.Feed(update.bytes.data(), update.bytes.size());
-  fm::test::KeepSealAt(hostile, validator.Crc(), seal_at);
+  // the seal kept.
+  const auto hostile = fm::test::AppendDssUpdate(update.bytes, "/MediaBox [ 0 0 595 420 ]");
   scratch.Write("hostile.pdf", hostile);
   const struct {
     const char* language;
