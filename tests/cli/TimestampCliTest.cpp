@@ -215,7 +215,7 @@ TEST_F(TimestampCliTest, ATsaThatDoesNotAnswerCostsOnlyTheTimestamp) {
                                                       : "Отчет подписан без метки времени"),
           std::string::npos)
           << made.err;
-      EXPECT_NE(made.err.find("frostmark-cli signing show"), std::string::npos) << made.err;
+      EXPECT_NE(made.err.find("frostmark-cli timestamp r.pdf"), std::string::npos) << made.err;
       const auto report = Read("r.pdf");
       ASSERT_FALSE(report.empty());
       EXPECT_TRUE(ExtractToken(report).token.empty());
