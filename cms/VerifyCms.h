@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <ctime>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,11 @@ class CmsCheck {
 
   // kSigned or kMismatch with the reason; for a signature that could be read,
   // the signer's subject and fingerprint; for kSigned, the trust's judgement.
-  // signing_time is the time the signature states, if any.
-  SignatureCheck Verdict(std::optional<std::time_t> signing_time);
+  // signing_time is the time the signature states, if any; document_stamps
+  // are the verdicts of the document timestamps that cover this signature
+  // (none of them broken).
+  SignatureCheck Verdict(std::optional<std::time_t> signing_time,
+                         std::span<const TrustStore::TimestampVerdict> document_stamps = {});
 
  private:
   struct Parsed;

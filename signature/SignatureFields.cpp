@@ -58,13 +58,19 @@ PdfSignature ReadSignature(const PdfDict& dict, std::string field) {
     sig.problem = problem;
     return sig;
   };
-  if (!NameValue(dict, "/Type", "/Sig")) return fail("the signature is not of /Type /Sig");
+  sig.document_timestamp = NameValue(dict, "/Type", "/DocTimeStamp");
+  if (!sig.document_timestamp && !NameValue(dict, "/Type", "/Sig"))
+    return fail("the signature is not of /Type /Sig");
   if (!NameValue(dict, "/Filter", "/Adobe.PPKLite"))
     return fail("the signature's /Filter is not /Adobe.PPKLite");
   const std::string_view sub_filter = dict.Get("/SubFilter").value_or("");
-  if (!PdfNameIs(sub_filter, "/ETSI.CAdES.detached") &&
-      !PdfNameIs(sub_filter, "/adbe.pkcs7.detached"))
+  if (sig.document_timestamp) {
+    if (!PdfNameIs(sub_filter, "/ETSI.RFC3161"))
+      return fail("the document timestamp's /SubFilter is not /ETSI.RFC3161");
+  } else if (!PdfNameIs(sub_filter, "/ETSI.CAdES.detached") &&
+             !PdfNameIs(sub_filter, "/adbe.pkcs7.detached")) {
     return fail("the signature's /SubFilter is not a detached CMS signature");
+  }
   sig.sub_filter = sub_filter;
   if (const auto m = DecodePdfString(dict.Get("/M").value_or(""), 64)) sig.time = ParsePdfDate(*m);
   const auto ranges = ByteRange(dict.Get("/ByteRange").value_or(""));

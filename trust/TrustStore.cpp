@@ -513,7 +513,27 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
 }
 
 TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
-    std::span<const unsigned char> der, std::span<const unsigned char> signature_value) const {
+    std::span<const unsigned char> token, std::span<const unsigned char> signature_value) const {
+  return JudgeToken(token, signature_value, false);
+}
+
+TrustStore::TimestampVerdict TrustStore::JudgeDocumentTimestamp(
+    std::span<const unsigned char> token, std::span<const unsigned char> covered_sha256) const {
+  TimestampVerdict verdict = JudgeToken(token, covered_sha256, true);
+  verdict.shown.kind = "document";
+  // The same reasons, said of the document timestamp.
+  const std::string_view own = "its timestamp";
+  if (verdict.problem.compare(0, own.size(), own) == 0) {
+    verdict.problem = "its document timestamp" + verdict.problem.substr(own.size());
+  } else if (verdict.problem.compare(0, 4, "its ") == 0) {
+    verdict.problem = "its document timestamp's " + verdict.problem.substr(4);
+  }
+  return verdict;
+}
+
+TrustStore::TimestampVerdict TrustStore::JudgeToken(std::span<const unsigned char> der,
+                                                    std::span<const unsigned char> bytes,
+                                                    bool covered) const {
   using State = TimestampVerdict::State;
   TimestampVerdict verdict;
   const auto fail = [&verdict](State state, std::string problem) {
@@ -540,11 +560,20 @@ TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   const ASN1_OCTET_STRING* message = TS_MSG_IMPRINT_get_msg(imprint);
-  if (EVP_Digest(signature_value.data(), signature_value.size(), digest, &size, md, nullptr) != 1 ||
-      static_cast<unsigned int>(ASN1_STRING_length(message)) != size ||
+  if (covered) {
+    // The covered bytes were hashed as they went by, in SHA-256 only.
+    if (nid != NID_sha256 || bytes.size() != 32)
+      return fail(State::kBroken, "its timestamp's digest algorithm is not supported");
+    std::memcpy(digest, bytes.data(), bytes.size());
+    size = 32;
+  } else if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, md, nullptr) != 1) {
+    size = 0;
+  }
+  if (size == 0 || static_cast<unsigned int>(ASN1_STRING_length(message)) != size ||
       std::memcmp(ASN1_STRING_get0_data(message), digest, size) != 0) {
     TakeOpenSslError();
-    return fail(State::kBroken, "its timestamp is over other bytes than this signature");
+    return fail(State::kBroken, covered ? "its timestamp is over other bytes than those it covers"
+                                        : "its timestamp is over other bytes than this signature");
   }
   X509* tsa = TimestampSigner(token.get());
   if (tsa == nullptr) return fail(State::kBroken, "its timestamp's certificate is missing");

@@ -130,17 +130,22 @@ void SignPrepared(std::string& text) {
 
 void KeepSeal(std::vector<unsigned char>& bytes, std::uint32_t crc) {
   bytes.insert(bytes.end(), 4, '\0');
+  KeepSealAt(bytes, crc, bytes.size() - 4);
+}
+
+void KeepSealAt(std::vector<unsigned char>& bytes, std::uint32_t crc, std::size_t at) {
+  const std::size_t after = bytes.size() - at - 4;
   std::vector<std::uint32_t> effects;
   for (int bit = 0; bit < 32; ++bit)
-    effects.push_back(CrcFlipEffect(static_cast<unsigned char>(1u << (bit % 8)), 3 - bit / 8));
+    effects.push_back(
+        CrcFlipEffect(static_cast<unsigned char>(1u << (bit % 8)), after + 3 - bit / 8));
   ReportValidator validator;
   validator.Feed(bytes.data(), bytes.size());
   const auto chosen = SolveCrcEffects(effects, crc ^ validator.Crc());
   if (!chosen) throw std::runtime_error("the seal cannot be kept");
   for (int bit = 0; bit < 32; ++bit)
     if ((*chosen)[static_cast<std::size_t>(bit)])
-      bytes[bytes.size() - 4 + static_cast<std::size_t>(bit / 8)] ^=
-          static_cast<unsigned char>(1u << (bit % 8));
+      bytes[at + static_cast<std::size_t>(bit / 8)] ^= static_cast<unsigned char>(1u << (bit % 8));
 }
 
 }  // namespace fm::test

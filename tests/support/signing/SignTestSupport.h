@@ -53,6 +53,10 @@ void SignPrepared(std::string& text);
 // again the one its seal states: the seal holds, whatever was changed.
 void KeepSeal(std::vector<unsigned char>& bytes, std::uint32_t crc);
 
+// The same with the four bytes at offset at (which the change left free,
+// inside a stream's data) instead of four bytes appended.
+void KeepSealAt(std::vector<unsigned char>& bytes, std::uint32_t crc, std::size_t at);
+
 std::string Text(const std::vector<unsigned char>& bytes);
 std::vector<unsigned char> Bytes(const std::string& text);
 
