@@ -492,6 +492,10 @@ TEST_F(TimestampCommandTest, AReportSignedOfflineGetsItsTimestampLater) {
   ASSERT_GT(after.size(), before.size());
   EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
 
+  const CommandResult valid = Cli("validate r.pdf");
+  EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+  EXPECT_NE(valid.out.find("r.pdf: Validation successfull!\n"), std::string::npos) << valid.out;
+
   const std::string path = (scratch / "r.pdf").string();
   const CommandResult verified = OpensslTsVerify(after);
   EXPECT_NE(verified.out.find("Verification: OK"), std::string::npos)
@@ -513,6 +517,48 @@ TEST_F(TimestampCommandTest, AReportSignedOfflineGetsItsTimestampLater) {
   const CommandResult russian = Timestamp("--language ru ru.pdf");
   EXPECT_EQ(russian.status, 0) << russian.err;
   EXPECT_EQ(russian.out.find("ru.pdf: добавлена метка времени "), 0u) << russian.out;
+}
+
+// The end to end story: a one-day identity's report signed offline, then
+// timestamped, is trusted two years later through its document timestamp;
+// its twin left without is not. A renewal appends another timestamp and the
+// report stays valid.
+TEST_F(TimestampCommandTest, AnOfflineReportTimestampedLaterStaysTrustedYearsLater) {
+  MakeOffline("later");
+  MakeOffline("never");
+  ASSERT_EQ(Timestamp("later.pdf").status, 0);
+  const std::string trust = "--trust issuer.pem --trust " + Quoted(tsa_->RootCertificate());
+  const CommandResult now = Cli("validate --require-signature " + trust + " later.pdf");
+  EXPECT_EQ(now.status, 0) << now.out << now.err;
+  EXPECT_NE(now.out.find("later.pdf: Signature trusted\n"), std::string::npos) << now.out;
+
+  const CommandResult years =
+      Cli("validate --require-signature " + trust + " later.pdf never.pdf", kTwoYearsLater);
+  EXPECT_EQ(years.status, 5) << years.out << years.err;
+  EXPECT_NE(years.out.find("later.pdf: Signature trusted\n"), std::string::npos) << years.out;
+  EXPECT_NE(years.out.find("later.pdf: valid when timestamped at "), std::string::npos)
+      << years.out;
+  EXPECT_NE(years.out.find("never.pdf: Signature NOT trusted: " + kExpired + "\n"),
+            std::string::npos)
+      << years.out;
+  const auto json =
+      nlohmann::json::parse(Cli("validate --json " + trust + " later.pdf", kTwoYearsLater).out);
+  EXPECT_EQ(json["files"][0]["signature"]["state"], "trusted") << json.dump(2);
+
+  // A renewal: another timestamp after the first, still valid and trusted.
+  const auto first = Read("later.pdf");
+  const CommandResult renewed = Timestamp("later.pdf");
+  EXPECT_EQ(renewed.status, 0) << renewed.err;
+  EXPECT_EQ(renewed.out.find("later.pdf: timestamp renewed at "), 0u) << renewed.out;
+  const auto second = Read("later.pdf");
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), second.begin()));
+  const CommandResult verified = OpensslTsVerify(second);
+  EXPECT_NE(verified.out.find("Verification: OK"), std::string::npos)
+      << verified.out << verified.err;
+  const CommandResult after =
+      Cli("validate --require-signature " + trust + " later.pdf", kTwoYearsLater);
+  EXPECT_EQ(after.status, 0) << after.out << after.err;
+  EXPECT_NE(after.out.find("later.pdf: Signature trusted\n"), std::string::npos) << after.out;
 }
 
 // What is no valid signed report is refused with the reason and left as it

@@ -11,6 +11,7 @@
 
 #include "seal/Validate.h"
 #include "signature/LongTermUpdate.h"
+#include "signature/VerifySignature.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
 #include "support/TestTsa.h"
@@ -61,6 +62,14 @@ std::vector<std::string> LastArray(const std::string& text, const std::string& k
 
 class LongTermUpdateTest : public test::SignedReportSuite {
  protected:
+  // The signature state validation gives bytes: the update is one of those
+  // that may follow a signature.
+  static void ExpectSigned(const std::vector<unsigned char>& bytes) {
+    const TrustStore trust(TrustSettings{}, std::time(nullptr));
+    const SignatureCheck check = CheckSignatureBytes(test::Text(bytes), trust);
+    EXPECT_EQ(check.status, SignatureStatus::kSigned) << check.problem;
+  }
+
   // openssl's verdict on the last signature (a document timestamp) of bytes.
   test::CommandResult OpensslTsVerify(const std::vector<unsigned char>& bytes,
                                       const std::string& name) {
@@ -87,6 +96,7 @@ TEST_F(LongTermUpdateTest, TheUpdateKeepsTheSealAndOutsideCheckersAcceptIt) {
   ASSERT_GT(bytes.size(), signed_->size());
   EXPECT_TRUE(std::equal(signed_->begin(), signed_->end(), bytes.begin()));
   EXPECT_TRUE(ValidateReportBytes(bytes.data(), bytes.size()));
+  ExpectSigned(bytes);
   // The signer's certificate and the TSA's chain (its certificate and root).
   EXPECT_EQ(update.certificates, 3u);
   EXPECT_EQ(update.crls, 0u);
@@ -136,6 +146,7 @@ TEST_F(LongTermUpdateTest, ARenewalAppendsAnotherUpdateAndTheStoreOnlyGrows) {
   EXPECT_EQ(renewed.field, "DocumentTimestamp2");
   EXPECT_TRUE(std::equal(first.bytes.begin(), first.bytes.end(), renewed.bytes.begin()));
   EXPECT_TRUE(ValidateReportBytes(renewed.bytes.data(), renewed.bytes.size()));
+  ExpectSigned(renewed.bytes);
   EXPECT_EQ(renewed.certificates, first.certificates);
 
   const std::string before = test::Text(first.bytes);
