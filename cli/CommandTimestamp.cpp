@@ -27,6 +27,9 @@
 namespace fm::cli {
 namespace {
 
+// A revocation list is larger than a token but far smaller than this.
+constexpr std::size_t kMaxCrlBytes = 4 << 20;
+
 // How one file ended.
 enum class Done { kTimestamped, kRefused, kFailed };
 
@@ -44,7 +47,8 @@ std::string Stamped(const TsiLang& texts, const std::string& file, const LongTer
 }
 
 Done TimestampFile(const std::string& file, const TsiLang& texts, const TrustStore& trust,
-                   const SignatureTimestamper& timestamper, std::ostream& out, std::ostream& err) {
+                   const SignatureTimestamper& timestamper, const CrlFetcher* fetch_crl,
+                   std::ostream& out, std::ostream& err) {
   auto fail = [&](const std::string& why, Done done) {
     err << Substitute(texts.GetTextOrDefault(kIdsNotTimestampedFile), {EscapeControl(file), why})
         << '\n';
@@ -83,7 +87,7 @@ Done TimestampFile(const std::string& file, const TsiLang& texts, const TrustSto
 
   LongTermUpdate update;
   try {
-    update = AppendLongTermUpdate(bytes, timestamper);
+    update = AppendLongTermUpdate(bytes, timestamper, fetch_crl);
   } catch (const SigningError& e) {
     return fail(Substitute(texts.GetTextOrDefault(kIdsTimestampNotMade), {EscapeControl(e.what())}),
                 Done::kFailed);
@@ -100,14 +104,14 @@ Done TimestampFile(const std::string& file, const TsiLang& texts, const TrustSto
 }  // namespace
 
 int RunTimestamp(const TimestampOptions& options, const SignatureTimestamper& timestamper,
-                 std::ostream& out, std::ostream& err) {
+                 const CrlFetcher* fetch_crl, std::ostream& out, std::ostream& err) {
   const TsiLang texts(WorkerFrmTexts(), options.language);
   // Only whether each signature matches is asked here: trust is the
   // auditor's to judge, with the anchors of the one who validates.
   const TrustStore trust(TrustSettings{}, std::time(nullptr));
   bool refused = false, failed = false;
   for (const std::string& file : options.files) {
-    const Done done = TimestampFile(file, texts, trust, timestamper, out, err);
+    const Done done = TimestampFile(file, texts, trust, timestamper, fetch_crl, out, err);
     refused = refused || done == Done::kRefused;
     failed = failed || done == Done::kFailed;
     out.flush();
@@ -141,7 +145,16 @@ int TimestampCommand(const CommandLine& line, std::ostream& err) {
     }
     return std::move(result.token);
   };
-  return RunTimestamp({line.files, *url, LanguageOf(line)}, timestamper, std::cout, err);
+  // A list that cannot be had leaves the update without it: it only helps a
+  // verifier, and the signature's worth does not hang on it.
+  const CrlFetcher fetch_crl = [](const std::string& crl_url) {
+    HttpLimits limits;
+    limits.max_answer = kMaxCrlBytes;
+    HttpAnswer answer = HttpGet(crl_url, limits);
+    return answer.Ok() ? std::optional(std::move(answer.body)) : std::nullopt;
+  };
+  return RunTimestamp({line.files, *url, LanguageOf(line)}, timestamper, &fetch_crl, std::cout,
+                      err);
 }
 
 }  // namespace fm::cli

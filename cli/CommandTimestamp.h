@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cms/CadesSignature.h"
+#include "signature/LongTermUpdate.h"
 
 namespace fm::cli {
 
@@ -23,16 +23,19 @@ struct TimestampOptions {
 // (saying why), else appends the update with a token from timestamper and
 // writes the file by the rules of every save (the old one stays whole until
 // the new one is complete; a link, the permissions and the owner kept), and
-// prints one line per file: on out what was done, on err why not. Returns 0
+// prints one line per file: on out what was done, on err why not. With
+// fetch_crl the revocation lists the certificates name go into the update
+// too. Returns 0
 // when every file was timestamped, 5 when one was refused as no valid signed
 // report and nothing else failed, 7 when the authority gave no timestamp or a
 // file could not be written.
 int RunTimestamp(const TimestampOptions& options, const SignatureTimestamper& timestamper,
-                 std::ostream& out, std::ostream& err);
+                 const CrlFetcher* fetch_crl, std::ostream& out, std::ostream& err);
 
 struct CommandLine;
 // timestamp REPORT...: the line's files, the authority of --timestamp-url or
-// else the signing identity's; none is a usage error.
+// else the signing identity's (none is a usage error), revocation lists
+// fetched over HTTP where a certificate names one.
 int TimestampCommand(const CommandLine& line, std::ostream& err);
 
 }  // namespace fm::cli

@@ -491,6 +491,11 @@ TEST_F(TimestampCommandTest, AReportSignedOfflineGetsItsTimestampLater) {
   const auto after = Read("r.pdf");
   ASSERT_GT(after.size(), before.size());
   EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+  // The TSA's certificate names its root's revocation list on the loopback
+  // server: the store holds it.
+  const std::string added(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end());
+  EXPECT_NE(added.find("/Type /DSS\n/Certs ["), std::string::npos);
+  EXPECT_NE(added.find("/CRLs ["), std::string::npos);
 
   const CommandResult valid = Cli("validate r.pdf");
   EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
