@@ -9,6 +9,7 @@
 
 #include "cli/CommandDump.h"
 #include "cli/CommandReport.h"
+#include "cli/CommandTimestamp.h"
 #include "cli/CommandValidate.h"
 #include "cli/Usage.h"
 #include "identity/SigningIdentity.h"
@@ -49,6 +50,10 @@ constexpr std::array kCommands = {
     CliCommand{{"report"}, ReportDescription, true, ReportCommand},
     CliCommand{{"dump"}, DumpDescription, false, DumpCommand},
     CliCommand{{"signing", {}, kSigningActions}, SigningDescription, true, SigningCommand},
+    CliCommand{{"timestamp", {"REPORT...", Fill<&CommandLine::files>()}},
+               TimestampDescription,
+               true,
+               TimestampCommand},
     CliCommand{{"help", {"[COMMAND]"}, {}, true}, HelpDescription, true, HelpCommand},
 };
 
@@ -62,6 +67,7 @@ constexpr cmdline::CommandSet kValidateSet = SetOf("validate");
 constexpr cmdline::CommandSet kReportSet = SetOf("report");
 constexpr cmdline::CommandSet kDumpSet = SetOf("dump");
 constexpr cmdline::CommandSet kSigningSet = SetOf("signing");
+constexpr cmdline::CommandSet kTimestampSet = SetOf("timestamp");
 // Before the command, and every command that runs (help takes a command name).
 constexpr cmdline::CommandSet EveryCommand() {
   cmdline::CommandSet every = kBeforeCommand;
@@ -263,6 +269,19 @@ constexpr std::array kOptions = {
                    "https://) for a timestamp; set with an empty URL: none.",
            .field = Fill<&CommandLine::signing, &SigningOptions::timestamp_url>(),
            .action = "create import set"},
+    Option{.name = "timestamp-url",
+           .value_name = "URL",
+           .commands = kTimestampSet,
+           .help = "Ask the time-stamping authority at URL (http:// or\n"
+                   "https://); default: the one set for the signing identity.",
+           .field = Fill<&CommandLine::timestamp_url>(),
+           .needs = "a URL"},
+    Option{.name = "language",
+           .value_name = kLanguageValueName,
+           .commands = kTimestampSet,
+           .help = "The language of the lines; default from the environment.",
+           .values = kLanguageValues,
+           .field = Fill<&CommandLine::language>()},
 };
 
 // The rows of the commands, as the parser and the texts made of the table read them.

@@ -72,7 +72,7 @@ inline constexpr const char* kIdsCannotBeSigned = "IDS_107";
 // The title of the dialog that picks reports to validate.
 inline constexpr const char* kIdsValidateReport = "IDS_130";
 // Time-stamps. The report was signed without the timestamp its identity asks
-// for (%1 why, %2 the command that shows the authority set).
+// for (%1 why, %2 the command that adds one later).
 inline constexpr const char* kIdsNotTimestamped = "IDS_400";
 // The signature's line for a trusted time (%1 time, %2 the TSA's subject, quoted).
 inline constexpr const char* kIdsTimestampedAt = "IDS_401";
@@ -95,6 +95,16 @@ inline constexpr const char* kIdsChangeFreed = "IDS_551";
 inline constexpr const char* kIdsChangeDssDropped = "IDS_552";
 inline constexpr const char* kIdsChangeDss = "IDS_553";
 inline constexpr const char* kIdsChangeLayout = "IDS_554";
+// frostmark-cli timestamp, one line per file (%1 the file): timestamped at
+// %2 by %3 (the TSA's subject, quoted), the first time or again (a renewal);
+// or not, %2 why: invalid (%1 the reason), not signed, no timestamp made (%1
+// why, in English).
+inline constexpr const char* kIdsTimestampAdded = "IDS_520";
+inline constexpr const char* kIdsTimestampRenewed = "IDS_521";
+inline constexpr const char* kIdsNotTimestampedFile = "IDS_522";
+inline constexpr const char* kIdsTimestampInvalid = "IDS_523";
+inline constexpr const char* kIdsTimestampUnsigned = "IDS_524";
+inline constexpr const char* kIdsTimestampNotMade = "IDS_525";
 // Saving the report.
 inline constexpr const char* kIdsSaveFailed = "IDS_71";  // %1 the file, %2 the reason
 // The C library's locales (';' between them) whose texts of system errors are in

@@ -150,14 +150,14 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_130", "Проверить отчет", "Validate a report"},
     // After saving: the report is signed, but the time-stamping authority gave
     // no timestamp; %1 why (in English, from the network's side), %2 the
-    // command that shows the authority set.
+    // command that adds one later.
     {"IDS_400",
      "Отчет подписан без метки времени: служба меток времени не ответила как нужно (%1). "
      "Отчет сохранен, но подпись будет доверенной лишь до конца срока действия сертификата. "
-     "Проверьте службу меток времени: %2",
+     "Метку времени можно добавить позже командой: %2",
      "The report is signed without a timestamp: the time-stamping authority did not answer as "
      "it should (%1). The report is saved, but its signature stays trusted only while its "
-     "certificate is valid. Check the time-stamping authority: %2"},
+     "certificate is valid. Add the timestamp later with: %2"},
     // Beneath a trusted signature: when and by whom it was time-stamped.
     {"IDS_401", "действительна на момент метки времени %1 от %2",
      "valid when timestamped at %1 by %2"},
@@ -189,6 +189,17 @@ constexpr TextTableEntry kTexts[] = {
      "a DSS holds other than certificates and revocation data"},
     {"IDS_554", "в обновлении есть байты вне его объектов",
      "an update holds bytes that none of its objects holds"},
+    // frostmark-cli timestamp: %1 the file, %2 the token's time, %3 the TSA.
+    {"IDS_520", "%1: добавлена метка времени %2 от %3", "%1: timestamped at %2 by %3"},
+    {"IDS_521", "%1: добавлена новая метка времени %2 от %3 (продление)",
+     "%1: timestamp renewed at %2 by %3"},
+    // The file is left as it was: %1 the file, %2 why.
+    {"IDS_522", "%1: метка времени не добавлена: %2", "%1: not timestamped: %2"},
+    {"IDS_523", "отчет недействителен: %1", "the report is invalid: %1"},
+    {"IDS_524", "отчет не подписан: метку времени можно добавить только к подписанному отчету",
+     "the report is not signed: only a signed report takes a timestamp"},
+    // %1 why, in English (the time-stamping authority's side, or the report's structure).
+    {"IDS_525", "метка времени не получена (%1)", "no timestamp was made (%1)"},
     // The PDF library could not write the composed document.
     {"IDS_73", "Не удалось сформировать отчет.", "The report could not be composed."},
     // The report was saved but no program other than this one shows PDF files:

@@ -565,6 +565,7 @@ LongTermUpdate AppendLongTermUpdate(const std::vector<unsigned char>& report,
     update.bytes = std::move(layout.bytes);
     update.field = layout.field;
     update.contents_at = layout.contents_at;
+    update.token = der;
     update.certificates = layout.certificates;
     update.crls = layout.crls;
     return update;

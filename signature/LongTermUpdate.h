@@ -29,6 +29,7 @@ struct LongTermUpdate {
   std::vector<unsigned char> bytes;  // the report with the update appended
   std::string field;                 // the timestamp's field: "DocumentTimestamp1", ...
   std::size_t contents_at = 0;       // offset of the '<' of its /Contents
+  std::vector<unsigned char> token;  // the token it holds (with the seal's free bytes)
   std::size_t certificates = 0;      // certificates the store holds, in all
   std::size_t crls = 0;              // and revocation lists
 };

@@ -5,17 +5,20 @@
 // appends another update whose store keeps every earlier reference; a report
 // that cannot take one is refused whole.
 #include <gtest/gtest.h>
+#include <openssl/x509.h>
 
 #include <regex>
 #include <set>
 
 #include "seal/Validate.h"
 #include "signature/LongTermUpdate.h"
+#include "signature/VerifySignature.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
 #include "support/TestTsa.h"
 #include "support/signing/SignTestSupport.h"
 #include "timestamp/TimestampClient.h"
+#include "trust/TrustAnchors.h"
 
 namespace fm {
 namespace {
@@ -61,6 +64,14 @@ std::vector<std::string> LastArray(const std::string& text, const std::string& k
 
 class LongTermUpdateTest : public test::SignedReportSuite {
  protected:
+  // The signature state validation gives bytes: the update is one of those
+  // that may follow a signature.
+  static void ExpectSigned(const std::vector<unsigned char>& bytes) {
+    const TrustStore trust(TrustSettings{}, std::time(nullptr));
+    const SignatureCheck check = CheckSignatureBytes(test::Text(bytes), trust);
+    EXPECT_EQ(check.status, SignatureStatus::kSigned) << check.problem;
+  }
+
   // openssl's verdict on the last signature (a document timestamp) of bytes.
   test::CommandResult OpensslTsVerify(const std::vector<unsigned char>& bytes,
                                       const std::string& name) {
@@ -87,6 +98,7 @@ TEST_F(LongTermUpdateTest, TheUpdateKeepsTheSealAndOutsideCheckersAcceptIt) {
   ASSERT_GT(bytes.size(), signed_->size());
   EXPECT_TRUE(std::equal(signed_->begin(), signed_->end(), bytes.begin()));
   EXPECT_TRUE(ValidateReportBytes(bytes.data(), bytes.size()));
+  ExpectSigned(bytes);
   // The signer's certificate and the TSA's chain (its certificate and root).
   EXPECT_EQ(update.certificates, 3u);
   EXPECT_EQ(update.crls, 0u);
@@ -136,6 +148,7 @@ TEST_F(LongTermUpdateTest, ARenewalAppendsAnotherUpdateAndTheStoreOnlyGrows) {
   EXPECT_EQ(renewed.field, "DocumentTimestamp2");
   EXPECT_TRUE(std::equal(first.bytes.begin(), first.bytes.end(), renewed.bytes.begin()));
   EXPECT_TRUE(ValidateReportBytes(renewed.bytes.data(), renewed.bytes.size()));
+  ExpectSigned(renewed.bytes);
   EXPECT_EQ(renewed.certificates, first.certificates);
 
   const std::string before = test::Text(first.bytes);
@@ -151,6 +164,59 @@ TEST_F(LongTermUpdateTest, ARenewalAppendsAnotherUpdateAndTheStoreOnlyGrows) {
   }
   const auto verified = OpensslTsVerify(renewed.bytes, "renewed");
   EXPECT_TRUE(Contains(verified.out, "Verification: OK")) << verified.out << verified.err;
+}
+
+// The TSA's certificate names a CRL on the test's server: the store keeps
+// the list its issuer signed, and leaves out what cannot be had or checked.
+TEST_F(LongTermUpdateTest, RevocationListsTheCertificatesNameAreStored) {
+  std::vector<std::string> asked_for;
+  const CrlFetcher http = [&asked_for](const std::string& url) {
+    asked_for.push_back(url);
+    HttpAnswer answer = HttpGet(url);
+    return answer.Ok() ? std::optional(std::move(answer.body)) : std::nullopt;
+  };
+  int asked = 0;
+  const LongTermUpdate update = AppendLongTermUpdate(*signed_, Asking(tsa.Url(), &asked), &http);
+  EXPECT_EQ(update.crls, 1u);
+  // Once per URL, however often the layout is made.
+  EXPECT_EQ(asked_for, std::vector<std::string>{tsa.Url("/crl")});
+  const std::string tail = test::Text(update.bytes).substr(signed_->size());
+  EXPECT_TRUE(Contains(tail, "/CRLs [")) << tail.substr(0, 400);
+  EXPECT_TRUE(ValidateReportBytes(update.bytes.data(), update.bytes.size()));
+  ExpectSigned(update.bytes);
+
+  const struct {
+    const char* what;
+    std::optional<std::vector<unsigned char>> gives;
+  } kCases[] = {
+      {"cannot be had", std::nullopt},
+      {"no CRL", std::vector<unsigned char>{0x30, 0x03, 0x02, 0x01, 0x07}},
+      {"another issuer's", std::vector<unsigned char>()},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::optional<std::vector<unsigned char>> gives = c.gives;
+    if (gives && gives->empty()) {
+      // A list of the same name signed by another key.
+      const auto signer = test::TestSigner().key.get();
+      OpenSslPtr<X509_CRL, X509_CRL_free> crl(X509_CRL_new());
+      const std::vector<X509Ptr> root = ReadCertificateFile(tsa.RootCertificate());
+      ASSERT_EQ(root.size(), 1u);
+      X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(root[0].get()));
+      OpenSslPtr<ASN1_TIME, ASN1_TIME_free> now(ASN1_TIME_set(nullptr, std::time(nullptr)));
+      X509_CRL_set1_lastUpdate(crl.get(), now.get());
+      ASSERT_GT(X509_CRL_sign(crl.get(), signer, EVP_sha256()), 0);
+      unsigned char* der = nullptr;
+      const int size = i2d_X509_CRL(crl.get(), &der);
+      gives = std::vector<unsigned char>(der, der + size);
+      OPENSSL_free(der);
+    }
+    const CrlFetcher fetch = [&gives](const std::string&) { return gives; };
+    const LongTermUpdate without =
+        AppendLongTermUpdate(*signed_, Asking(tsa.Url(), &asked), &fetch);
+    EXPECT_EQ(without.crls, 0u);
+    EXPECT_FALSE(Contains(test::Text(without.bytes).substr(signed_->size()), "/CRLs"));
+  }
 }
 
 TEST_F(LongTermUpdateTest, AReportThatCannotTakeAnUpdateIsRefusedWhole) {
