@@ -518,8 +518,8 @@ TEST_F(UpdatesAfterSigningTest, UpdatesDressedAsLongTermOnesBreakTheSignature) {
       {"an object stream added", lt([&](Objects& o) {
          o[n.next] = "<< /Type /ObjStm /N 1 /First 4 /Length 9 >>\nstream\n90 0 <<>>\nendstream";
        }),
-       kChanged + "an object that is no part of a long-term update was added (object " +
-           std::to_string(n.next) + " 0)"},
+       kChanged + "an update with an object stream was added (object " + std::to_string(n.next) +
+           " 0)"},
       {"an update listed by a cross-reference stream", XrefStreamUpdate(text, overlay_stream),
        kChanged + "an update with a cross-reference stream was added", "xref-stream"},
       {"a page pointed back to before it was signed", back,
