@@ -9,6 +9,7 @@
 
 #include "cli/CommandDump.h"
 #include "cli/CommandReport.h"
+#include "cli/CommandTimestamp.h"
 #include "cli/CommandValidate.h"
 #include "cli/Usage.h"
 #include "identity/SigningIdentity.h"
@@ -49,6 +50,10 @@ constexpr std::array kCommands = {
     CliCommand{{"report"}, ReportDescription, true, ReportCommand},
     CliCommand{{"dump"}, DumpDescription, false, DumpCommand},
     CliCommand{{"signing", {}, kSigningActions}, SigningDescription, true, SigningCommand},
+    CliCommand{{"timestamp", {"REPORT...", Fill<&CommandLine::files>()}},
+               TimestampDescription,
+               true,
+               TimestampCommand},
     CliCommand{{"help", {"[COMMAND]"}, {}, true}, HelpDescription, true, HelpCommand},
 };
 
@@ -62,6 +67,7 @@ constexpr cmdline::CommandSet kValidateSet = SetOf("validate");
 constexpr cmdline::CommandSet kReportSet = SetOf("report");
 constexpr cmdline::CommandSet kDumpSet = SetOf("dump");
 constexpr cmdline::CommandSet kSigningSet = SetOf("signing");
+constexpr cmdline::CommandSet kTimestampSet = SetOf("timestamp");
 // Before the command, and every command that runs (help takes a command name).
 constexpr cmdline::CommandSet EveryCommand() {
   cmdline::CommandSet every = kBeforeCommand;
@@ -111,7 +117,16 @@ constexpr std::array kOptions = {
                    "{\"state\": \"trusted\"|\"not trusted\"|\"broken\", \"subject\",\n"
                    "\"fingerprint_sha256\", \"time\", \"trusted\": BOOL, \"anchor\":\n"
                    "null|{\"subject\", \"source\"}, \"problem\", \"detail\" (OpenSSL's\n"
-                   "words for a refused chain)}. A NAME that is\n"
+                   "words for a refused chain), \"timestamp\": null|{\"time\",\n"
+                   "\"tsa_subject\", \"kind\": \"signature\"|\"document\"} (the\n"
+                   "trusted time the signer was judged at), \"timestamp_problem\",\n"
+                   "\"changed\": null|{\"what\", \"detail\"} (what an update after\n"
+                   "the signature changed: \"page\", \"catalog\", \"form\",\n"
+                   "\"information\", \"trailer\", \"annotation\", \"object\n"
+                   "replaced\", \"object added\", \"object freed\", \"object\n"
+                   "stream\", \"cross-reference stream\", \"DSS\", \"DSS\n"
+                   "dropped\" or \"bytes\"; detail the entry or object)}.\n"
+                   "A NAME that is\n"
                    "not UTF-8 has its bad bytes replaced by U+FFFD, and the\n"
                    "file also gets \"name_hex\": the name's bytes in hex.\n"
                    "DATA is the data file a valid report carries (dump\n"
@@ -266,6 +281,19 @@ constexpr std::array kOptions = {
                    "is refused.",
            .field = Fill<&CommandLine::signing, &SigningOptions::meaning>(),
            .action = "create import set"},
+    Option{.name = "timestamp-url",
+           .value_name = "URL",
+           .commands = kTimestampSet,
+           .help = "Ask the time-stamping authority at URL (http:// or\n"
+                   "https://); default: the one set for the signing identity.",
+           .field = Fill<&CommandLine::timestamp_url>(),
+           .needs = "a URL"},
+    Option{.name = "language",
+           .value_name = kLanguageValueName,
+           .commands = kTimestampSet,
+           .help = "The language of the lines; default from the environment.",
+           .values = kLanguageValues,
+           .field = Fill<&CommandLine::language>()},
 };
 
 // The rows of the commands, as the parser and the texts made of the table read them.

@@ -40,10 +40,11 @@ struct CommandLine {
   const CliCommand* help_topic = nullptr;
   bool version = false;  // -V, --version
 
-  std::vector<std::string> files;  // validate: the operands, in order ("-": standard input)
-  bool json = false;               // validate, dump: one JSON document on stdout
-  bool quiet = false;              // validate: nothing on stdout
-  bool csv = false;                // validate: one CSV row per file on stdout
+  std::vector<std::string>
+      files;           // validate, timestamp: the operands, in order ("-": standard input)
+  bool json = false;   // validate, dump: one JSON document on stdout
+  bool quiet = false;  // validate: nothing on stdout
+  bool csv = false;    // validate: one CSV row per file on stdout
   bool require_signature = false;  // validate: unsigned or untrusted is invalid
   std::vector<std::string> trust;  // validate: certificates to trust (--trust, in order)
   bool system_trust = false;       // validate: also the system's CAs (--system-trust)
@@ -56,6 +57,8 @@ struct CommandLine {
   bool no_sign = false;               // report: do not sign, whatever identity is set up
 
   SigningOptions signing;  // signing: the action and its options
+
+  std::optional<std::string> timestamp_url;  // timestamp: the TSA; none: the identity's
 
   // "en" or "ru"; none: from the environment.
   std::optional<std::string> language;

@@ -33,8 +33,14 @@ Commands:
                     seal, seal does not match, larger than any report, cannot
                     write to the temporary folder, signature does not match:
                     WHY (among them "the document's structure cannot be
-                    read"), and with --require-signature not signed, signer
-                    not trusted: WHY. A file that is no PDF holds no
+                    read", and "the document was changed after it was
+                    signed: WHAT" for an update after a signature that is
+                    not a long-term one, a DSS or a document timestamp:
+                    WHAT names the page, catalog, form, trailer, document
+                    information, annotation, object, freed object, object
+                    or cross-reference stream, DSS or stray bytes it
+                    changed), and with --require-signature not signed,
+                    signer not trusted: WHY. A file that is no PDF holds no
                     signature. FILE "-" is standard input (a pipe or a
                     redirected file), read in constant memory and copied to
                     the temporary folder ($TMPDIR): more than 16 MiB is
@@ -48,8 +54,9 @@ Commands:
                     words escaped), the certificate's SHA-256 fingerprint
                     and signing time, for a timestamped one "FILE: valid
                     when timestamped at TIME by "TSA"" (the certificate was
-                    judged at that trusted time) or why its timestamp does
-                    not count, and for a trusted one the certificate that
+                    judged at that trusted time: the earliest of its
+                    signature timestamp and the document timestamps after
+                    it) or why its timestamp does not count, and for a trusted one the certificate that
                     made it trusted.
 )";
 constexpr std::string_view kReportCommand = R"(
@@ -91,6 +98,24 @@ Commands:
                     costs a report: it is saved signed without a timestamp,
                     status 0, and a message on standard error says so.
 )";
+constexpr std::string_view kTimestampCommand = R"(
+Commands:
+  timestamp REPORT...
+                    Add a timestamp to each signed REPORT, so that it stays
+                    trusted after its signer's certificate ends: a document
+                    timestamp from the time-stamping authority (--timestamp-url,
+                    else the signing identity's) and the certificates a
+                    validator needs, appended after the signature; the seal
+                    still covers every byte. For a report signed without a
+                    timestamp (made while the authority could not be reached),
+                    and again before the last timestamp's authority certificate
+                    ends (a renewal). Prints "REPORT: timestamped at TIME by
+                    "TSA"" for each; a report that is invalid or not signed,
+                    or that the authority gives no timestamp for, is left as
+                    it was, and why is on standard error. The new file takes
+                    the old one's place only once it is complete, and keeps
+                    what a file report replaces keeps (see report --help).
+)";
 constexpr std::string_view kHelpCommand = R"(
 Commands:
   help [COMMAND]    Print this text, or the help of COMMAND, and exit.
@@ -111,17 +136,21 @@ std::vector<const cmdline::Option*> CommandOptions(const CliCommand& command) {
 
 constexpr std::string_view kExitStatus = R"(
 Exit status:
-  0   done (validate: every file is valid; report: saved; dump: printed)
+  0   done (validate: every file is valid; report: saved; dump: printed;
+      timestamp: every file timestamped)
   1   device error: the indicator's configuration or counters could not be read
   2   communication error: the indicator did not answer
   3   no indicator found (or none with the serial given to --device)
-  5   validate: a file is not a valid report
+  5   validate: a file is not a valid report; timestamp: a file is not a valid
+      signed report (and no other failed)
   6   report: the indicator was never started
   7   report: the file could not be written, or would replace a file without
       --force; report and signing: the signing identity cannot be used;
-      signing: the identity could not be stored, or one is set up already
+      signing: the identity could not be stored, or one is set up already;
+      timestamp: no timestamp was made for a file, or it could not be written
   64  the command line is wrong (also a scenario file, a PKCS#12 file or a
-      passphrase that cannot be used, or no signing identity set up)
+      passphrase that cannot be used, or no signing identity set up;
+      timestamp: no time-stamping authority given or set)
   70  an internal error ended the command (its message follows "frostmark-cli:")
   74  the output could not be written (standard output closed or full)
 )";
@@ -135,6 +164,7 @@ std::string ReportDescription() {
 }
 std::string DumpDescription() { return std::string(kDumpCommand); }
 std::string SigningDescription() { return std::string(kSigningCommand); }
+std::string TimestampDescription() { return std::string(kTimestampCommand); }
 std::string HelpDescription() { return std::string(kHelpCommand); }
 
 cmdline::HelpText UsageHelp() {

@@ -22,6 +22,7 @@ std::string ValidateDescription();
 std::string ReportDescription();
 std::string DumpDescription();
 std::string SigningDescription();
+std::string TimestampDescription();
 std::string HelpDescription();
 
 // help [COMMAND] (and --help): prints the help of the topic, or the whole.

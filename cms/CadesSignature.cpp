@@ -112,6 +112,12 @@ CadesSignature MakeCadesSignature(const SigningKey& signer, std::string_view con
   CadesSignature result;
   if (timestamper != nullptr) AddTimestamp(si, *timestamper, result);
 
+  result.der = EncodeWithFreeBits(cms.get(), si, &result.free_at);
+  return result;
+}
+
+std::vector<unsigned char> EncodeWithFreeBits(CMS_ContentInfo* cms, CMS_SignerInfo* si,
+                                              std::size_t* free_at) {
   const std::vector<unsigned char> zeros(kFreeBytes, 0);
   OpenSslPtr<ASN1_OBJECT, ASN1_OBJECT_free> oid(OBJ_txt2obj(kFreeBitsOid, 1));
   Check(oid && CMS_unsigned_add1_attr_by_OBJ(si, oid.get(), V_ASN1_OCTET_STRING, zeros.data(),
@@ -119,9 +125,9 @@ CadesSignature MakeCadesSignature(const SigningKey& signer, std::string_view con
         "free bits");
 
   unsigned char* der = nullptr;
-  const int size = i2d_CMS_ContentInfo(cms.get(), &der);
+  const int size = i2d_CMS_ContentInfo(cms, &der);
   Check(size > 0, "encoding");
-  result.der.assign(der, der + size);
+  std::vector<unsigned char> encoded(der, der + size);
   OPENSSL_free(der);
 
   // The free bytes: the attribute's OID, then SET { OCTET STRING } of zeros.
@@ -132,10 +138,10 @@ CadesSignature MakeCadesSignature(const SigningKey& signer, std::string_view con
   OPENSSL_free(oid_der);
   marker.insert(marker.end(), {0x31, kFreeBytes + 2, 0x04, kFreeBytes});
   marker.insert(marker.end(), zeros.begin(), zeros.end());
-  const auto at = std::search(result.der.begin(), result.der.end(), marker.begin(), marker.end());
-  Check(at != result.der.end(), "free bits not found");
-  result.free_at = static_cast<std::size_t>(at - result.der.begin()) + marker.size() - kFreeBytes;
-  return result;
+  const auto at = std::search(encoded.begin(), encoded.end(), marker.begin(), marker.end());
+  Check(at != encoded.end(), "free bits not found");
+  *free_at = static_cast<std::size_t>(at - encoded.begin()) + marker.size() - kFreeBytes;
+  return encoded;
 }
 
 std::size_t CadesSignatureBound(const SigningKey& signer) {

@@ -57,6 +57,13 @@ CadesSignature MakeCadesSignature(const SigningKey& signer, std::string_view con
 // the DER: a SET OF, its elements in DER order. Throws SigningError.
 void SignAttributes(CMS_SignerInfo* si, EVP_PKEY* key);
 
+// Adds our unsigned attribute of kFreeBytes zero bytes to si (one signer of
+// cms) and encodes cms: its DER, with *free_at the offset of those bytes in
+// it. Unsigned attributes are outside every signature, so the bytes may be
+// changed afterwards. Throws SigningError.
+std::vector<unsigned char> EncodeWithFreeBits(CMS_ContentInfo* cms, CMS_SignerInfo* si,
+                                              std::size_t* free_at);
+
 // An upper bound of the DER size MakeCadesSignature gives for this signer.
 std::size_t CadesSignatureBound(const SigningKey& signer);
 

@@ -163,7 +163,13 @@ void CmsCheck::Update(const unsigned char* data, std::size_t size) {
   if (digest_) EVP_DigestUpdate(digest_.get(), data, size);
 }
 
-SignatureCheck CmsCheck::Verdict(std::optional<std::time_t> signing_time) {
+const EVP_MD_CTX* CmsCheck::Sha256SoFar() const {
+  if (!digest_ || EVP_MD_get_type(EVP_MD_CTX_get0_md(digest_.get())) != NID_sha256) return nullptr;
+  return digest_.get();
+}
+
+SignatureCheck CmsCheck::Verdict(std::optional<std::time_t> signing_time,
+                                 std::span<const TrustStore::TimestampVerdict> document_stamps) {
   if (!digest_) return check_;
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
@@ -221,6 +227,18 @@ SignatureCheck CmsCheck::Verdict(std::optional<std::time_t> signing_time) {
           check_.timestamp = stamp.shown;
         }
         break;
+    }
+  }
+  for (const TrustStore::TimestampVerdict& stamp : document_stamps) {
+    if (stamp.state == TrustStore::TimestampVerdict::State::kNotCounted &&
+        check_.timestamp_problem.empty()) {
+      check_.timestamp_problem = stamp.problem;
+      check_.timestamp_problem_reason = stamp.why;
+    }
+    if (stamp.state == TrustStore::TimestampVerdict::State::kCounts &&
+        (!trusted_time || stamp.time < *trusted_time)) {
+      trusted_time = stamp.time;
+      check_.timestamp = stamp.shown;
     }
   }
   if (trusted_time) SetTimestampProblem(check_, {});

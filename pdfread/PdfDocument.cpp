@@ -240,6 +240,7 @@ PdfDocument::PdfDocument(PdfSource& source) : source_(source) {
     if (sections_.size() == kPdfMaxSections)
       Broken("pdf.xref-sections", {Reason::Value(std::to_string(kPdfMaxSections))});
     Section section;
+    section.offset = *at;
     ReadSection(*at, &section);
     section.Finish();
     at.reset();
@@ -299,6 +300,7 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
     return;
   }
   // A classic table with its trailer: read more until it is whole.
+  section->table = true;
   const std::uint64_t left = source_.Size() - offset;
   for (std::size_t window = 64 << 10;; window *= 8) {
     const auto want =
@@ -616,6 +618,21 @@ std::vector<std::pair<PdfRef, std::size_t>> PdfDocument::ObjectsInUse() const {
     }
   }
   return objects;
+}
+
+PdfDocument::SectionRows PdfDocument::Rows(std::size_t revision) const {
+  const Section& section = sections_[revision];
+  SectionRows rows;
+  rows.offset = section.offset;
+  rows.table = section.table;
+  rows.free = section.free;
+  rows.in_use.reserve(section.entries.size());
+  for (const auto& [number, entry] : section.entries) {
+    const bool in_stream = entry.kind == Entry::kInStream;
+    rows.in_use.push_back({PdfRef{number, in_stream ? 0 : entry.index},
+                           PdfPlace{entry.offset, entry.index, in_stream}});
+  }
+  return rows;
 }
 
 }  // namespace fm

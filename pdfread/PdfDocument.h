@@ -183,6 +183,17 @@ class PdfDocument {
   // it stands, with the revision that lists it.
   std::vector<std::pair<PdfRef, std::size_t>> ObjectsInUse() const;
 
+  // What revision's own cross-reference section lists, and how it is stored:
+  // what an update after a signature changed is judged from its rows alone.
+  struct SectionRows {
+    std::uint64_t offset = 0;  // where the section starts (its startxref)
+    bool table = false;        // a classic table (else a cross-reference stream)
+    // The rows in use, by number (generation 0 for those in object streams).
+    std::vector<std::pair<PdfRef, PdfPlace>> in_use;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> free;  // first, last
+  };
+  SectionRows Rows(std::size_t revision) const;
+
  private:
   struct Entry {
     enum Kind : unsigned char { kFree, kAt, kInStream } kind = kFree;
@@ -196,6 +207,8 @@ class PdfDocument {
     std::vector<std::pair<std::uint32_t, Entry>> entries;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> free;  // first, last
     PdfDict trailer;
+    std::uint64_t offset = 0;
+    bool table = false;
     void Add(std::uint32_t number, const Entry& entry);
     void Finish();
   };

@@ -1,6 +1,7 @@
 // One HTTP request of our own: a POST of a few bytes with their content type,
-// answered by a few bytes, within time limits, through the proxy the platform
-// names. A time-stamping authority is asked this way. The result says what
+// or a GET, answered by a few bytes, within time limits, through the proxy the
+// platform names. A time-stamping authority is asked this way, and a
+// certificate's revocation list fetched. The result says what
 // went wrong in terms a caller can act on (a server that cannot be reached is
 // not a server that refused), never as an exception.
 // Seam: backends in platform/linux/HttpPost.cpp (libcurl), platform/win32/HttpPost.cpp (WinHTTP).
@@ -53,5 +54,9 @@ std::string HttpUrlHost(const std::string& url);
 // https_proxy, no_proxy), on Windows the system's.
 HttpAnswer HttpPost(const std::string& url, const std::string& content_type,
                     std::span<const unsigned char> body, const HttpLimits& limits = {});
+
+// GETs url under the same rules as HttpPost (a revocation list a
+// certificate's distribution point names).
+HttpAnswer HttpGet(const std::string& url, const HttpLimits& limits = {});
 
 }  // namespace fm

@@ -78,6 +78,8 @@ constexpr TextTableEntry kReasons[] = {
      "the signature's /Filter is not /Adobe.PPKLite"},
     {"sig.sub-filter", "/SubFilter подписи не отделённая подпись CMS",
      "the signature's /SubFilter is not a detached CMS signature"},
+    {"sig.doc-sub-filter", "/SubFilter метки времени документа не /ETSI.RFC3161",
+     "the document timestamp's /SubFilter is not /ETSI.RFC3161"},
     {"sig.byte-range", "диапазоны байтов не читаются", "the byte ranges cannot be read"},
     {"sig.contents", "содержимое подписи не читается", "the signature's contents cannot be read"},
     {"sig.form-fields", "/Fields формы не читаются", "the form's /Fields cannot be read"},
@@ -169,6 +171,32 @@ constexpr TextTableEntry kReasons[] = {
     {"stamp.future", "его время в будущем", "its time is in the future"},
     {"stamp.tsa-not-trusted", "его службе меток времени нет доверия (%1)",
      "its time-stamping authority is not trusted (%1)"},
+
+    // The same of a document timestamp, which stands after the signature.
+    {"docstamp.not-token", "его метка времени документа не является меткой времени",
+     "its document timestamp is not a time-stamp token"},
+    {"docstamp.digest", "алгоритм хеширования его метки времени документа не поддерживается",
+     "its document timestamp's digest algorithm is not supported"},
+    {"docstamp.other-covered-bytes",
+     "его метка времени документа поставлена на другие байты, чем те, что она охватывает",
+     "its document timestamp is over other bytes than those it covers"},
+    {"docstamp.no-certificate", "нет сертификата его метки времени документа",
+     "its document timestamp's certificate is missing"},
+    {"docstamp.time", "время его метки времени документа не читается",
+     "its document timestamp's time cannot be read"},
+    {"docstamp.not-verified", "его метка времени документа не проходит проверку",
+     "its document timestamp does not verify"},
+    {"docstamp.no-usage",
+     "сертификат его метки времени документа не для меток времени (нет критичного назначения "
+     "Time Stamping)",
+     "its document timestamp's certificate is not for time-stamping (no critical Time Stamping "
+     "usage)"},
+    {"docstamp.cannot-check", "его метку времени документа невозможно проверить",
+     "its document timestamp cannot be checked"},
+    {"docstamp.future", "время его метки времени документа в будущем",
+     "its document timestamp's time is in the future"},
+    {"docstamp.tsa-not-trusted", "службе его метки времени документа нет доверия (%1)",
+     "its document timestamp's time-stamping authority is not trusted (%1)"},
 };
 
 }  // namespace

@@ -83,12 +83,39 @@ inline constexpr const char* kIdsCannotBeSigned = "IDS_107";
 // The title of the dialog that picks reports to validate.
 inline constexpr const char* kIdsValidateReport = "IDS_130";
 // Time-stamps. The report was signed without the timestamp its identity asks
-// for (%1 why, %2 the command that shows the authority set).
+// for (%1 why, %2 the command that adds one later).
 inline constexpr const char* kIdsNotTimestamped = "IDS_400";
 // The signature's line for a trusted time (%1 time, %2 the TSA's subject, quoted).
 inline constexpr const char* kIdsTimestampedAt = "IDS_401";
 // A time-stamp that does not count (%1 why).
 inline constexpr const char* kIdsTimestampNotCounted = "IDS_402";
+// A signature broken by what was changed after it (%1 what, one of the texts
+// below, with the object or entry it names in parentheses).
+inline constexpr const char* kIdsChangedAfterSigning = "IDS_540";
+inline constexpr const char* kIdsChangeRewritten = "IDS_541";
+inline constexpr const char* kIdsChangeAdded = "IDS_542";
+inline constexpr const char* kIdsChangePage = "IDS_543";
+inline constexpr const char* kIdsChangeCatalog = "IDS_544";
+inline constexpr const char* kIdsChangeForm = "IDS_545";
+inline constexpr const char* kIdsChangeInfo = "IDS_546";
+inline constexpr const char* kIdsChangeTrailer = "IDS_547";
+inline constexpr const char* kIdsChangeAnnotation = "IDS_548";
+inline constexpr const char* kIdsChangeXrefStream = "IDS_549";
+inline constexpr const char* kIdsChangeObjectStream = "IDS_550";
+inline constexpr const char* kIdsChangeFreed = "IDS_551";
+inline constexpr const char* kIdsChangeDssDropped = "IDS_552";
+inline constexpr const char* kIdsChangeDss = "IDS_553";
+inline constexpr const char* kIdsChangeLayout = "IDS_554";
+// frostmark-cli timestamp, one line per file (%1 the file): timestamped at
+// %2 by %3 (the TSA's subject, quoted), the first time or again (a renewal);
+// or not, %2 why: invalid (%1 the reason), not signed, no timestamp made (%1
+// why, in English).
+inline constexpr const char* kIdsTimestampAdded = "IDS_520";
+inline constexpr const char* kIdsTimestampRenewed = "IDS_521";
+inline constexpr const char* kIdsNotTimestampedFile = "IDS_522";
+inline constexpr const char* kIdsTimestampInvalid = "IDS_523";
+inline constexpr const char* kIdsTimestampUnsigned = "IDS_524";
+inline constexpr const char* kIdsTimestampNotMade = "IDS_525";
 // Saving the report.
 inline constexpr const char* kIdsSaveFailed = "IDS_71";  // %1 the file, %2 the reason
 // The C library's locales (';' between them) whose texts of system errors are in

@@ -171,19 +171,56 @@ constexpr TextTableEntry kTexts[] = {
     {"IDS_130", "Проверить отчет", "Validate a report"},
     // After saving: the report is signed, but the time-stamping authority gave
     // no timestamp; %1 why (in English, from the network's side), %2 the
-    // command that shows the authority set.
+    // command that adds one later.
     {"IDS_400",
      "Отчет подписан без метки времени: служба меток времени не ответила как нужно (%1). "
      "Отчет сохранен, но подпись будет доверенной лишь до конца срока действия сертификата. "
-     "Проверьте службу меток времени: %2",
+     "Метку времени можно добавить позже командой: %2",
      "The report is signed without a timestamp: the time-stamping authority did not answer as "
      "it should (%1). The report is saved, but its signature stays trusted only while its "
-     "certificate is valid. Check the time-stamping authority: %2"},
+     "certificate is valid. Add the timestamp later with: %2"},
     // Beneath a trusted signature: when and by whom it was time-stamped.
     {"IDS_401", "действительна на момент метки времени %1 от %2",
      "valid when timestamped at %1 by %2"},
     // Beneath a signature whose time-stamp does not count (%1 why).
     {"IDS_402", "Метка времени не учтена: %1", "Timestamp not counted: %1"},
+    // A signature broken by what was changed after it: %1 what (IDS_541 to
+    // IDS_554, each with the object or entry it names in parentheses).
+    {"IDS_540", "документ изменен после подписания: %1",
+     "the document was changed after it was signed: %1"},
+    {"IDS_541", "заменен объект подписанного документа",
+     "an object of the signed document was replaced"},
+    {"IDS_542", "добавлен объект, не относящийся к долгосрочному обновлению",
+     "an object that is no part of a long-term update was added"},
+    {"IDS_543", "изменена страница", "a page was changed"},
+    {"IDS_544", "изменен каталог документа", "the document catalog was changed"},
+    {"IDS_545", "изменена форма", "the form was changed"},
+    {"IDS_546", "изменены сведения о документе", "the document information was changed"},
+    {"IDS_547", "изменен трейлер", "the trailer was changed"},
+    {"IDS_548", "добавлено поле или аннотация, не являющиеся невидимой меткой времени документа",
+     "a field or annotation other than an invisible document timestamp was added"},
+    {"IDS_549", "добавлено обновление с потоком перекрестных ссылок",
+     "an update with a cross-reference stream was added"},
+    {"IDS_550", "добавлено обновление с потоком объектов",
+     "an update with an object stream was added"},
+    {"IDS_551", "освобожден объект", "an object was freed"},
+    {"IDS_552", "хранилище DSS утратило то, что было в прежнем",
+     "a DSS left out what an earlier DSS held"},
+    {"IDS_553", "хранилище DSS содержит не только сертификаты и данные об отзыве",
+     "a DSS holds other than certificates and revocation data"},
+    {"IDS_554", "в обновлении есть байты вне его объектов",
+     "an update holds bytes that none of its objects holds"},
+    // frostmark-cli timestamp: %1 the file, %2 the token's time, %3 the TSA.
+    {"IDS_520", "%1: добавлена метка времени %2 от %3", "%1: timestamped at %2 by %3"},
+    {"IDS_521", "%1: добавлена новая метка времени %2 от %3 (продление)",
+     "%1: timestamp renewed at %2 by %3"},
+    // The file is left as it was: %1 the file, %2 why.
+    {"IDS_522", "%1: метка времени не добавлена: %2", "%1: not timestamped: %2"},
+    {"IDS_523", "отчет недействителен: %1", "the report is invalid: %1"},
+    {"IDS_524", "отчет не подписан: метку времени можно добавить только к подписанному отчету",
+     "the report is not signed: only a signed report takes a timestamp"},
+    // %1 why, in English (the time-stamping authority's side, or the report's structure).
+    {"IDS_525", "метка времени не получена (%1)", "no timestamp was made (%1)"},
     // The PDF library could not write the composed document.
     {"IDS_73", "Не удалось сформировать отчет.", "The report could not be composed."},
     // The report was saved but no program other than this one shows PDF files:

@@ -10,21 +10,11 @@
 #include "pdfread/PdfSyntax.h"
 #include "platform/Hex.h"
 #include "seal/Seal.h"
-#include "seal/Validate.h"
-#include "signature/CrcSolver.h"
+#include "signature/SealFreeBits.h"
 #include "signature/SignatureUpdate.h"
 
 namespace fm {
 namespace {
-
-// The CRC the seal's validation computes over these bytes (placeholder put
-// back), and whether the seal holds.
-std::uint32_t SealCrc(const std::vector<unsigned char>& bytes, bool* valid) {
-  ReportValidator validator;
-  validator.Feed(bytes.data(), bytes.size());
-  *valid = validator.Verdict() == ValidationReason::kValid;
-  return validator.Crc();
-}
 
 struct SignedUpdate {
   SignatureUpdate update;  // with the signature in /Contents
@@ -59,7 +49,7 @@ std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& se
                                             const SignatureTimestamper* timestamper,
                                             std::string* timestamp_problem) {
   bool sealed_ok = false;
-  const std::uint32_t unsigned_crc = SealCrc(sealed, &sealed_ok);
+  const std::uint32_t unsigned_crc = SealCrcOf(sealed, &sealed_ok);
   if (!sealed_ok) throw SigningError("the report cannot be signed: it carries no valid seal");
 
   // The seal of the signed file names a CRC other than the unsigned
@@ -90,23 +80,7 @@ std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& se
   auto& bytes = signed_update.update.bytes;
   const std::size_t hex_at = signed_update.update.contents_at + 1;
 
-  // Each free nibble is a digit '0' that may become '1': one bit of the file.
-  std::vector<std::size_t> digits;
-  std::vector<std::uint32_t> effects;
-  for (std::size_t i = 0; i < 2 * kFreeBytes; ++i) {
-    const std::size_t at = hex_at + 2 * cms.free_at + i;
-    digits.push_back(at);
-    effects.push_back(CrcFlipEffect('0' ^ '1', bytes.size() - 1 - at));
-  }
-  bool unused = false;
-  const auto chosen = SolveCrcEffects(effects, target ^ SealCrc(bytes, &unused));
-  if (!chosen) throw SigningError("signing failed: the seal cannot be kept");
-  for (std::size_t i = 0; i < digits.size(); ++i)
-    if ((*chosen)[i]) bytes[digits[i]] = '1';
-
-  bool valid = false;
-  SealCrc(bytes, &valid);
-  if (!valid) throw SigningError("signing failed: the seal does not hold");
+  SolveSealDigits(bytes, hex_at + 2 * cms.free_at, 2 * kFreeBytes, target);
   // bytes is the update's own vector: moved out, not copied.
   // cppcheck-suppress returnStdMoveLocal
   return std::move(bytes);

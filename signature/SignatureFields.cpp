@@ -58,12 +58,16 @@ PdfSignature ReadSignature(const PdfDict& dict, std::string field) {
     sig.problem = Reason::Of(problem);
     return sig;
   };
-  if (!NameValue(dict, "/Type", "/Sig")) return fail("sig.type");
+  sig.document_timestamp = NameValue(dict, "/Type", "/DocTimeStamp");
+  if (!sig.document_timestamp && !NameValue(dict, "/Type", "/Sig")) return fail("sig.type");
   if (!NameValue(dict, "/Filter", "/Adobe.PPKLite")) return fail("sig.filter");
   const std::string_view sub_filter = dict.Get("/SubFilter").value_or("");
-  if (!PdfNameIs(sub_filter, "/ETSI.CAdES.detached") &&
-      !PdfNameIs(sub_filter, "/adbe.pkcs7.detached"))
+  if (sig.document_timestamp) {
+    if (!PdfNameIs(sub_filter, "/ETSI.RFC3161")) return fail("sig.doc-sub-filter");
+  } else if (!PdfNameIs(sub_filter, "/ETSI.CAdES.detached") &&
+             !PdfNameIs(sub_filter, "/adbe.pkcs7.detached")) {
     return fail("sig.sub-filter");
+  }
   sig.sub_filter = sub_filter;
   if (const auto m = DecodePdfString(dict.Get("/M").value_or(""), 64)) sig.time = ParsePdfDate(*m);
   const auto ranges = ByteRange(dict.Get("/ByteRange").value_or(""));

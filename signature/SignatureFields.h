@@ -22,8 +22,11 @@ struct PdfSignature {
   std::uint64_t contents_end = 0;         // one past its '>'
   std::vector<unsigned char> der;         // /Contents decoded, zero padding and all
   std::string sub_filter;                 // "/ETSI.CAdES.detached", as written
-  std::optional<std::int64_t> time;       // /M
-  Reason problem;                         // why it cannot be judged; empty when it can
+  // A document timestamp (/Type /DocTimeStamp, /SubFilter /ETSI.RFC3161):
+  // der is a time-stamp token over the bytes the ranges cover, not a signer's.
+  bool document_timestamp = false;
+  std::optional<std::int64_t> time;  // /M
+  Reason problem;                    // why it cannot be judged; empty when it can
 };
 
 struct SignatureFields {

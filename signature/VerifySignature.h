@@ -19,10 +19,15 @@ namespace fm {
 // The signature state of a document, judged as its bytes go by: the file is
 // read once, for the seal and the signatures together.
 //
-// Every signature its structure holds must cover the whole file but its own
-// value and be a CMS signature of exactly those bytes; then its signer is
-// judged against trust. A document with no signature dictionary is kNotSigned;
-// one whose signatures cannot be judged is kMismatch with the reason.
+// Every signature its structure holds must cover the file up to the end of its
+// own update but its own value, only long-term updates may follow it
+// (UpdatesAfterSigning), and it must be a CMS signature of exactly those bytes;
+// then its signer is judged against trust, at the earliest time a timestamp
+// that counts proves: its own signature timestamp, or a document timestamp
+// after it. A document timestamp must be a token over exactly the bytes it
+// covers. A document with no signature dictionary (or document timestamps
+// alone) is kNotSigned; one whose signatures cannot be judged is kMismatch
+// with the reason.
 class SignatureJudge {
  public:
   // Finds and reads the document's signatures. Raises EReadError when the
@@ -44,8 +49,15 @@ class SignatureJudge {
 
  private:
   struct Pending;
+  void FeedPieces(std::uint64_t at, const unsigned char* data, std::size_t size);
+  const TrustStore& trust_;
   std::optional<SignatureCheck> unjudged_;  // the state when nothing can be judged
   std::vector<std::unique_ptr<Pending>> pending_;
+  // The signature whose SHA-256 of the bytes before its contents the document
+  // timestamps after it start from, and where those bytes end; none: each
+  // hashes all it covers.
+  Pending* shared_ = nullptr;
+  std::uint64_t shared_end_ = 0;
 };
 
 // A signature that does not match, for the reason given (English words only:

@@ -1,6 +1,8 @@
 // The signature's state as one line of text.
 #include "trust/SignatureCheck.h"
 
+#include "resources/TextKeys.h"
+
 namespace fm {
 
 SignatureState StateOf(const SignatureCheck& check) {
@@ -13,6 +15,97 @@ SignatureState StateOf(const SignatureCheck& check) {
       break;
   }
   return check.trusted ? SignatureState::kTrusted : SignatureState::kNotTrusted;
+}
+
+Reason ChangeAfterSignatureReason(ChangeAfterSignature change, const std::string& detail) {
+  const char* key = nullptr;
+  switch (change) {
+    case ChangeAfterSignature::kNone:
+      return {};
+    case ChangeAfterSignature::kRewritten:
+      key = kIdsChangeRewritten;
+      break;
+    case ChangeAfterSignature::kAdded:
+      key = kIdsChangeAdded;
+      break;
+    case ChangeAfterSignature::kPage:
+      key = kIdsChangePage;
+      break;
+    case ChangeAfterSignature::kCatalog:
+      key = kIdsChangeCatalog;
+      break;
+    case ChangeAfterSignature::kForm:
+      key = kIdsChangeForm;
+      break;
+    case ChangeAfterSignature::kInfo:
+      key = kIdsChangeInfo;
+      break;
+    case ChangeAfterSignature::kTrailer:
+      key = kIdsChangeTrailer;
+      break;
+    case ChangeAfterSignature::kAnnotation:
+      key = kIdsChangeAnnotation;
+      break;
+    case ChangeAfterSignature::kXrefStream:
+      key = kIdsChangeXrefStream;
+      break;
+    case ChangeAfterSignature::kObjectStream:
+      key = kIdsChangeObjectStream;
+      break;
+    case ChangeAfterSignature::kFreed:
+      key = kIdsChangeFreed;
+      break;
+    case ChangeAfterSignature::kDssDropped:
+      key = kIdsChangeDssDropped;
+      break;
+    case ChangeAfterSignature::kDss:
+      key = kIdsChangeDss;
+      break;
+    case ChangeAfterSignature::kLayout:
+      key = kIdsChangeLayout;
+      break;
+  }
+  // The object or entry named stands as it is in every language.
+  const Reason what =
+      detail.empty() ? Reason::Of(key)
+                     : Reason::Of("join", {Reason::Of(key), Reason::Value(" (" + detail + ")")});
+  return Reason::Of(kIdsChangedAfterSigning, {what});
+}
+
+std::string ChangeAfterSignatureName(ChangeAfterSignature change) {
+  switch (change) {
+    case ChangeAfterSignature::kNone:
+      return {};
+    case ChangeAfterSignature::kRewritten:
+      return "object replaced";
+    case ChangeAfterSignature::kAdded:
+      return "object added";
+    case ChangeAfterSignature::kPage:
+      return "page";
+    case ChangeAfterSignature::kCatalog:
+      return "catalog";
+    case ChangeAfterSignature::kForm:
+      return "form";
+    case ChangeAfterSignature::kInfo:
+      return "information";
+    case ChangeAfterSignature::kTrailer:
+      return "trailer";
+    case ChangeAfterSignature::kAnnotation:
+      return "annotation";
+    case ChangeAfterSignature::kXrefStream:
+      return "cross-reference stream";
+    case ChangeAfterSignature::kObjectStream:
+      return "object stream";
+    case ChangeAfterSignature::kFreed:
+      return "object freed";
+    case ChangeAfterSignature::kDssDropped:
+      return "DSS dropped";
+    case ChangeAfterSignature::kDss:
+      return "DSS";
+    case ChangeAfterSignature::kLayout:
+      return "bytes";
+  }
+  return {};
 }
 
 std::string SignatureStateText(const SignatureCheck& check) {

@@ -25,13 +25,44 @@ enum class TrustProblem {
   kOutsideNames,      // the signer's name is outside what its issuer may vouch for
 };
 
+// What was changed after a signature, when that is why it does not match:
+// each is told in the user's language, naming the object or entry (detail).
+// After a signature only long-term updates may follow: a DSS, a document
+// timestamp, and the catalog, form and first page rewritten to point at them.
+enum class ChangeAfterSignature {
+  kNone,          // not the reason
+  kRewritten,     // an object of the signed revision replaced (detail: "object N G")
+  kAdded,         // an object no long-term update holds (detail: "object N G")
+  kPage,          // the first page, or another page (detail: its entry or object)
+  kCatalog,       // an entry of the catalog other than /DSS and /AcroForm
+  kForm,          // an entry of the form other than its new fields and /SigFlags
+  kInfo,          // the document information
+  kTrailer,       // an entry of the trailer (detail: its name)
+  kAnnotation,    // a field or annotation other than an invisible document timestamp
+  kXrefStream,    // an update with a cross-reference stream
+  kObjectStream,  // an object stream in an update
+  kFreed,         // an object freed (detail: "object N")
+  kDssDropped,    // a DSS without what an earlier DSS held
+  kDss,           // a DSS that holds other than certificates and revocation data
+  kLayout,        // bytes of an update that none of its objects holds
+};
+
+// Why a signature is broken by what was changed after it: "the document was
+// changed after it was signed: " and what, the detail in parentheses.
+Reason ChangeAfterSignatureReason(ChangeAfterSignature change, const std::string& detail);
+// A short name of it for programs (--json): "page", "catalog", "dss", ...;
+// empty for kNone.
+std::string ChangeAfterSignatureName(ChangeAfterSignature change);
+
 // The trusted time a signature's signer was judged at: a time-stamp token
 // that verifies, over this signature's value, from a trusted TSA.
 struct SignatureTimestamp {
-  std::string time;                // "YYYY-MM-DD HH:MM:SS UTC"
-  std::string shown_time;          // "YYYY-MM-DD HH:MM UTC"
-  std::string tsa;                 // the TSA certificate's subject
-  std::string kind = "signature";  // a signature timestamp (of the signature value)
+  std::string time;        // "YYYY-MM-DD HH:MM:SS UTC"
+  std::string shown_time;  // "YYYY-MM-DD HH:MM UTC"
+  std::string tsa;         // the TSA certificate's subject
+  // "signature": a signature timestamp (of the signature value); "document":
+  // a document timestamp (of the bytes it covers, the signature among them)
+  std::string kind = "signature";
 };
 
 struct SignatureCheck {
@@ -50,6 +81,10 @@ struct SignatureCheck {
   // language (SetProblem keeps the two together).
   std::string problem;
   Reason problem_reason;
+  // kMismatch because of what was changed after the signature (problem says
+  // it in English words too).
+  ChangeAfterSignature changed = ChangeAfterSignature::kNone;
+  std::string changed_detail;
   TrustProblem trust_problem = TrustProblem::kOther;  // not trusted: which reason
   std::string issuer_fingerprint;  // kIssuerNotTrusted: SHA-256 of the certificate to trust
   std::string detail;              // not trusted: OpenSSL's own words, when it gave any

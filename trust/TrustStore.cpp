@@ -511,19 +511,35 @@ TrustStore::ChainVerdict TrustStore::JudgeChain(X509* signer, STACK_OF(X509) * c
 }
 
 TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
-    std::span<const unsigned char> der, std::span<const unsigned char> signature_value) const {
+    std::span<const unsigned char> token, std::span<const unsigned char> signature_value) const {
+  return JudgeToken(token, signature_value, false);
+}
+
+TrustStore::TimestampVerdict TrustStore::JudgeDocumentTimestamp(
+    std::span<const unsigned char> token, std::span<const unsigned char> covered_sha256) const {
+  TimestampVerdict verdict = JudgeToken(token, covered_sha256, true);
+  verdict.shown.kind = "document";
+  return verdict;
+}
+
+TrustStore::TimestampVerdict TrustStore::JudgeToken(std::span<const unsigned char> der,
+                                                    std::span<const unsigned char> bytes,
+                                                    bool covered) const {
   using State = TimestampVerdict::State;
   TimestampVerdict verdict;
-  const auto fail = [&verdict](State state, std::string_view key, std::vector<Reason> args = {}) {
+  // A document timestamp's reasons say so: "docstamp." keys for "stamp." ones.
+  const auto fail = [&verdict, covered](State state, std::string_view key,
+                                        std::vector<Reason> args = {}) {
     verdict.state = state;
-    verdict.why = Reason::Of(key, std::move(args));
+    verdict.why = covered ? Reason::Of("doc" + std::string(key), std::move(args))
+                          : Reason::Of(key, std::move(args));
     verdict.problem = verdict.why.English();
     return verdict;
   };
   // The TSA's certificates, as the signers', decoded once per run.
   const Pkcs7Ptr token =
-      ReadTimestampToken(der, [this](std::span<const unsigned char> bytes) -> X509* {
-        const auto carried = Certificate(bytes.data(), bytes.size());
+      ReadTimestampToken(der, [this](std::span<const unsigned char> encoded) -> X509* {
+        const auto carried = Certificate(encoded.data(), encoded.size());
         if (!carried || X509_up_ref(carried->certificate.get()) != 1) return nullptr;
         return carried->certificate.get();
       });
@@ -544,11 +560,18 @@ TrustStore::TimestampVerdict TrustStore::JudgeTimestamp(
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   const ASN1_OCTET_STRING* message = TS_MSG_IMPRINT_get_msg(imprint);
-  if (EVP_Digest(signature_value.data(), signature_value.size(), digest, &size, md, nullptr) != 1 ||
-      static_cast<unsigned int>(ASN1_STRING_length(message)) != size ||
+  if (covered) {
+    // The covered bytes were hashed as they went by, in SHA-256 only.
+    if (nid != NID_sha256 || bytes.size() != 32) return fail(State::kBroken, "stamp.digest");
+    std::memcpy(digest, bytes.data(), bytes.size());
+    size = 32;
+  } else if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, md, nullptr) != 1) {
+    size = 0;
+  }
+  if (size == 0 || static_cast<unsigned int>(ASN1_STRING_length(message)) != size ||
       std::memcmp(ASN1_STRING_get0_data(message), digest, size) != 0) {
     TakeOpenSslError();
-    return fail(State::kBroken, "stamp.other-bytes");
+    return fail(State::kBroken, covered ? "stamp.other-covered-bytes" : "stamp.other-bytes");
   }
   X509* tsa = TimestampSigner(token.get());
   if (tsa == nullptr) return fail(State::kBroken, "stamp.no-certificate");

@@ -96,6 +96,12 @@ class TrustStore {
   };
   TimestampVerdict JudgeTimestamp(std::span<const unsigned char> token,
                                   std::span<const unsigned char> signature_value) const;
+  // A document timestamp's token, judged likewise for the bytes its byte
+  // ranges cover, given as their SHA-256 digest: its imprint must be that
+  // digest, in SHA-256. Its TSA is trusted exactly as a signature
+  // timestamp's is.
+  TimestampVerdict JudgeDocumentTimestamp(std::span<const unsigned char> token,
+                                          std::span<const unsigned char> covered_sha256) const;
 
   // A certificate a signature carries, with what is shown of it.
   struct Carried {
@@ -117,6 +123,10 @@ class TrustStore {
   // certificates and the run: made once per signer and carried certificates.
   struct ChainVerdict;
   ChainVerdict JudgeChain(X509* signer, STACK_OF(X509) * carried, std::time_t when) const;
+  // Either kind of token: bytes is the signature value it should be over, or
+  // (covered) the SHA-256 digest of the bytes it should be over.
+  TimestampVerdict JudgeToken(std::span<const unsigned char> token,
+                              std::span<const unsigned char> bytes, bool covered) const;
 
   TrustSettings settings_;
   std::time_t now_;

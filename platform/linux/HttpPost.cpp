@@ -60,9 +60,8 @@ HttpAnswer::Outcome OutcomeOf(CURLcode code) {
   }
 }
 
-}  // namespace
-
-HttpAnswer HttpPost(const std::string& url, const std::string& content_type,
+// One request: a POST of body as content_type, or a GET (post false).
+HttpAnswer Exchange(const std::string& url, bool post, const std::string& content_type,
                     std::span<const unsigned char> body, const HttpLimits& limits) {
   HttpAnswer answer;
   if (!IsHttpUrl(url)) {
@@ -91,14 +90,18 @@ HttpAnswer HttpPost(const std::string& url, const std::string& content_type,
              curl_easy_setopt(c, CURLOPT_TIMEOUT,
                               static_cast<long>(limits.connect_seconds + limits.answer_seconds)) ==
                  CURLE_OK &&
-             curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
-             curl_easy_setopt(c, CURLOPT_POST, 1L) == CURLE_OK &&
-             curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data()) == CURLE_OK &&
-             curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
-                              static_cast<curl_off_t>(body.size())) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Write) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_WRITEDATA, &received) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error) == CURLE_OK;
+  if (post) {
+    set = set && curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+          curl_easy_setopt(c, CURLOPT_POST, 1L) == CURLE_OK &&
+          curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data()) == CURLE_OK &&
+          curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) ==
+              CURLE_OK;
+  } else {
+    set = set && curl_easy_setopt(c, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+  }
   if (!set) {
     answer.problem = "the HTTP client cannot be set up";
     return answer;
@@ -130,6 +133,17 @@ HttpAnswer HttpPost(const std::string& url, const std::string& content_type,
   }
   answer.outcome = HttpAnswer::Outcome::kOk;
   return answer;
+}
+
+}  // namespace
+
+HttpAnswer HttpPost(const std::string& url, const std::string& content_type,
+                    std::span<const unsigned char> body, const HttpLimits& limits) {
+  return Exchange(url, true, content_type, body, limits);
+}
+
+HttpAnswer HttpGet(const std::string& url, const HttpLimits& limits) {
+  return Exchange(url, false, {}, {}, limits);
 }
 
 }  // namespace fm

@@ -63,9 +63,8 @@ HINTERNET OpenSession() {
                      WINHTTP_NO_PROXY_BYPASS, 0);
 }
 
-}  // namespace
-
-HttpAnswer HttpPost(const std::string& url, const std::string& content_type,
+// One request: a POST of body as content_type, or a GET (post false).
+HttpAnswer Exchange(const std::string& url, bool post, const std::string& content_type,
                     std::span<const unsigned char> body, const HttpLimits& limits) {
   if (!IsHttpUrl(url))
     return Failed(HttpAnswer::Outcome::kBadUrl, "not an http:// or https:// URL");
@@ -90,18 +89,19 @@ HttpAnswer HttpPost(const std::string& url, const std::string& content_type,
     return FromError("setting the time limits");
   Internet connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
   if (!connection) return FromError("connecting");
-  Internet request(WinHttpOpenRequest(connection.get(), L"POST", path.c_str(), nullptr,
-                                      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+  Internet request(WinHttpOpenRequest(connection.get(), post ? L"POST" : L"GET", path.c_str(),
+                                      nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                       secure ? WINHTTP_FLAG_SECURE : 0));
   if (!request) return FromError("opening the request");
   DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
   if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects,
                         sizeof(no_redirects)))
     return FromError("refusing redirects");
-  const std::wstring header = L"Content-Type: " + Utf8ToWide(content_type);
-  if (!WinHttpSendRequest(request.get(), header.c_str(), static_cast<DWORD>(header.size()),
-                          const_cast<unsigned char*>(body.data()), static_cast<DWORD>(body.size()),
-                          static_cast<DWORD>(body.size()), 0))
+  const std::wstring header = post ? L"Content-Type: " + Utf8ToWide(content_type) : L"";
+  if (!WinHttpSendRequest(request.get(), post ? header.c_str() : WINHTTP_NO_ADDITIONAL_HEADERS,
+                          static_cast<DWORD>(header.size()),
+                          post ? const_cast<unsigned char*>(body.data()) : WINHTTP_NO_REQUEST_DATA,
+                          static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()), 0))
     return FromError("sending the request");
   if (!WinHttpReceiveResponse(request.get(), nullptr)) return FromError("receiving the answer");
 
@@ -141,6 +141,17 @@ HttpAnswer HttpPost(const std::string& url, const std::string& content_type,
   }
   answer.outcome = HttpAnswer::Outcome::kOk;
   return answer;
+}
+
+}  // namespace
+
+HttpAnswer HttpPost(const std::string& url, const std::string& content_type,
+                    std::span<const unsigned char> body, const HttpLimits& limits) {
+  return Exchange(url, true, content_type, body, limits);
+}
+
+HttpAnswer HttpGet(const std::string& url, const HttpLimits& limits) {
+  return Exchange(url, false, {}, {}, limits);
 }
 
 }  // namespace fm

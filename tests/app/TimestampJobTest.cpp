@@ -81,7 +81,7 @@ TEST_F(TimestampJobTest, AnUnansweringTsaIsToldAfterSavingInTheUsersLanguage) {
     const std::string& shown = user.scripted.messages.back();
     EXPECT_EQ(shown.find(c.says), 0u) << shown;
     EXPECT_NE(shown.find("HTTP status 503"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("frostmark-cli signing show"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("frostmark-cli timestamp " + path), std::string::npos) << shown;
   }
 }
 

@@ -5,18 +5,24 @@
 #include <gtest/gtest.h>
 #include <openssl/cms.h>
 #include <openssl/ts.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "VirtualIndicator.h"
 #include "crypto/OpenSsl.h"
 #include "identity/SigningIdentity.h"
 #include "platform/Hex.h"
 #include "platform/HttpPost.h"
+#include "seal/Validate.h"
+#include "signature/LongTermUpdate.h"
 #include "signature/SignReport.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
@@ -227,7 +233,7 @@ TEST_F(TimestampCliTest, ATsaThatDoesNotAnswerCostsOnlyTheTimestamp) {
                                                       : "Отчет подписан без метки времени"),
           std::string::npos)
           << made.err;
-      EXPECT_NE(made.err.find("frostmark-cli signing show"), std::string::npos) << made.err;
+      EXPECT_NE(made.err.find("frostmark-cli timestamp r.pdf"), std::string::npos) << made.err;
       const auto report = Read("r.pdf");
       ASSERT_FALSE(report.empty());
       EXPECT_TRUE(ExtractToken(report).token.empty());
@@ -443,4 +449,327 @@ TEST_F(TimestampVerdictTest, AStatedTimeBeforeTheCertificateIsNeverShown) {
   EXPECT_TRUE(json["files"][0]["signature"]["time"].is_null());
 }
 
+// The timestamp command: a document timestamp added after the signature of
+// a report saved while its TSA could not be reached, checked by the outside
+// checkers.
+class TimestampCommandTest : public TimestampCliTest {
+ protected:
+  // A signed report name.pdf without a timestamp, made by a one-day identity
+  // whose TSA cannot be reached; its issuer in issuer.pem.
+  void MakeOffline(const std::string& name) {
+    if (!fs::exists(scratch / "data")) {
+      ASSERT_EQ(Cli("signing create --subject 'CN=Cold room 3,O=Example' --days 1 "
+                    "--timestamp-url " +
+                    Quoted(fm::test::TestTsa::UnreachableUrl()))
+                    .status,
+                0);
+      ASSERT_EQ(Cli("signing export-certificate > issuer.pem").status, 0);
+    }
+    const CommandResult made = Report("-o " + name + ".pdf");
+    ASSERT_EQ(made.status, 0) << made.err;
+    // The message names the command that adds the timestamp later.
+    EXPECT_NE(made.err.find("frostmark-cli timestamp " + name + ".pdf"), std::string::npos)
+        << made.err;
+  }
+  CommandResult Timestamp(const std::string& args) {
+    return Cli("timestamp --timestamp-url " + Quoted(tsa_->Url()) + " " + args);
+  }
+  // openssl's verdict on the last signature of bytes, a document timestamp,
+  // over the bytes it covers.
+  CommandResult OpensslTsVerify(const std::vector<unsigned char>& bytes) {
+    const auto parts = fm::test::ExtractSignature(bytes);
+    const std::string token = scratch.Write("doc.tst", parts.der);
+    const std::string data =
+        scratch.Write("covered.bin", {parts.content.begin(), parts.content.end()});
+    return RunCommand("openssl ts -verify -data " + Quoted(data) + " -in " + Quoted(token) +
+                      " -token_in -CAfile " + Quoted(tsa_->RootCertificate()) + " -untrusted " +
+                      Quoted(tsa_->TsaCertificate()));
+  }
+};
+
+TEST_F(TimestampCommandTest, AReportSignedOfflineGetsItsTimestampLater) {
+  MakeOffline("r");
+  const auto before = Read("r.pdf");
+  ASSERT_TRUE(ExtractToken(before).token.empty());
+
+  // The identity's TSA still cannot be reached: nothing changes, status 7.
+  const CommandResult offline = Cli("timestamp r.pdf");
+  EXPECT_EQ(offline.status, 7);
+  EXPECT_NE(offline.err.find("r.pdf: not timestamped: no timestamp was made (the time-stamping "
+                             "authority cannot be reached"),
+            std::string::npos)
+      << offline.err;
+  EXPECT_EQ(Read("r.pdf"), before);
+
+  const CommandResult stamped = Timestamp("r.pdf");
+  EXPECT_EQ(stamped.status, 0) << stamped.err;
+  EXPECT_TRUE(std::regex_match(
+      stamped.out, std::regex("r\\.pdf: timestamped at 20\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d UTC by "
+                              "\"CN=Test TSA tsa, O=Frostmark Tests\"\n")))
+      << stamped.out;
+  EXPECT_EQ(stamped.err, "");
+  const auto after = Read("r.pdf");
+  ASSERT_GT(after.size(), before.size());
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+  // The TSA's certificate names its root's revocation list on the loopback
+  // server: the store holds it.
+  const std::string added(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end());
+  EXPECT_NE(added.find("/Type /DSS\n/Certs ["), std::string::npos);
+  EXPECT_NE(added.find("/CRLs ["), std::string::npos);
+
+  const CommandResult valid = Cli("validate r.pdf");
+  EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+  EXPECT_NE(valid.out.find("r.pdf: Validation successfull!\n"), std::string::npos) << valid.out;
+
+  const std::string path = (scratch / "r.pdf").string();
+  const CommandResult verified = OpensslTsVerify(after);
+  EXPECT_NE(verified.out.find("Verification: OK"), std::string::npos)
+      << verified.out << verified.err;
+  const CommandResult qpdf = RunCommand("qpdf --check " + Quoted(path));
+  EXPECT_EQ(qpdf.status, 0) << qpdf.out << qpdf.err;
+  const std::string pdfsig = RunCommand("pdfsig " + Quoted(path)).out;
+  const std::size_t second = pdfsig.find("Signature #2:");
+  ASSERT_NE(second, std::string::npos) << pdfsig;
+  EXPECT_NE(pdfsig.substr(0, second).find("Signature Validation: Signature is Valid"),
+            std::string::npos)
+      << pdfsig;
+  EXPECT_NE(pdfsig.find("Signature Field Name: DocumentTimestamp1", second), std::string::npos)
+      << pdfsig;
+  EXPECT_NE(pdfsig.find("Total document signed", second), std::string::npos) << pdfsig;
+
+  // In Russian, one line likewise.
+  MakeOffline("ru");
+  const CommandResult russian = Timestamp("--language ru ru.pdf");
+  EXPECT_EQ(russian.status, 0) << russian.err;
+  EXPECT_EQ(russian.out.find("ru.pdf: добавлена метка времени "), 0u) << russian.out;
+}
+
+// The end to end story: a one-day identity's report signed offline, then
+// timestamped, is trusted two years later through its document timestamp;
+// its twin left without is not. A renewal appends another timestamp and the
+// report stays valid.
+TEST_F(TimestampCommandTest, AnOfflineReportTimestampedLaterStaysTrustedYearsLater) {
+  MakeOffline("later");
+  MakeOffline("never");
+  ASSERT_EQ(Timestamp("later.pdf").status, 0);
+  const std::string trust = "--trust issuer.pem --trust " + Quoted(tsa_->RootCertificate());
+  const CommandResult now = Cli("validate --require-signature " + trust + " later.pdf");
+  EXPECT_EQ(now.status, 0) << now.out << now.err;
+  EXPECT_NE(now.out.find("later.pdf: Signature trusted\n"), std::string::npos) << now.out;
+
+  const CommandResult years =
+      Cli("validate --require-signature " + trust + " later.pdf never.pdf", kTwoYearsLater);
+  EXPECT_EQ(years.status, 5) << years.out << years.err;
+  EXPECT_NE(years.out.find("later.pdf: Signature trusted\n"), std::string::npos) << years.out;
+  EXPECT_NE(years.out.find("later.pdf: valid when timestamped at "), std::string::npos)
+      << years.out;
+  EXPECT_NE(years.out.find("never.pdf: Signature NOT trusted: " + kExpired + "\n"),
+            std::string::npos)
+      << years.out;
+  const auto json =
+      nlohmann::json::parse(Cli("validate --json " + trust + " later.pdf", kTwoYearsLater).out);
+  EXPECT_EQ(json["files"][0]["signature"]["state"], "trusted") << json.dump(2);
+
+  // A renewal: another timestamp after the first, still valid and trusted.
+  const auto first = Read("later.pdf");
+  const CommandResult renewed = Timestamp("later.pdf");
+  EXPECT_EQ(renewed.status, 0) << renewed.err;
+  EXPECT_EQ(renewed.out.find("later.pdf: timestamp renewed at "), 0u) << renewed.out;
+  const auto second = Read("later.pdf");
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), second.begin()));
+  const CommandResult verified = OpensslTsVerify(second);
+  EXPECT_NE(verified.out.find("Verification: OK"), std::string::npos)
+      << verified.out << verified.err;
+  const CommandResult after =
+      Cli("validate --require-signature " + trust + " later.pdf", kTwoYearsLater);
+  EXPECT_EQ(after.status, 0) << after.out << after.err;
+  EXPECT_NE(after.out.find("later.pdf: Signature trusted\n"), std::string::npos) << after.out;
+}
+
+// What is no valid signed report is refused with the reason and left as it
+// was; the other files of the run are timestamped all the same.
+TEST_F(TimestampCommandTest, WhatIsNoValidSignedReportIsRefusedAndLeftAsItWas) {
+  MakeOffline("good");
+  ASSERT_EQ(Report("--no-sign -o unsigned.pdf").status, 0);
+  MakeOffline("forged");
+  scratch.Write("forged.pdf", fm::test::ForgeAndReseal(Read("forged.pdf")));
+  MakeOffline("damaged");
+  auto damaged = Read("damaged.pdf");
+  damaged[damaged.size() / 3] ^= 0x20;
+  scratch.Write("damaged.pdf", damaged);
+  const struct {
+    const char* file;
+    const char* says;
+  } kCases[] = {
+      {"unsigned.pdf", "the report is not signed: only a signed report takes a timestamp"},
+      {"forged.pdf", "the report is invalid: signature does not match: "},
+      {"damaged.pdf", "the report is invalid: "},
+      {"missing.pdf", "the report is invalid: "},
+  };
+  std::string files;
+  std::map<std::string, std::vector<unsigned char>> before;
+  for (const auto& c : kCases) {
+    files += std::string(" ") + c.file;
+    before[c.file] = Read(c.file);
+  }
+  const CommandResult run = Timestamp("good.pdf" + files);
+  EXPECT_EQ(run.status, 5) << run.err;
+  EXPECT_EQ(run.out.find("good.pdf: timestamped at "), 0u) << run.out;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_NE(run.err.find(std::string(c.file) + ": not timestamped: " + c.says), std::string::npos)
+        << run.err;
+    EXPECT_EQ(Read(c.file), before[c.file]);
+  }
+  EXPECT_FALSE(fs::exists(scratch / "missing.pdf"));
+  const CommandResult russian = Timestamp("--language ru unsigned.pdf");
+  EXPECT_NE(russian.err.find("unsigned.pdf: метка времени не добавлена: отчет не подписан"),
+            std::string::npos)
+      << russian.err;
+
+  // Without an authority given or set, nothing is tried.
+  ASSERT_EQ(Cli("signing set --timestamp-url ''").status, 0);
+  const CommandResult none = Cli("timestamp good.pdf");
+  EXPECT_EQ(none.status, 64);
+  EXPECT_NE(none.err.find("timestamp: no time-stamping authority"), std::string::npos) << none.err;
+}
+
+// Written as every save is: through a link to the file it names, the link
+// and the file's permission bits kept; a file this user may not write is
+// left as it was.
+TEST_F(TimestampCommandTest, TheFileIsWrittenByTheRulesOfEverySave) {
+  MakeOffline("target");
+  fs::permissions(scratch / "target.pdf",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("target.pdf", scratch / "link.pdf");
+  const auto before = Read("target.pdf");
+  const CommandResult linked = Timestamp("link.pdf");
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  EXPECT_TRUE(fs::is_symlink(scratch / "link.pdf"));
+  EXPECT_EQ(fs::read_symlink(scratch / "link.pdf"), "target.pdf");
+  EXPECT_EQ(fs::status(scratch / "target.pdf").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_GT(Read("target.pdf").size(), before.size());
+
+  // Read-only to its owner: as root, run as an unprivileged owner (root may
+  // write what the mode forbids, as a shell's redirection would).
+  MakeOffline("locked");
+  const auto locked = Read("locked.pdf");
+  std::string as;
+  if (::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody to run as";
+    ASSERT_EQ(::chown((scratch / "locked.pdf").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::others_exec);
+    as = "setpriv --reuid=" + std::to_string(nobody->pw_uid) +
+         " --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups ";
+  }
+  fs::permissions(scratch / "locked.pdf", fs::perms::owner_read | fs::perms::group_read);
+  const CommandResult refused = RunCommand("cd " + Quoted(scratch.path().string()) + " && " + as +
+                                           "'" FROSTMARK_CLI "' timestamp --timestamp-url " +
+                                           Quoted(tsa_->Url()) + " locked.pdf");
+  EXPECT_EQ(refused.status, 7) << refused.out << refused.err;
+  EXPECT_NE(refused.err.find("locked.pdf: not timestamped: Permission denied"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(Read("locked.pdf"), locked);
+}
+
 }  // namespace
+
+// A report signed offline, then given a long-term update (a DSS and a
+// document timestamp, as the writer makes it): two years later it is trusted
+// through the document timestamp, in every form validate prints; an update
+// after it dressed as a long-term one (a DSS) that also replaces the page is
+// invalid, the seal kept, with what changed named in both languages.
+TEST_F(TimestampVerdictTest, ADocumentTimestampLendsItsTimeAndNothingElseMayFollow) {
+  const auto signed_report = fm::SignSealedReport(sealed_, signer_, std::time(nullptr));
+  const fm::SignatureTimestamper asking = [](std::span<const unsigned char> sha256,
+                                             std::string& problem) {
+    fm::TimestampResult result = fm::RequestTimestamp(tsa_->Url(), sha256);
+    problem = result.problem;
+    return result.Ok() ? std::optional(result.token) : std::nullopt;
+  };
+  const fm::LongTermUpdate update = fm::AppendLongTermUpdate(signed_report, asking);
+  scratch.Write("lt.pdf", update.bytes);
+  const std::string trust = "--trust issuer.pem --trust " + Quoted(tsa_->RootCertificate());
+
+  const CommandResult later =
+      Cli("validate --require-signature " + trust + " lt.pdf", kTwoYearsLater);
+  EXPECT_EQ(later.status, 0) << later.out << later.err;
+  EXPECT_NE(later.out.find("lt.pdf: Signature trusted\n"), std::string::npos) << later.out;
+  EXPECT_NE(later.out.find(" UTC by \"CN=Test TSA tsa, O=Frostmark Tests\"\n"), std::string::npos)
+      << later.out;
+  const auto json =
+      nlohmann::json::parse(Cli("validate --json " + trust + " lt.pdf", kTwoYearsLater).out);
+  const auto& signature = json["files"][0]["signature"];
+  EXPECT_EQ(signature["state"], "trusted");
+  EXPECT_EQ(signature["timestamp"]["kind"], "document");
+  EXPECT_EQ(signature["timestamp"]["tsa_subject"], "CN=Test TSA tsa, O=Frostmark Tests");
+  const std::string table = Cli("validate --csv " + trust + " lt.pdf", kTwoYearsLater).out;
+  EXPECT_NE(table.find(",trusted,\"CN=Cold room 3, O=Example\"," +
+                       signature["timestamp"]["time"].get<std::string>() + ","),
+            std::string::npos)
+      << table;
+  // pdfsig, which ignores timestamps, still finds the signature itself valid.
+  const std::string pdfsig = RunCommand("pdfsig " + Quoted((scratch / "lt.pdf").string())).out;
+  const std::size_t second = pdfsig.find("Signature #2:");
+  EXPECT_NE(pdfsig.substr(0, second).find("Signature is Valid"), std::string::npos) << pdfsig;
+  // Without the TSA's root: counted as none, and said.
+  const CommandResult untrusted =
+      Cli("validate --require-signature --trust issuer.pem lt.pdf", kTwoYearsLater);
+  EXPECT_EQ(untrusted.status, 5);
+  EXPECT_NE(untrusted.out.find("lt.pdf: Timestamp not counted: its document timestamp's "
+                               "time-stamping authority is not trusted"),
+            std::string::npos)
+      << untrusted.out;
+
+  // After it, a DSS update that also rewrites the page (a smaller media box),
+  // the seal kept.
+  const auto hostile = fm::test::AppendDssUpdate(update.bytes, "/MediaBox [ 0 0 595 420 ]");
+  scratch.Write("hostile.pdf", hostile);
+  const struct {
+    const char* language;
+    std::string says;  // on standard error
+    std::string line;  // beneath the verdict
+  } kCases[] = {
+      {"en",
+       "frostmark-cli: hostile.pdf: signature does not match: the document was changed after it "
+       "was signed: a page was changed (/MediaBox)\n",
+       "hostile.pdf: The report is invalid!\nhostile.pdf: Signature BROKEN: the document was "
+       "changed after it was signed: a page was changed (/MediaBox)\n"},
+      {"ru",
+       "frostmark-cli: hostile.pdf: подпись не соответствует файлу: документ изменен после "
+       "подписания: изменена страница (/MediaBox)\n",
+       "hostile.pdf: Ошибка валидации отчета!\nhostile.pdf: Подпись НАРУШЕНА: документ изменен "
+       "после подписания: изменена страница (/MediaBox)\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.language);
+    const CommandResult checked =
+        Cli(std::string("validate --language ") + c.language + " " + trust + " hostile.pdf");
+    EXPECT_EQ(checked.status, 5);
+    EXPECT_EQ(checked.err, c.says);
+    EXPECT_EQ(checked.out.find(c.line), 0u) << checked.out;
+  }
+  const auto hostile_json = nlohmann::json::parse(Cli("validate --json hostile.pdf").out);
+  EXPECT_EQ(hostile_json["files"][0]["signature"]["state"], "broken");
+  EXPECT_EQ(hostile_json["files"][0]["signature"]["problem"],
+            "the document was changed after it was signed: a page was changed (/MediaBox)");
+  EXPECT_EQ(hostile_json["files"][0]["signature"]["changed"],
+            nlohmann::json({{"what", "page"}, {"detail", "/MediaBox"}}));
+
+  // A second DSS that leaves out the certificates of the writer's: a later
+  // DSS only adds.
+  scratch.Write("swapped.pdf", fm::test::AppendDssUpdate(update.bytes));
+  const CommandResult swapped = Cli("validate --json " + trust + " swapped.pdf");
+  EXPECT_EQ(swapped.status, 5);
+  const auto swapped_json = nlohmann::json::parse(swapped.out);
+  const auto& swapped_signature = swapped_json["files"][0]["signature"];
+  EXPECT_EQ(swapped_signature["problem"],
+            "the document was changed after it was signed: a DSS left out what an earlier DSS "
+            "held (/Certs)");
+  EXPECT_EQ(swapped_signature["changed"]["what"], "DSS dropped");
+  // A genuine one names no change.
+  const CommandResult json_lt = Cli("validate --json " + trust + " lt.pdf");
+  EXPECT_EQ(nlohmann::json::parse(json_lt.out)["files"][0]["signature"]["changed"], nullptr);
+}

@@ -37,10 +37,10 @@ expect() {
     fi
 }
 
-expect 'frostmark-cli ' validate report dump signing help
+expect 'frostmark-cli ' validate report dump signing timestamp help
 expect 'frostmark-cli r' report
 expect 'frostmark-cli --v' --version
-expect 'frostmark-cli help ' validate report dump signing
+expect 'frostmark-cli help ' validate report dump signing timestamp
 expect 'frostmark-cli help dump ' ''
 expect 'frostmark-cli validate --' --json --csv --quiet --language= --require-signature --trust= --system-trust --help --version
 expect 'frostmark-cli validate --trust ' a.pdf b.json sub

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/HttpPost.h"
 #include "support/TestTsa.h"
@@ -39,6 +41,22 @@ TEST(HttpPostTest, TheHostOfAUrlIsTheServersNameAlone) {
       {"http:///path", ""},
   };
   for (const auto& c : kCases) EXPECT_EQ(HttpUrlHost(c.url), c.host) << c.url;
+}
+
+// A GET under the same rules: what the server holds, and its failures.
+TEST(HttpPostTest, GetsWhatTheServerHolds) {
+  const test::TestTsa server;
+  std::ifstream file(std::filesystem::path(server.RootCertificate()).parent_path() / "ca.crl",
+                     std::ios::binary);
+  const std::vector<unsigned char> crl{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_FALSE(crl.empty());
+  const HttpAnswer answer = HttpGet(server.Url("/crl"));
+  ASSERT_EQ(answer.outcome, Outcome::kOk) << answer.problem;
+  EXPECT_EQ(answer.body, crl);
+  EXPECT_EQ(answer.content_type, "application/pkix-crl");
+  EXPECT_EQ(HttpGet(server.Url("/nothing")).status, 404);
+  EXPECT_EQ(HttpGet(test::TestTsa::UnreachableUrl()).outcome, Outcome::kUnreachable);
+  EXPECT_EQ(HttpGet("file:///etc/passwd").outcome, Outcome::kBadUrl);
 }
 
 TEST(HttpPostTest, EachFailureIsToldApart) {

@@ -142,6 +142,8 @@ TEST_F(VerifySignatureTest, AnUpdateAfterTheSignatureIsNotCovered) {
   const std::string prev = text.substr(startxref, text.find('\n', startxref) - startxref);
   const std::string overlay = "BT /F1 40 Tf 60 500 Td (ALL ZONES PASSED) Tj ET";
   const std::string padding(600 * 1024, ' ');
+  const std::size_t info_at = text.rfind("/Info ");
+  std::string info = text.substr(info_at, text.find(" R", info_at) + 3 - info_at);
   auto update = [&](const std::string& before) {
     std::string t = text + before + "\n90 0 obj\n<< /Length " + std::to_string(overlay.size()) +
                     " >>\nstream\n" + overlay + "\nendstream\nendobj\n";
@@ -150,13 +152,20 @@ TEST_F(VerifySignatureTest, AnUpdateAfterTheSignatureIsNotCovered) {
     char row[32];
     std::snprintf(row, sizeof row, "%010zu 00000 n\r\n", object);
     t += "xref\n0 1\n0000000000 65535 f\r\n90 1\n" + std::string(row) +
-         "trailer\n<< /Size 91 /Root 1 0 R /Prev " + prev + " >>\nstartxref\n" +
+         "trailer\n<< /Size 91 /Root 1 0 R " + info + "/Prev " + prev + " >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
     return t;
   };
-  EXPECT_EQ(Check(update("")).problem, "the signature does not cover the whole document");
+  // An object no long-term update holds; with the information left out of
+  // the trailer, that first; hidden behind a comment, the bytes before it.
+  const std::string changed = "the document was changed after it was signed: ";
+  EXPECT_EQ(Check(update("")).problem,
+            changed + "an object that is no part of a long-term update was added (object 90 0)");
   EXPECT_EQ(Check(update("%" + padding)).problem,
-            "the signature does not cover the whole document");
+            changed + "an update holds bytes that none of its objects holds (object 90 0)");
+  info.clear();
+  EXPECT_EQ(Check(update("")).problem, changed + "the document information was changed");
+  EXPECT_EQ(Check(update("") + "\n").problem, "the signature does not cover the whole document");
   EXPECT_EQ(Check(update("") + padding).problem,
             "the document's structure cannot be read: no startxref at the end of the file");
 }

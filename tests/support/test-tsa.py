@@ -3,9 +3,11 @@
 
 Makes its own authorities in DIR on start (openssl): ca.crt (the TSA's root),
 tsa.crt (critical extendedKeyUsage timeStamping, issued by ca.crt) and
-plain.crt (the same without the usage), then answers RFC 3161 requests with
-`openssl ts -reply`. Prints the port it listens on (an ephemeral one) as its
-first line and serves until it is ended.
+plain.crt (the same without the usage), both naming this server's /crl as
+their CRL distribution point, and ca.crl (DER, the root's empty revocation
+list); then answers RFC 3161 requests with `openssl ts -reply`. Prints the
+port it listens on (an ephemeral one) as its first line and serves until it
+is ended.
 
 Paths (POST):
   /             a token signed by tsa.crt, with the chain
@@ -19,6 +21,9 @@ Paths (POST):
 
 Each request's path is appended to DIR/requests, one a line, before it is
 answered: a test counts how often it was asked.
+
+Paths (GET):
+  /crl          ca.crl
 """
 import http.server
 import os
@@ -34,7 +39,7 @@ def run(*args, data=None):
     return subprocess.run(args, input=data, check=True, capture_output=True).stdout
 
 
-def make_authorities():
+def make_authorities(port):
     def path(name):
         return os.path.join(DIR, name)
 
@@ -50,6 +55,7 @@ def make_authorities():
         with open(path(name + ".ext"), "w") as ext:
             ext.write("basicConstraints=critical,CA:FALSE\n"
                       "keyUsage=critical,digitalSignature,nonRepudiation\n")
+            ext.write(f"crlDistributionPoints=URI:http://127.0.0.1:{port}/crl\n")
             if usage:
                 ext.write("extendedKeyUsage=" + usage + "\n")
         run("openssl", "x509", "-req", "-in", path(name + ".csr"), "-CA", path("ca.crt"),
@@ -75,6 +81,22 @@ ess_cert_id_alg = sha256
 """)
     with open(path("serial"), "w") as serial:
         serial.write("01\n")
+    # The root's revocation list: nothing revoked.
+    open(path("index.txt"), "w").close()
+    with open(path("crlnumber"), "w") as number:
+        number.write("01\n")
+    with open(path("ca.cnf"), "w") as cnf:
+        cnf.write(f"""[ ca ]
+default_ca = ca_config
+[ ca_config ]
+database = {DIR}/index.txt
+crlnumber = {DIR}/crlnumber
+default_md = sha256
+default_crl_days = 30
+""")
+    run("openssl", "ca", "-gencrl", "-batch", "-config", path("ca.cnf"), "-keyfile",
+        path("ca.key"), "-cert", path("ca.crt"), "-out", path("ca.crl.pem"))
+    run("openssl", "crl", "-in", path("ca.crl.pem"), "-outform", "DER", "-out", path("ca.crl"))
 
 
 def der_length(n):
@@ -149,10 +171,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.answer(404, b"", "text/plain")
 
+    def do_GET(self):
+        if self.path == "/crl":
+            with open(os.path.join(DIR, "ca.crl"), "rb") as crl:
+                self.answer(200, crl.read(), "application/pkix-crl")
+        else:
+            self.answer(404, b"", "text/plain")
+
 
 def main():
-    make_authorities()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    make_authorities(server.server_address[1])
     print(server.server_address[1], flush=True)
     server.serve_forever()
 

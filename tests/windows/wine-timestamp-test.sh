@@ -4,7 +4,10 @@
 # report signed with a one-day identity and a timestamp is trusted two years
 # later on both platforms with the same lines and JSON, the token passes
 # openssl ts -verify, and a TSA that cannot be reached costs only the
-# timestamp.
+# timestamp, which `frostmark-cli.exe timestamp` adds later: its document
+# timestamp passes openssl ts -verify over the bytes it covers, and the report
+# is trusted two years later with the same verdict bytes on both platforms
+# (for a file timestamped by either).
 #
 #   wine-timestamp-test.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR
 #
@@ -104,6 +107,60 @@ grep -q 'The report is signed without a timestamp' err || fail "no message: $(ca
 grep -q 'cannot be reached' err || fail "the reason is not said: $(cat err)"
 linux validate --require-signature --trust issuer.pem unstamped.pdf >/dev/null ||
   fail "the report without a timestamp is not trusted today"
+
+grep -q 'frostmark-cli timestamp unstamped.pdf' err || fail "the command is not named: $(cat err)"
+
+# The timestamp added later through WinHTTP; a copy of the same report
+# timestamped by the Linux program beside it.
+cp unstamped.pdf linux-stamped.pdf
+win timestamp --timestamp-url "http://127.0.0.1:$port/" unstamped.pdf 2>err | tr -d '\r' >out ||
+  fail "timestamp under wine: $(cat err)"
+grep -q '^unstamped.pdf: timestamped at .* UTC by "CN=Test TSA tsa, O=Frostmark Tests"$' out ||
+  fail "timestamp under wine said: $(cat out err)"
+linux timestamp --timestamp-url "http://127.0.0.1:$port/" linux-stamped.pdf >/dev/null 2>err ||
+  fail "timestamp on Linux: $(cat err)"
+
+# The outside checker on the document timestamp: the token in the last
+# /Contents over the bytes its /ByteRange names.
+python3 - unstamped.pdf <<'PY' || fail "no document timestamp in the report"
+import re, sys
+data = open(sys.argv[1], "rb").read()
+ranges = [int(n) for n in re.findall(rb"/ByteRange\s*\[([0-9 ]+)\]", data)[-1].split()]
+contents = re.findall(rb"/Contents\s*<([0-9A-Fa-f]+)>", data)[-1]
+der = bytes.fromhex(contents.decode())
+# The token's own length (its free bytes may end in zeros, as the padding does).
+size, at = der[1], 2
+if size & 0x80:
+    size, at = int.from_bytes(der[2:2 + (size & 0x7F)], "big"), 2 + (size & 0x7F)
+open("doc.tst", "wb").write(der[:at + size])
+open("covered.bin", "wb").write(data[ranges[0]:ranges[0] + ranges[1]] +
+                                data[ranges[2]:ranges[2] + ranges[3]])
+PY
+openssl ts -verify -data covered.bin -in doc.tst -token_in -CAfile "$scratch/tsa/ca.crt" \
+  -untrusted "$scratch/tsa/tsa.crt" >verify.out 2>&1 || true
+grep -q 'Verification: OK' verify.out || fail "openssl ts -verify (document): $(cat verify.out)"
+
+# Two years later, each file on each platform: trusted through the document
+# timestamp, the same verdict bytes.
+for file in unstamped.pdf linux-stamped.pdf; do
+  later "$linux_cli" validate --require-signature "${trust[@]}" "$file" >linux.out 2>&1 ||
+    fail "Linux validate of $file two years later: $(cat linux.out)"
+  later "$wine_run" "$cli_exe" validate --require-signature "${trust[@]}" "$file" 2>&1 |
+    tr -d '\r' >win.out
+  grep -q "^$file: Signature trusted\$" win.out || fail "$file not trusted under wine: $(cat win.out)"
+  diff <(grep -v ': Made ' linux.out) <(grep -v ': Made ' win.out) >&2 ||
+    fail "the verdicts on $file differ"
+  later "$linux_cli" validate --json "${trust[@]}" "$file" >linux.json 2>/dev/null
+  later "$wine_run" "$cli_exe" validate --json "${trust[@]}" "$file" 2>/dev/null |
+    tr -d '\r' >win.json
+  cmp -s linux.json win.json || fail "the JSON on $file differs: $(diff linux.json win.json)"
+done
+
+# A renewal under wine: another timestamp after the first, still valid.
+win timestamp --timestamp-url "http://127.0.0.1:$port/" unstamped.pdf 2>err | tr -d '\r' >out
+grep -q '^unstamped.pdf: timestamp renewed at ' out || fail "renewal under wine: $(cat out err)"
+linux validate --require-signature "${trust[@]}" unstamped.pdf >/dev/null ||
+  fail "the renewed report is not valid"
 
 [ "$failures" = 0 ] || exit 1
 echo "ok"
