@@ -10,9 +10,9 @@
 #
 # locale: with a time zone that has summer time and the user's regional
 # settings a decimal comma and the day first (wine's registry), the times of
-# dump, the report's page, its data and validate's "Made" line take each
-# instant's own offset, as the Linux build's do, and the page writes numbers
-# and dates as the user does.
+# dump, the report's page, its data, validate's "Made" line and a signature's
+# appearance take each instant's own offset, as the Linux build's do, and the
+# page writes numbers and dates as the user does.
 set -uo pipefail
 # The programs take their language from the environment (wine hands it on):
 # English here, whatever the runner's; a check that wants Russian says so.
@@ -223,13 +223,16 @@ PY
     intl='HKCU\Control Panel\International'
     "$wine_run" reg add "$intl" /v sDecimal /d , /f >/dev/null 2>&1
     "$wine_run" reg add "$intl" /v sShortDate /d dd.MM.yyyy /f >/dev/null 2>&1
-    # at TIME COMMAND...: the command with the clock set to TIME (local), in a
-    # wine server of its own that ends with it.
+    # at TIME COMMAND...: the command with the clock moved to TIME (local), in
+    # a wine server of its own that ends with it. Moved by the same amount in
+    # every process, so that the server's clock and its programs' agree.
     at() {
-      local when="$1"
+      local offset
+      offset=$(($(date -d "$1" +%s) - $(date +%s)))
       shift
+      [ "$offset" -ge 0 ] && offset="+$offset"
       wineserver -k 2>/dev/null
-      FROSTMARK_WINE_PERSIST=0 faketime -f "@$when" "$@"
+      FROSTMARK_WINE_PERSIST=0 faketime -f "${offset}s" "$@"
       local status=$?
       wineserver -w
       return "$status"
@@ -271,6 +274,23 @@ PY
     pdfdetach -save 1 -o linux-data.json linux.pdf || fail "pdfdetach found no data in linux.pdf"
     cmp -s linux-data.json summer-data.json ||
       fail "the data inside the reports differs: $(diff linux-data.json summer-data.json | head -20)"
+
+    # A report signed in summer: the signature's appearance on the page says
+    # when in UTC and in local time with that day's offset. From an indicator
+    # (virtual devices): a simulated one's report is never signed; asked once
+    # more where the busy machine's pipe missed the indicator's answer.
+    win signing create --subject 'CN=Cold Room 3' >/dev/null 2>err || fail "signing create: $(cat err)"
+    for _ in 1 2; do
+      FROSTMARK_WINDOWS_BUILD_DIR="$win_build" at '2027-07-01 12:00:00' \
+        "$root/scripts/wine-with-virtual-indicator" builtin -- "$wine_run" "$cli_exe" report -o signed.pdf \
+        >/dev/null 2>err
+      status=$?
+      [ "$status" = 2 ] || break
+    done
+    [ "$status" = 0 ] || fail "signed report: $(cat err)"
+    pdftotext signed.pdf signed.txt || fail "pdftotext signed.pdf"
+    grep -qE '^Signed at: 2027-07-01 10:0[0-9]:[0-9]{2} UTC, local time 2027-07-01 12:0[0-9]:[0-9]{2} \(UTC\+02:00\)$' \
+      signed.txt || fail "the signature's appearance: $(grep -a 'Signed at' signed.txt)"
     ;;
 
   same-bytes)
