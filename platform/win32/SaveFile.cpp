@@ -115,7 +115,16 @@ void SaveFile(const std::string& path, const void* data, std::size_t size, bool 
 
   if (exists) {
     // The complete file takes the old one's place; the old one's attributes
-    // and security settings stay with the name.
+    // and security settings stay with the name. ReplaceFileW keeps both, but
+    // the rename below does not, nor does every ReplaceFileW (wine's is a
+    // rename): the new file gets the attributes a user sets first.
+    const DWORD kept = ::GetFileAttributesW(wide.c_str());
+    constexpr DWORD kUserAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (kept != INVALID_FILE_ATTRIBUTES && (kept & kUserAttributes) != 0 &&
+        !::SetFileAttributesW(temp.c_str(), kept & kUserAttributes)) {
+      fail(::GetLastError(), false);
+    }
     if (::ReplaceFileW(wide.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                        nullptr, nullptr) ||
         ::MoveFileExW(temp.c_str(), wide.c_str(),

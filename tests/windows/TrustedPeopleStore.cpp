@@ -1,7 +1,8 @@
-// Test tool: puts a certificate into a Windows Trusted People store, or takes
-// it out again, the way an organisation's IT deploys one: through crypt32.
+// Test tool: puts a certificate into a Windows Trusted People store (or
+// another system store: Root), or takes it out again, the way an
+// organisation's IT deploys one: through crypt32.
 //
-//   frostmark-trusted-people add|remove user|machine CERT.pem
+//   frostmark-trusted-people add|remove user|machine CERT.pem [STORE]
 //
 // Exit status 0 done, 1 the store or the certificate could not be used, 64
 // a wrong command line.
@@ -44,18 +45,23 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string action = argc == 4 ? argv[1] : "";
-  const std::string where = argc == 4 ? argv[2] : "";
-  if ((action != "add" && action != "remove") || (where != "user" && where != "machine")) {
-    std::fprintf(stderr, "usage: frostmark-trusted-people add|remove user|machine CERT.pem\n");
+  const bool named = argc == 4 || argc == 5;
+  const std::string action = named ? argv[1] : "";
+  const std::string where = named ? argv[2] : "";
+  const std::string store_name = argc == 5 ? argv[4] : "TrustedPeople";
+  if ((action != "add" && action != "remove") || (where != "user" && where != "machine") ||
+      (store_name != "TrustedPeople" && store_name != "Root")) {
+    std::fprintf(stderr,
+                 "usage: frostmark-trusted-people add|remove user|machine CERT.pem "
+                 "[TrustedPeople|Root]\n");
     return 64;
   }
   const std::vector<BYTE> der = ReadPem(argv[3]);
   if (der.empty()) return Fail("no PEM certificate in the file");
   const DWORD location =
       where == "user" ? CERT_SYSTEM_STORE_CURRENT_USER : CERT_SYSTEM_STORE_LOCAL_MACHINE;
-  HCERTSTORE store = ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, location, L"TrustedPeople");
-  if (store == nullptr) return Fail("the Trusted People store cannot be opened");
+  HCERTSTORE store = ::CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, location, store_name.c_str());
+  if (store == nullptr) return Fail("the store cannot be opened");
 
   int status = 0;
   if (action == "add") {

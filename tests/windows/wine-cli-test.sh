@@ -5,8 +5,14 @@
 #
 #   wine-cli-test.sh CHECK WINDOWS_BUILD_DIR LINUX_BUILD_DIR
 #
-# CHECK: contract | cross | same-bytes. Exit 77 (skipped) when a check needs the
-# Linux build and it is not there.
+# CHECK: contract | cross | locale | same-bytes. Exit 77 (skipped) when a check
+# needs the Linux build (or faketime) and it is not there.
+#
+# locale: with a time zone that has summer time and the user's regional
+# settings a decimal comma and the day first (wine's registry), the times of
+# dump, the report's page, its data, validate's "Made" line and a signature's
+# appearance take each instant's own offset, as the Linux build's do, and the
+# page writes numbers and dates as the user does.
 set -uo pipefail
 # The programs take their language from the environment (wine hands it on):
 # English here, whatever the runner's; a check that wants Russian says so.
@@ -198,6 +204,93 @@ PY
     pdfdetach -save 1 -o linux-data.json linux2.pdf || fail "pdfdetach found no data in linux2.pdf"
     cmp -s linux-data.json windows-data.json ||
       fail "the data inside the reports differs: $(diff linux-data.json windows-data.json | head -20)"
+    ;;
+
+  locale)
+    need_linux "$linux_cli"
+    command -v faketime >/dev/null || { echo "skipped: no faketime"; exit 77; }
+    # A prefix of its own: its regional settings are this check's to change.
+    export WINEPREFIX="$scratch/prefix"
+    trap 'wineserver -k 2>/dev/null; rm -rf "$scratch"' EXIT
+    # Central European time by its rule, for both programs (no time-zone
+    # database needed): summer time (+02:00) until 25 October 2026, 01:00
+    # UTC. The built-in indicator started on 5 October and was last read on 4
+    # November: its times fall on both sides.
+    export TZ='CET-1CEST,M3.5.0,M10.5.0/3'
+    "$wine_run" cmd /c exit >/dev/null 2>&1
+    # The user's regional settings as Windows keeps them: a decimal comma and
+    # the day first.
+    intl='HKCU\Control Panel\International'
+    "$wine_run" reg add "$intl" /v sDecimal /d , /f >/dev/null 2>&1
+    "$wine_run" reg add "$intl" /v sShortDate /d dd.MM.yyyy /f >/dev/null 2>&1
+    # at TIME COMMAND...: the command with the clock moved to TIME (local), in
+    # a wine server of its own that ends with it. Moved by the same amount in
+    # every process, so that the server's clock and its programs' agree.
+    at() {
+      local offset
+      offset=$(($(date -d "$1" +%s) - $(date +%s)))
+      shift
+      [ "$offset" -ge 0 ] && offset="+$offset"
+      wineserver -k 2>/dev/null
+      FROSTMARK_WINE_PERSIST=0 faketime -f "${offset}s" "$@"
+      local status=$?
+      wineserver -w
+      return "$status"
+    }
+
+    # The indicator's times in local time with each one's own offset, as the
+    # Linux build gives them.
+    expect 0 win dump --simulate builtin
+    tr -d '\r' <out | grep -E '^  (Start|First reading|Last reading|Violation) ' >win.times
+    "$linux_cli" dump --simulate builtin | grep -E '^  (Start|First reading|Last reading|Violation) ' >linux.times
+    diff linux.times win.times >&2 || fail "dump's times differ from Linux's"
+    grep -q '^  Start  .* local 2026-10-05T09:42:00+02:00 ' win.times || fail "summer time: $(cat win.times)"
+    grep -q '^  Last reading  .* local 2026-11-04T08:43:00+01:00 ' win.times || fail "winter time: $(cat win.times)"
+    expect 0 win dump --json --simulate builtin
+    tr -d '\r' <out >win.json
+    "$linux_cli" dump --json --simulate builtin >linux.json
+    cmp -s linux.json win.json || fail "dump --json differs: $(diff linux.json win.json | head -20)"
+
+    # A report made in summer and one made in winter: the page's time zone is
+    # the offset of its day; its times and numbers as the user writes them.
+    for season in "summer|2027-07-01 12:00:00|01.07.2027|GMT+02" "winter|2027-01-15 12:00:00|15.01.2027|GMT+01"; do
+      IFS='|' read -r name when day zone <<<"$season"
+      at "$when" "$wine_run" "$cli_exe" report --simulate builtin -o "$name.pdf" >/dev/null 2>err ||
+        fail "report in $name: $(cat err)"
+      pdftotext -layout "$name.pdf" "$name.txt" || { fail "pdftotext $name.pdf"; continue; }
+      for wanted in "Time zone: $zone" 'First Reading: 05.10.2026 09:43' 'Violation fixed: 29.10.2026 13:56' \
+        'Last Reading: 04.11.2026 08:43' 'Elapsed Time: 720,0 hrs.' 'above +45,0 degC' '1,00 hrs.'; do
+        grep -qF -- "$wanted" "$name.txt" || fail "$name.pdf has no '$wanted': $(head -c 3000 "$name.txt")"
+      done
+      # Validated later (now, whenever that is), the report was made at that
+      # day's local time.
+      expect 0 win validate "$name.pdf"
+      grep -qE "^$name\\.pdf: Made ${day//./\\.} 12:0[0-9]:[0-9]{2}$" <(tr -d '\r' <out) ||
+        fail "$name.pdf: $(cat out)"
+      # The data inside, with local times, as the Linux build's of the same.
+      pdfdetach -save 1 -o "$name-data.json" "$name.pdf" || fail "pdfdetach found no data in $name.pdf"
+    done
+    "$linux_cli" report --simulate builtin -o linux.pdf >/dev/null 2>err || fail "Linux report: $(cat err)"
+    pdfdetach -save 1 -o linux-data.json linux.pdf || fail "pdfdetach found no data in linux.pdf"
+    cmp -s linux-data.json summer-data.json ||
+      fail "the data inside the reports differs: $(diff linux-data.json summer-data.json | head -20)"
+
+    # A report signed in summer: the signature's appearance on the page says
+    # when in UTC and in local time with that day's offset. From an indicator
+    # (virtual devices): a simulated one's report is never signed; asked once
+    # more where the busy machine's pipe missed the indicator's answer.
+    win signing create --subject 'CN=Cold Room 3' >/dev/null 2>err || fail "signing create: $(cat err)"
+    for _ in 1 2; do
+      FROSTMARK_WINDOWS_BUILD_DIR="$win_build" at '2027-07-01 12:00:00' \
+        "$root/scripts/wine-with-virtual-indicator" builtin -- "$wine_run" "$cli_exe" report -o signed.pdf \
+        >/dev/null 2>err
+      status=$?
+      [ "$status" = 2 ] || break
+    done
+    [ "$status" = 0 ] || fail "signed report: $(cat err)"
+    pdftotext signed.pdf signed.txt || fail "pdftotext signed.pdf"
+    grep -qE '^Signed at: 2027-07-01 10:0[0-9]:[0-9]{2} UTC, local time 2027-07-01 12:0[0-9]:[0-9]{2} \(UTC\+02:00\)$' \
+      signed.txt || fail "the signature's appearance: $(grep -a 'Signed at' signed.txt)"
     ;;
 
   same-bytes)

@@ -10,6 +10,20 @@
 #            may create folders, at every folder OpenSSL's defaults or an old
 #            build's paths would name, change no verdict, and none is opened
 #
+#   folders  the report's issuer put into the user's trust folder
+#            (%APPDATA%\frostmark\trusted), then into the computer's
+#            (%ProgramData%\frostmark\trusted), makes it trusted without
+#            --trust, naming the file; taken out, it is not; a file, the
+#            trusted folder or the frostmark folder above it that belongs to
+#            another user (wine: a file of another Unix user) is refused, named
+#
+#   names    with a CA in the computer's Root store and --system-trust, a
+#            certificate of that CA that claims the name a trusted one-time
+#            issuer stands for (another key) is never trusted, nor one without
+#            a subject under an issuer bound to a name, whether that issuer is
+#            trusted by --trust, a trust folder or a Trusted People store; the
+#            CA's certificate for another name is
+#
 #   help     the help and the manual name these folders and stores as Windows
 #            writes them, and none of Linux's
 #
@@ -87,11 +101,12 @@ if [ "$check" = help ]; then
   exit
 fi
 
+# shellcheck source=tests/windows/win-measured.sh
+. "$root/tests/windows/win-measured.sh"
 win signing create --subject "CN=Cold Room 3" >/dev/null 2>create.err || fail "signing create: $(cat create.err)"
 # From an indicator (the built-in scenario's, as virtual devices): a simulated
 # one's report is never signed.
-FROSTMARK_WINDOWS_BUILD_DIR="$win_build" "$root/scripts/wine-with-virtual-indicator" builtin -- \
-  "$wine_run" "$cli_exe" report -o signed.pdf >/dev/null 2>report.err || fail "report: $(cat report.err)"
+win_measured report -o signed.pdf >/dev/null 2>report.err || fail "report: $(cat report.err)"
 win signing export-certificate >issuer.pem 2>export.err || fail "export-certificate: $(cat export.err)"
 grep -q 'BEGIN CERTIFICATE' issuer.pem || fail "export-certificate wrote no certificate"
 [ "$failures" = 0 ] || exit 1
@@ -221,6 +236,164 @@ EOF
     [ -z "$opened" ] || fail "a planted file or folder was opened:
 $opened"
     grep -aqi 'signed\.pdf' trace.log || fail "the trace shows no file opened: it proves nothing"
+    ;;
+
+  folders)
+    # The folders as Windows names them, and where they are in the prefix.
+    user_folder="$("$wine_run" cmd /c echo '%APPDATA%' | tr -d '\r')\frostmark\trusted"
+    machine_folder="$("$wine_run" cmd /c echo '%ProgramData%' | tr -d '\r')\frostmark\trusted"
+    validate_as none
+    untrusted none
+    # Another user's file: wine shows a file of another Unix user as the
+    # anonymous user's (S-1-5-7); only root can make one.
+    others=""
+    if [ "$(id -u)" = 0 ]; then
+      others=65534
+    else
+      echo "note: not root: no file can be given to another user, the owner rule is not tried"
+    fi
+    for folder in "$user_folder" "$machine_folder"; do
+      host="$(winepath -u "$folder" 2>/dev/null)"
+      [ -n "$host" ] || { fail "winepath cannot name $folder"; continue; }
+      mkdir -p "$host" && cp issuer.pem "$host/issuer.pem"
+      validate_as placed
+      [ "$(cat placed.status)" = 0 ] || fail "issuer in $folder: status $(cat placed.status): $(cat placed.out)"
+      grep -qxF "signed.pdf: Trusted through \"CN=Cold Room 3, OU=One-time issuer\" ($folder\\issuer.pem)" \
+        <(tr -d '\r' <placed.out) || fail "issuer in $folder: $(cat placed.out)"
+      # Whatever belongs to another user is not used, and says so: the file,
+      # the folder, the frostmark folder above it (whose owner could swap the
+      # whole folder).
+      if [ -n "$others" ]; then
+        for entry in "$folder\\issuer.pem" "$folder" "${folder%\\trusted}"; do
+          entry_host="$(winepath -u "$entry" 2>/dev/null)"
+          chown "$others" "$entry_host" || fail "chown $entry_host"
+          validate_as others
+          untrusted others
+          grep -qF "not used: $entry belongs to S-1-5-7, not to you or the administrators" others.out ||
+            fail "$entry of another user is not named: $(cat others.out)"
+          chown "$(id -u)" "$entry_host"
+        done
+        validate_as again
+        [ "$(cat again.status)" = 0 ] || fail "issuer in $folder, given back: $(cat again.out)"
+      fi
+      rm -rf "$host"
+      validate_as removed
+      untrusted removed
+    done
+    ;;
+
+  names)
+    # A CA every system trusts, its certificate in the computer's Root store;
+    # an issuer of our own bound by name constraints to the name of the
+    # program's identity, as the identity's own one-time issuer (issuer.pem).
+    cat >ca.cnf <<'EOF'
+[req]
+distinguished_name = dn
+[dn]
+[root]
+basicConstraints = critical,CA:TRUE
+keyUsage = critical,keyCertSign,cRLSign
+subjectKeyIdentifier = hash
+[bound]
+basicConstraints = critical,CA:TRUE,pathlen:0
+keyUsage = critical,keyCertSign
+subjectKeyIdentifier = hash
+nameConstraints = critical,permitted;dirName:bound_name
+[bound_name]
+CN = Cold Room 3
+[leaf]
+basicConstraints = critical,CA:FALSE
+keyUsage = critical,digitalSignature,nonRepudiation
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
+[nameless]
+basicConstraints = critical,CA:FALSE
+keyUsage = critical,digitalSignature,nonRepudiation
+subjectKeyIdentifier = hash
+authorityKeyIdentifier = keyid
+subjectAltName = email:cold-room-3@example.com
+EOF
+    new_key() { openssl req -config ca.cnf -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes "$@"; }
+    # ca NAME SUBJECT EXTENSIONS; leaf NAME SUBJECT ISSUER EXTENSIONS (a
+    # PKCS#12 with the issuer's certificate).
+    ca() { new_key -x509 -extensions "$3" -keyout "$1.key" -out "$1.pem" -days 365 -subj "$2"; }
+    leaf() {
+      new_key -new -keyout "$1.key" -subj "$2" -out "$1.csr" &&
+        openssl x509 -req -in "$1.csr" -CA "$3.pem" -CAkey "$3.key" -CAcreateserial -days 30 \
+          -extfile ca.cnf -extensions "$4" -out "$1.pem" &&
+        openssl pkcs12 -export -inkey "$1.key" -in "$1.pem" -certfile "$3.pem" -out "$1.p12" \
+          -passout pass:s3cret
+    }
+    {
+      ca root '/CN=Stand-in Root CA/O=Nowhere' root &&
+        ca bound '/CN=Cold Room 3/OU=Bound issuer' bound &&
+        leaf claim '/CN=Cold Room 3' root leaf &&
+        leaf claim-issuer '/CN=Cold Room 3/OU=One-time issuer' root leaf &&
+        leaf mail '/CN=Mail user/O=Anywhere' root leaf &&
+        leaf nameless '/' bound nameless
+    } >openssl.log 2>&1 || { fail "openssl: $(cat openssl.log)"; exit 1; }
+    [ "$(openssl x509 -in claim-issuer.pem -noout -subject)" = "$(openssl x509 -in issuer.pem -noout -subject)" ] ||
+      fail "claim-issuer does not claim the one-time issuer's own name: the case proves nothing"
+    printf 's3cret\r\n' >passphrase
+    # Each report signed by frostmark-cli.exe with that certificate as its identity.
+    for name in claim claim-issuer mail nameless; do
+      win signing remove >/dev/null 2>&1
+      win signing import "$name.p12" --passphrase-file passphrase >import.out 2>&1 ||
+        fail "signing import $name.p12: $(cat import.out)"
+      win_measured report -o "$name.pdf" >/dev/null 2>report.err || fail "report $name: $(cat report.err)"
+    done
+    # The CA counts only once it is in the Root store.
+    win validate --require-signature --system-trust mail.pdf >before.out 2>&1
+    [ $? = 5 ] || fail "the CA is trusted before it is in the Root store: $(cat before.out)"
+    "$wine_run" "$store_tool" add machine root.pem Root || fail "adding to the computer's Root store failed"
+    cat issuer.pem bound.pem >issuers.pem
+
+    claim="a trusted certificate has this subject, but the signature is made with another key"
+    nameless="the signer's certificate has no subject, and its issuer may issue only within names"
+    user_folder="$(winepath -u "$("$wine_run" cmd /c echo '%APPDATA%' | tr -d '\r')\\frostmark\\trusted")"
+    # How the two issuers are trusted: named, in the user's trust folder, in
+    # the user's Trusted People store; the CA always through the Root store.
+    for how in named folder store; do
+      options="--system-trust"
+      case "$how" in
+        named) options="--trust issuers.pem --system-trust" ;;
+        folder) mkdir -p "$user_folder" && cp issuer.pem bound.pem "$user_folder/" ;;
+        store)
+          rm -rf "$user_folder"
+          for cert in issuer.pem bound.pem; do
+            "$wine_run" "$store_tool" add user "$cert" || fail "adding $cert to the user's store failed"
+          done
+          ;;
+      esac
+      # FILE|STATE|PROBLEM, or for a trusted one where its anchor is: "root"
+      # (the Root store) or "own" (anywhere else).
+      while IFS='|' read -r file state problem; do
+        # shellcheck disable=SC2086 # the options are words
+        win validate --json $options "$file.pdf" 2>/dev/null | tr -d '\r' >verdict.json
+        python3 - "$state" "$problem" verdict.json <<'PY' || fail "$how, $file: $(cat verdict.json)"
+import json, sys
+state, problem, path = sys.argv[1:]
+signature = json.load(open(path))["files"][0]["signature"]
+assert signature["state"] == state, signature["state"]
+root = "the system's certificate store"
+if state == "trusted":
+    assert (signature["anchor"]["source"] == root) == (problem == "root"), signature["anchor"]
+else:
+    assert signature["problem"] == problem, signature["problem"]
+PY
+        # shellcheck disable=SC2086
+        win validate --require-signature $options "$file.pdf" >status.out 2>&1
+        status=$?
+        [ "$status" = "$([ "$state" = trusted ] && echo 0 || echo 5)" ] ||
+          fail "$how, $file: --require-signature exited $status: $(cat status.out)"
+      done <<CASES
+signed|trusted|own
+claim|not trusted|$claim
+claim-issuer|not trusted|$claim
+nameless|not trusted|$nameless
+mail|trusted|root
+CASES
+    done
     ;;
 
   *)
