@@ -28,6 +28,65 @@ std::string NotTrustedReason(const TsiLang& texts, const SignatureCheck& check) 
   return reason + check.not_used;
 }
 
+namespace {
+
+// Why a signature is broken, in the language of texts where it is what was
+// changed after it, else in the signature stack's words.
+std::string BrokenReason(const TsiLang& texts, const SignatureCheck& check) {
+  const char* key = nullptr;
+  switch (check.changed) {
+    case ChangeAfterSignature::kNone:
+      return check.problem;
+    case ChangeAfterSignature::kRewritten:
+      key = kIdsChangeRewritten;
+      break;
+    case ChangeAfterSignature::kAdded:
+      key = kIdsChangeAdded;
+      break;
+    case ChangeAfterSignature::kPage:
+      key = kIdsChangePage;
+      break;
+    case ChangeAfterSignature::kCatalog:
+      key = kIdsChangeCatalog;
+      break;
+    case ChangeAfterSignature::kForm:
+      key = kIdsChangeForm;
+      break;
+    case ChangeAfterSignature::kInfo:
+      key = kIdsChangeInfo;
+      break;
+    case ChangeAfterSignature::kTrailer:
+      key = kIdsChangeTrailer;
+      break;
+    case ChangeAfterSignature::kAnnotation:
+      key = kIdsChangeAnnotation;
+      break;
+    case ChangeAfterSignature::kXrefStream:
+      key = kIdsChangeXrefStream;
+      break;
+    case ChangeAfterSignature::kObjectStream:
+      key = kIdsChangeObjectStream;
+      break;
+    case ChangeAfterSignature::kFreed:
+      key = kIdsChangeFreed;
+      break;
+    case ChangeAfterSignature::kDssDropped:
+      key = kIdsChangeDssDropped;
+      break;
+    case ChangeAfterSignature::kDss:
+      key = kIdsChangeDss;
+      break;
+    case ChangeAfterSignature::kLayout:
+      key = kIdsChangeLayout;
+      break;
+  }
+  std::string what = texts.GetTextOrDefault(key);
+  if (!check.changed_detail.empty()) what += " (" + check.changed_detail + ")";
+  return Substitute(texts.GetTextOrDefault(kIdsChangedAfterSigning), {what});
+}
+
+}  // namespace
+
 std::string InvalidReason(const TsiLang& texts, const ReportCheck& check) {
   if (check.valid) return {};
   switch (check.seal) {
@@ -54,7 +113,8 @@ std::string InvalidReason(const TsiLang& texts, const ReportCheck& check) {
   const SignatureCheck& sig = *check.signature;
   switch (StateOf(sig)) {
     case SignatureState::kBroken:
-      return Substitute(texts.GetTextOrDefault(kIdsShortSignatureMismatch), {sig.problem});
+      return Substitute(texts.GetTextOrDefault(kIdsShortSignatureMismatch),
+                        {BrokenReason(texts, sig)});
     case SignatureState::kNotSigned:
       return texts.GetTextOrDefault(kIdsNotSigned);
     case SignatureState::kNotTrusted:
@@ -79,7 +139,8 @@ std::string SignatureStateLine(const TsiLang& texts, const SignatureCheck& check
     case SignatureState::kBroken:
       break;
   }
-  return Substitute(texts.GetTextOrDefault(kIdsSignatureBroken), {EscapeControl(check.problem)});
+  return Substitute(texts.GetTextOrDefault(kIdsSignatureBroken),
+                    {EscapeControl(BrokenReason(texts, check))});
 }
 
 std::vector<std::string> SignerLines(const TsiLang& texts, const SignatureCheck& check) {

@@ -2,7 +2,8 @@
 // the whole check of seal and signature with one trust store for the batch, as
 // a validate run has: the store (the auditor's certificate and the system's CA
 // bundle) is built once, so a signature costs its hash and its check, not a
-// parse of the bundle. Goal: the signed batch within 2x the unsigned one.
+// parse of the bundle. Goal: the signed batch within 2x the unsigned one; so
+// too a batch timestamped at signing, and one given a long-term update.
 //
 // The batches are timed in processor time, not wall time: the machine this
 // runs on is shared, and the ratio should not move with its load. The floor
@@ -26,6 +27,7 @@
 #include "check/CheckReport.h"
 #include "cms/CmsSignedData.h"
 #include "identity/SigningIdentity.h"
+#include "signature/LongTermUpdate.h"
 #include "signature/SignReport.h"
 
 namespace fm::bench {
@@ -129,6 +131,7 @@ struct Batches {
   std::vector<std::string> unsigned_files;
   std::vector<std::string> signed_files;
   std::vector<std::string> timestamped_files;
+  std::vector<std::string> long_term_files;
   std::vector<std::vector<unsigned char>> signed_bytes;
   std::string cert;
   std::string tsa_root;
@@ -157,6 +160,13 @@ struct Batches {
       std::string problem;
       const auto stamped = SignSealedReport(sealed, key, when, {}, &timestamper, &problem);
       timestamped_files.push_back(scratch.Write("t" + std::to_string(i) + ".pdf", stamped));
+      // Signed without a timestamp, then given a DSS and a document timestamp.
+      const SignatureTimestamper later = [&tsa, when](std::span<const unsigned char> digest,
+                                                      std::string&) {
+        return tsa.Token(digest, when + 60);
+      };
+      const auto long_term = AppendLongTermUpdate(bytes, later).bytes;
+      long_term_files.push_back(scratch.Write("l" + std::to_string(i) + ".pdf", long_term));
     }
   }
 };
@@ -275,6 +285,40 @@ void BM_TimestampedBatchAgainstUnsigned(benchmark::State& state) {
                                                : "goal: ratio <= 2, NOT met");
 }
 BENCHMARK(BM_TimestampedBatchAgainstUnsigned)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+
+// The same batch signed without a timestamp and then given a long-term update
+// (a DSS and a document timestamp, PAdES B-LTA), against the batch unsigned:
+// the updates after the signature judged, the token over the covered bytes.
+void BM_LongTermBatchAgainstUnsigned(benchmark::State& state) {
+  static const Batches batches;
+  ReportCheckOptions options;
+  options.trust.files = {batches.cert, batches.tsa_root};
+  CheckBatch(batches.unsigned_files, options, false);
+  CheckBatch(batches.long_term_files, options, true, true);
+  double plain = 0;
+  double long_term = 0;
+  for (auto _ : state) {
+    const double t0 = CpuNow();
+    const bool unsigned_ok = CheckBatch(batches.unsigned_files, options, false);
+    const double t1 = CpuNow();
+    const bool long_term_ok = CheckBatch(batches.long_term_files, options, true, true);
+    const double t2 = CpuNow();
+    if (!unsigned_ok || !long_term_ok) state.SkipWithError("a report did not check as expected");
+    plain += t1 - t0;
+    long_term += t2 - t1;
+    state.SetIterationTime(t2 - t1);
+  }
+  const auto n = static_cast<double>(state.iterations()) * kBatch;
+  state.counters["unsigned_cpu_ms_per_file"] = plain * 1000 / n;
+  state.counters["long_term_cpu_ms_per_file"] = long_term * 1000 / n;
+  state.counters["ratio"] = long_term / plain;
+  state.SetLabel(long_term / plain <= kGoalRatio ? "goal: ratio <= 2, met"
+                                                 : "goal: ratio <= 2, NOT met");
+}
+BENCHMARK(BM_LongTermBatchAgainstUnsigned)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3);

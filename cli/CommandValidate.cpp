@@ -70,7 +70,12 @@ ordered_json SignatureJson(const std::optional<SignatureCheck>& signature) {
                                                         {"tsa_subject", signature->timestamp->tsa},
                                                         {"kind", signature->timestamp->kind}}
                                          : ordered_json(nullptr)},
-      {"timestamp_problem", TextOrNull(signature->timestamp_problem)}};
+      {"timestamp_problem", TextOrNull(signature->timestamp_problem)},
+      // What an update after the signature changed, when that broke it.
+      {"changed", signature->changed == ChangeAfterSignature::kNone
+                      ? ordered_json(nullptr)
+                      : ordered_json{{"what", ChangeAfterSignatureName(signature->changed)},
+                                     {"detail", TextOrNull(signature->changed_detail)}}}};
 }
 
 }  // namespace

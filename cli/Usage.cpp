@@ -33,8 +33,14 @@ Commands:
                     seal, seal does not match, larger than any report, cannot
                     write to the temporary folder, signature does not match:
                     WHY (among them "the document's structure cannot be
-                    read"), and with --require-signature not signed, signer
-                    not trusted: WHY. A file that is no PDF holds no
+                    read", and "the document was changed after it was
+                    signed: WHAT" for an update after a signature that is
+                    not a long-term one, a DSS or a document timestamp:
+                    WHAT names the page, catalog, form, trailer, document
+                    information, annotation, object, freed object, object
+                    or cross-reference stream, DSS or stray bytes it
+                    changed), and with --require-signature not signed,
+                    signer not trusted: WHY. A file that is no PDF holds no
                     signature. FILE "-" is standard input (a pipe or a
                     redirected file), read in constant memory and copied to
                     the temporary folder ($TMPDIR): more than 16 MiB is
@@ -48,8 +54,9 @@ Commands:
                     words escaped), the certificate's SHA-256 fingerprint
                     and signing time, for a timestamped one "FILE: valid
                     when timestamped at TIME by "TSA"" (the certificate was
-                    judged at that trusted time) or why its timestamp does
-                    not count, and for a trusted one the certificate that
+                    judged at that trusted time: the earliest of its
+                    signature timestamp and the document timestamps after
+                    it) or why its timestamp does not count, and for a trusted one the certificate that
                     made it trusted.
 )";
 constexpr std::string_view kReportCommand = R"(

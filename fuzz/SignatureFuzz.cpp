@@ -2,8 +2,8 @@
 // bytes hold, it must end without a crash, in bounded memory, give the same
 // state twice, never call signed a file with a byte appended after what a
 // signature covers, and call signed only what OpenSSL's own CMS verification
-// takes too, in DER (OpenSSL encodes it back the same), with a key PDF readers
-// verify.
+// takes too (a document timestamp's token over what it holds), in DER (OpenSSL encodes it back the
+// same), with a key PDF readers verify.
 #include <openssl/cms.h>
 #include <openssl/core_names.h>
 #include <openssl/err.h>
@@ -61,6 +61,17 @@ bool OpenSslVerifiesAll(std::string_view bytes) {
   fm::MemoryPdfSource source(bytes);
   fm::PdfDocument document(source);
   for (const fm::PdfSignature& sig : fm::FindSignatureFields(document).signatures) {
+    if (sig.document_timestamp) {
+      // A time-stamp token: its signature over the time-stamp information it
+      // holds (its imprint is the check's own).
+      const unsigned char* p = sig.der.data();
+      fm::CmsPtr token(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(sig.der.size())));
+      const bool ok = token && CMS_verify(token.get(), nullptr, nullptr, nullptr, nullptr,
+                                          CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) == 1;
+      ERR_clear_error();
+      if (!ok) return false;
+      continue;
+    }
     const auto& r = sig.ranges;
     const std::string covered =
         std::string(bytes.substr(r[0], r[1])) + std::string(bytes.substr(r[2], r[3]));

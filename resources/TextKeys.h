@@ -88,6 +88,23 @@ inline constexpr const char* kIdsNotTimestampedFile = "IDS_522";
 inline constexpr const char* kIdsTimestampInvalid = "IDS_523";
 inline constexpr const char* kIdsTimestampUnsigned = "IDS_524";
 inline constexpr const char* kIdsTimestampNotMade = "IDS_525";
+// A signature broken by what was changed after it (%1 what, one of the texts
+// below, with the object or entry it names in parentheses).
+inline constexpr const char* kIdsChangedAfterSigning = "IDS_540";
+inline constexpr const char* kIdsChangeRewritten = "IDS_541";
+inline constexpr const char* kIdsChangeAdded = "IDS_542";
+inline constexpr const char* kIdsChangePage = "IDS_543";
+inline constexpr const char* kIdsChangeCatalog = "IDS_544";
+inline constexpr const char* kIdsChangeForm = "IDS_545";
+inline constexpr const char* kIdsChangeInfo = "IDS_546";
+inline constexpr const char* kIdsChangeTrailer = "IDS_547";
+inline constexpr const char* kIdsChangeAnnotation = "IDS_548";
+inline constexpr const char* kIdsChangeXrefStream = "IDS_549";
+inline constexpr const char* kIdsChangeObjectStream = "IDS_550";
+inline constexpr const char* kIdsChangeFreed = "IDS_551";
+inline constexpr const char* kIdsChangeDssDropped = "IDS_552";
+inline constexpr const char* kIdsChangeDss = "IDS_553";
+inline constexpr const char* kIdsChangeLayout = "IDS_554";
 // Saving the report.
 inline constexpr const char* kIdsSaveFailed = "IDS_71";  // %1 the file, %2 the reason
 // The C library's locales (';' between them) whose texts of system errors are in

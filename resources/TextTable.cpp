@@ -174,6 +174,32 @@ constexpr TextTableEntry kTexts[] = {
      "the report is not signed: only a signed report takes a timestamp"},
     // %1 why, in English (the time-stamping authority's side, or the report's structure).
     {"IDS_525", "метка времени не получена (%1)", "no timestamp was made (%1)"},
+    // A signature broken by what was changed after it: %1 what (IDS_541 to
+    // IDS_554, each with the object or entry it names in parentheses).
+    {"IDS_540", "документ изменен после подписания: %1",
+     "the document was changed after it was signed: %1"},
+    {"IDS_541", "заменен объект подписанного документа",
+     "an object of the signed document was replaced"},
+    {"IDS_542", "добавлен объект, не относящийся к долгосрочному обновлению",
+     "an object that is no part of a long-term update was added"},
+    {"IDS_543", "изменена страница", "a page was changed"},
+    {"IDS_544", "изменен каталог документа", "the document catalog was changed"},
+    {"IDS_545", "изменена форма", "the form was changed"},
+    {"IDS_546", "изменены сведения о документе", "the document information was changed"},
+    {"IDS_547", "изменен трейлер", "the trailer was changed"},
+    {"IDS_548", "добавлено поле или аннотация, не являющиеся невидимой меткой времени документа",
+     "a field or annotation other than an invisible document timestamp was added"},
+    {"IDS_549", "добавлено обновление с потоком перекрестных ссылок",
+     "an update with a cross-reference stream was added"},
+    {"IDS_550", "добавлено обновление с потоком объектов",
+     "an update with an object stream was added"},
+    {"IDS_551", "освобожден объект", "an object was freed"},
+    {"IDS_552", "хранилище DSS утратило то, что было в прежнем",
+     "a DSS left out what an earlier DSS held"},
+    {"IDS_553", "хранилище DSS содержит не только сертификаты и данные об отзыве",
+     "a DSS holds other than certificates and revocation data"},
+    {"IDS_554", "в обновлении есть байты вне его объектов",
+     "an update holds bytes that none of its objects holds"},
     // The PDF library could not write the composed document.
     {"IDS_73", "Не удалось сформировать отчет.", "The report could not be composed."},
     // The report was saved but no program other than this one shows PDF files:

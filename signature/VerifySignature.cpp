@@ -6,8 +6,8 @@
 
 #include "cms/VerifyCms.h"
 #include "platform/LocaleClock.h"
-#include "signature/LongTermUpdates.h"
 #include "signature/SignatureFields.h"
+#include "signature/UpdatesAfterSigning.h"
 
 namespace fm {
 
@@ -39,7 +39,8 @@ std::optional<std::size_t> PaddedDerLength(const std::vector<unsigned char>& der
 // before any byte is fed; then its CMS or its token's imprint, fed the bytes
 // it covers.
 struct SignatureJudge::Pending {
-  Pending(PdfSignature sig, std::uint64_t size, const TrustStore& trust, LongTermUpdates& updates)
+  Pending(PdfSignature sig, std::uint64_t size, const TrustStore& trust,
+          UpdatesAfterSigning& updates)
       : found(std::move(sig)) {
     check = SignatureMismatch(found.problem);
     if (found.time && !found.document_timestamp) check.time = UtcText(*found.time);
@@ -137,8 +138,9 @@ SignatureJudge::SignatureJudge(PdfDocument& document, const TrustStore& trust) :
     unjudged_ = SignatureMismatch(fields.problem);
     return;
   }
+  if (fields.signatures.empty()) return;
   try {
-    LongTermUpdates updates(document);
+    UpdatesAfterSigning updates(document);
     for (PdfSignature& sig : fields.signatures)
       pending_.push_back(
           std::make_unique<Pending>(std::move(sig), document.Source().Size(), trust, updates));
@@ -164,6 +166,11 @@ SignatureCheck SignatureJudge::Verdict() {
   // The document timestamps first: one that does not verify, or is over
   // other bytes, breaks the document; one that verifies lends its time to
   // the signatures it covers.
+  // What was judged before any byte (the coverage, the updates after each
+  // signature) says why first, in the order the fields list them.
+  for (const auto& pending : pending_) {
+    if (!pending->WantsBytes() && !pending->cms) return pending->check;
+  }
   std::vector<std::pair<std::uint64_t, TrustStore::TimestampVerdict>> stamps;
   for (const auto& pending : pending_) {
     if (!pending->found.document_timestamp) continue;

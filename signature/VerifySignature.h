@@ -21,7 +21,7 @@ namespace fm {
 //
 // Every signature its structure holds must cover the file up to the end of its
 // own update but its own value, only long-term updates may follow it
-// (LongTermUpdates), and it must be a CMS signature of exactly those bytes;
+// (UpdatesAfterSigning), and it must be a CMS signature of exactly those bytes;
 // then its signer is judged against trust, at the earliest time a timestamp
 // that counts proves: its own signature timestamp, or a document timestamp
 // after it. A document timestamp must be a token over exactly the bytes it

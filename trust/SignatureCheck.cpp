@@ -66,6 +66,42 @@ std::string ChangeAfterSignatureText(ChangeAfterSignature change, const std::str
   return detail.empty() ? text : text + " (" + detail + ")";
 }
 
+std::string ChangeAfterSignatureName(ChangeAfterSignature change) {
+  switch (change) {
+    case ChangeAfterSignature::kNone:
+      return {};
+    case ChangeAfterSignature::kRewritten:
+      return "object replaced";
+    case ChangeAfterSignature::kAdded:
+      return "object added";
+    case ChangeAfterSignature::kPage:
+      return "page";
+    case ChangeAfterSignature::kCatalog:
+      return "catalog";
+    case ChangeAfterSignature::kForm:
+      return "form";
+    case ChangeAfterSignature::kInfo:
+      return "information";
+    case ChangeAfterSignature::kTrailer:
+      return "trailer";
+    case ChangeAfterSignature::kAnnotation:
+      return "annotation";
+    case ChangeAfterSignature::kXrefStream:
+      return "cross-reference stream";
+    case ChangeAfterSignature::kObjectStream:
+      return "object stream";
+    case ChangeAfterSignature::kFreed:
+      return "object freed";
+    case ChangeAfterSignature::kDssDropped:
+      return "DSS dropped";
+    case ChangeAfterSignature::kDss:
+      return "DSS";
+    case ChangeAfterSignature::kLayout:
+      return "bytes";
+  }
+  return {};
+}
+
 std::string SignatureStateText(const SignatureCheck& check) {
   switch (check.status) {
     case SignatureStatus::kNotSigned:

@@ -47,6 +47,9 @@ enum class ChangeAfterSignature {
 
 // The English words for what was changed, detail in parentheses.
 std::string ChangeAfterSignatureText(ChangeAfterSignature change, const std::string& detail);
+// A short name of it for programs (--json): "page", "catalog", "dss", ...;
+// empty for kNone.
+std::string ChangeAfterSignatureName(ChangeAfterSignature change);
 
 // The trusted time a signature's signer was judged at: a time-stamp token
 // that verifies, over this signature's value, from a trusted TSA.

@@ -77,6 +77,10 @@ TEST(CheckReport, TheVerdictForEachKindOfReport) {
   damaged_text.replace(number, damaged_text.find('\n', number) - number, "17");
   std::vector<unsigned char> damaged = test::Bytes(damaged_text);
   test::Reseal(damaged);
+  // After the signature, a long-term update (a DSS alone), and one dressed as
+  // such that also changes the page; both keep the seal.
+  const auto long_term = test::AppendDssUpdate(signed_bytes);
+  const auto dressed = test::AppendDssUpdate(signed_bytes, "/MediaBox [ 0 0 595 420 ]");
 
   const ReportCheckOptions plain{{{}, {}, false}, false};
   const ReportCheckOptions required{{{}, {}, false}, true};
@@ -100,6 +104,11 @@ TEST(CheckReport, TheVerdictForEachKindOfReport) {
        SignatureStatus::kSigned},
       {"changed and re-sealed", forged, plain, false,
        "signature does not match: the document was changed after it was signed",
+       SignatureStatus::kMismatch},
+      {"signed, then a long-term update", long_term, trusted, true, "", SignatureStatus::kSigned},
+      {"signed, then a page changed beside a DSS", dressed, plain, false,
+       "signature does not match: the document was changed after it was signed: a page was "
+       "changed (/MediaBox)",
        SignatureStatus::kMismatch},
       {"sealed, but no PDF", notes, plain, true, "", SignatureStatus::kNotSigned},
       {"a PDF whose structure cannot be read", damaged, plain, false,

@@ -20,6 +20,8 @@
 #include "identity/SigningIdentity.h"
 #include "platform/Hex.h"
 #include "platform/HttpPost.h"
+#include "seal/Validate.h"
+#include "signature/LongTermUpdate.h"
 #include "signature/SignReport.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
@@ -655,3 +657,84 @@ TEST_F(TimestampCommandTest, TheFileIsWrittenByTheRulesOfEverySave) {
 }
 
 }  // namespace
+
+// A report signed offline, then given a long-term update (a DSS and a
+// document timestamp, as the writer makes it): two years later it is trusted
+// through the document timestamp, in every form validate prints; an update
+// after it dressed as a long-term one (a DSS) that also replaces the page is
+// invalid, the seal kept, with what changed named in both languages.
+TEST_F(TimestampVerdictTest, ADocumentTimestampLendsItsTimeAndNothingElseMayFollow) {
+  const auto signed_report = fm::SignSealedReport(sealed_, signer_, std::time(nullptr));
+  const fm::SignatureTimestamper asking = [](std::span<const unsigned char> sha256,
+                                             std::string& problem) {
+    fm::TimestampResult result = fm::RequestTimestamp(tsa_->Url(), sha256);
+    problem = result.problem;
+    return result.Ok() ? std::optional(result.token) : std::nullopt;
+  };
+  const fm::LongTermUpdate update = fm::AppendLongTermUpdate(signed_report, asking);
+  scratch.Write("lt.pdf", update.bytes);
+  const std::string trust = "--trust issuer.pem --trust " + Quoted(tsa_->RootCertificate());
+
+  const CommandResult later =
+      Cli("validate --require-signature " + trust + " lt.pdf", kTwoYearsLater);
+  EXPECT_EQ(later.status, 0) << later.out << later.err;
+  EXPECT_NE(later.out.find("lt.pdf: Signature trusted\n"), std::string::npos) << later.out;
+  EXPECT_NE(later.out.find(" UTC by \"CN=Test TSA tsa, O=Frostmark Tests\"\n"), std::string::npos)
+      << later.out;
+  const auto json =
+      nlohmann::json::parse(Cli("validate --json " + trust + " lt.pdf", kTwoYearsLater).out);
+  const auto& signature = json["files"][0]["signature"];
+  EXPECT_EQ(signature["state"], "trusted");
+  EXPECT_EQ(signature["timestamp"]["kind"], "document");
+  EXPECT_EQ(signature["timestamp"]["tsa_subject"], "CN=Test TSA tsa, O=Frostmark Tests");
+  const std::string table = Cli("validate --csv " + trust + " lt.pdf", kTwoYearsLater).out;
+  EXPECT_NE(table.find(",trusted,\"CN=Cold room 3, O=Example\"," +
+                       signature["timestamp"]["time"].get<std::string>() + ","),
+            std::string::npos)
+      << table;
+  // pdfsig, which ignores timestamps, still finds the signature itself valid.
+  const std::string pdfsig = RunCommand("pdfsig " + Quoted((scratch / "lt.pdf").string())).out;
+  const std::size_t second = pdfsig.find("Signature #2:");
+  EXPECT_NE(pdfsig.substr(0, second).find("Signature is Valid"), std::string::npos) << pdfsig;
+  // Without the TSA's root: counted as none, and said.
+  const CommandResult untrusted =
+      Cli("validate --require-signature --trust issuer.pem lt.pdf", kTwoYearsLater);
+  EXPECT_EQ(untrusted.status, 5);
+  EXPECT_NE(untrusted.out.find("lt.pdf: Timestamp not counted: its document timestamp's "
+                               "time-stamping authority is not trusted"),
+            std::string::npos)
+      << untrusted.out;
+
+  // After it, a DSS update that also rewrites the page (a smaller media box),
+  // the seal kept.
+  const auto hostile = fm::test::AppendDssUpdate(update.bytes, "/MediaBox [ 0 0 595 420 ]");
+  scratch.Write("hostile.pdf", hostile);
+  const struct {
+    const char* language;
+    std::string says;  // on standard error
+    std::string line;  // beneath the verdict
+  } kCases[] = {
+      {"en",
+       "frostmark-cli: hostile.pdf: signature does not match: the document was changed after it "
+       "was signed: a page was changed (/MediaBox)\n",
+       "hostile.pdf: The report is invalid!\nhostile.pdf: Signature BROKEN: the document was "
+       "changed after it was signed: a page was changed (/MediaBox)\n"},
+      {"ru",
+       "frostmark-cli: hostile.pdf: подпись не соответствует файлу: документ изменен после "
+       "подписания: изменена страница (/MediaBox)\n",
+       "hostile.pdf: Ошибка валидации отчета!\nhostile.pdf: Подпись НАРУШЕНА: документ изменен "
+       "после подписания: изменена страница (/MediaBox)\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.language);
+    const CommandResult checked =
+        Cli(std::string("validate --language ") + c.language + " " + trust + " hostile.pdf");
+    EXPECT_EQ(checked.status, 5);
+    EXPECT_EQ(checked.err, c.says);
+    EXPECT_EQ(checked.out.find(c.line), 0u) << checked.out;
+  }
+  const auto hostile_json = nlohmann::json::parse(Cli("validate --json hostile.pdf").out);
+  EXPECT_EQ(hostile_json["files"][0]["signature"]["state"], "broken");
+  EXPECT_EQ(hostile_json["files"][0]["signature"]["problem"],
+            "the document was changed after it was signed: a page was changed (/MediaBox)");
+}

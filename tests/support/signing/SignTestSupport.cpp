@@ -148,4 +148,59 @@ void KeepSealAt(std::vector<unsigned char>& bytes, std::uint32_t crc, std::size_
       bytes[at + static_cast<std::size_t>(bit / 8)] ^= static_cast<unsigned char>(1u << (bit % 8));
 }
 
+std::vector<unsigned char> AppendDssUpdate(const std::vector<unsigned char>& report,
+                                           const std::string& page_entry) {
+  std::string text(report.begin(), report.end());
+  const std::size_t trailer = text.rfind("trailer");
+  auto value = [&text, trailer](const std::string& key) {
+    const std::size_t at = text.find("\n" + key + " ", trailer) + key.size() + 2;
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  auto body = [&text](const std::string& number) {
+    const std::size_t at = text.rfind("\n" + number + " 0 obj\n") + number.size() + 8;
+    return text.substr(at, text.find("\nendobj", at) - at);
+  };
+  const std::string size = value("/Size"), info = value("/Info");
+  const std::string root = value("/Root").substr(0, value("/Root").find(' '));
+  const std::size_t startxref = text.rfind("startxref\n") + 10;
+  const std::string prev = text.substr(startxref, text.find('\n', startxref) - startxref);
+  const auto dss = std::stoul(size);
+  std::string catalog = body(root);
+  if (const std::size_t at = catalog.find("\n/DSS "); at != std::string::npos)
+    catalog.erase(at, catalog.find('\n', at + 1) - at);
+  catalog.insert(catalog.rfind(">>"), "/DSS " + size + " 0 R\n");
+  std::vector<std::pair<std::string, std::string>> objects = {
+      {root, catalog},
+      {size, "<< /Type /DSS /Certs [" + std::to_string(dss + 1) + " 0 R] >>"},
+      {std::to_string(dss + 1), "<< /Length 4 >>\nstream\nSEAL\nendstream"},
+  };
+  if (!page_entry.empty()) {
+    const std::size_t type = text.rfind("\n/Type /Page\n");
+    const std::size_t head = text.rfind("\n", text.rfind(" 0 obj", type) - 1) + 1;
+    const std::string page = text.substr(head, text.find(' ', head) - head);
+    std::string dict = body(page);
+    const std::string key = page_entry.substr(0, page_entry.find(' '));
+    const std::size_t at = dict.find("\n" + key + " ") + 1;
+    dict.replace(at, dict.find('\n', at) - at, page_entry);
+    objects.emplace_back(page, dict);
+  }
+  std::string rows;
+  for (const auto& [number, dict] : objects) {
+    char row[32];
+    std::snprintf(row, sizeof row, "%010zu 00000 n\r\n", text.size());
+    rows += number + " 1\n" + row;
+    text += number + " 0 obj\n" + dict + "\nendobj\n";
+  }
+  const std::size_t seal_at = text.rfind("SEAL");
+  const std::size_t xref = text.size();
+  text += "xref\n0 1\n0000000000 65535 f\r\n" + rows + "trailer\n<<\n/Size " +
+          std::to_string(dss + 2) + "\n/Root " + root + " 0 R\n/Info " + info + "\n/Prev " + prev +
+          "\n>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::vector<unsigned char> bytes(text.begin(), text.end());
+  ReportValidator validator;
+  validator.Feed(report.data(), report.size());
+  KeepSealAt(bytes, validator.Crc(), seal_at);
+  return bytes;
+}
+
 }  // namespace fm::test

@@ -57,6 +57,13 @@ void KeepSeal(std::vector<unsigned char>& bytes, std::uint32_t crc);
 // inside a stream's data) instead of four bytes appended.
 void KeepSealAt(std::vector<unsigned char>& bytes, std::uint32_t crc, std::size_t at);
 
+// Appends to a signed report a long-term update that holds only a DSS (B-LT:
+// one certificate stream, four bytes of which keep the seal); with
+// page_entry ("/MediaBox [ 0 0 595 420 ]"), the first page is rewritten with
+// that entry in place of its own too, as a forger would hide a change.
+std::vector<unsigned char> AppendDssUpdate(const std::vector<unsigned char>& report,
+                                           const std::string& page_entry = "");
+
 std::string Text(const std::vector<unsigned char>& bytes);
 std::vector<unsigned char> Bytes(const std::string& text);
 

@@ -1,7 +1,7 @@
 // Judging the updates after a signature: the rows of each section, the bytes
 // between its objects, and the catalog, form, page, DSS and timestamp fields
 // entry by entry against the revision before it.
-#include "signature/LongTermUpdates.h"
+#include "signature/UpdatesAfterSigning.h"
 
 #include <algorithm>
 #include <array>
@@ -142,21 +142,28 @@ std::optional<PdfRef> FirstPage(PdfDocument& document, const PdfDict& catalog,
 
 }  // namespace
 
-LongTermUpdates::LongTermUpdates(PdfDocument& document)
-    : document_(document),
-      ends_(document.Revisions()),
-      last_objects_(document.Revisions()),
-      judged_(document.Revisions()) {}
+UpdatesAfterSigning::UpdatesAfterSigning(PdfDocument& document)
+    : document_(document), ends_(document.Revisions()), judged_(document.Revisions()) {
+  for (std::size_t r = 0; r < document.Revisions(); ++r) {
+    const PdfDocument::SectionRows rows = document.Rows(r);
+    std::uint64_t last = rows.offset;
+    for (const auto& [ref, place] : rows.in_use) {
+      if (!place.in_stream) last = std::max(last, place.offset);
+    }
+    offsets_.push_back(rows.offset);
+    tables_.push_back(rows.table);
+    last_objects_.push_back(last);
+  }
+}
 
 // A classic section's trailer, then "startxref", its offset and "%%EOF" with
 // its line end: where the revision's update ends.
-std::optional<std::uint64_t> LongTermUpdates::End(std::size_t revision) {
+std::optional<std::uint64_t> UpdatesAfterSigning::End(std::size_t revision) {
   auto& kept = ends_[revision];
   if (kept) return *kept;
   kept.emplace();
-  const PdfDocument::SectionRows rows = document_.Rows(revision);
   const PdfDict& trailer = document_.Trailer(revision);
-  if (!rows.table || !trailer.at || !trailer.text) return std::nullopt;
+  if (!tables_[revision] || !trailer.at || !trailer.text) return std::nullopt;
   std::uint64_t at = *trailer.at + trailer.end;
   std::string tail(96, '\0');
   tail.resize(document_.Source().ReadAt(at, tail.data(), tail.size()));
@@ -174,7 +181,7 @@ std::optional<std::uint64_t> LongTermUpdates::End(std::size_t revision) {
   white();
   const std::size_t digits = pos;
   while (pos < tail.size() && tail[pos] >= '0' && tail[pos] <= '9') ++pos;
-  if (ParsePdfUnsigned(std::string_view(tail).substr(digits, pos - digits)) != rows.offset)
+  if (ParsePdfUnsigned(std::string_view(tail).substr(digits, pos - digits)) != offsets_[revision])
     return std::nullopt;
   white();
   if (!word("%%EOF")) return std::nullopt;
@@ -183,33 +190,23 @@ std::optional<std::uint64_t> LongTermUpdates::End(std::size_t revision) {
   return *kept;
 }
 
-std::uint64_t LongTermUpdates::LastObject(std::size_t revision) {
-  auto& kept = last_objects_[revision];
-  if (kept) return *kept;
-  const PdfDocument::SectionRows rows = document_.Rows(revision);
-  std::uint64_t last = rows.offset;
-  for (const auto& [ref, place] : rows.in_use) {
-    if (!place.in_stream) last = std::max(last, place.offset);
-  }
-  kept = last;
-  return last;
-}
-
-std::optional<std::size_t> LongTermUpdates::RevisionEndingAt(std::uint64_t end) {
+std::optional<std::size_t> UpdatesAfterSigning::RevisionEndingAt(std::uint64_t end) {
   // Bytes after the newest update are in no update at all.
-  if (document_.Revisions() == 0 || End(0) != document_.Source().Size()) return std::nullopt;
+  // (An update that is no classic table is judged as such, later.)
+  if (document_.Revisions() == 0 || (tables_[0] && End(0) != document_.Source().Size()))
+    return std::nullopt;
   for (std::size_t r = 0; r < document_.Revisions(); ++r) {
     if (End(r) != end) continue;
     for (std::size_t i = 0; i < document_.Revisions(); ++i) {
-      const std::uint64_t section = document_.Rows(i).offset;
-      if (i < r ? section < end : section >= end || LastObject(i) >= end) return std::nullopt;
+      if (i < r ? offsets_[i] < end : offsets_[i] >= end || last_objects_[i] >= end)
+        return std::nullopt;
     }
     return r;
   }
   return std::nullopt;
 }
 
-UpdateChange LongTermUpdates::After(std::size_t revision) {
+UpdateChange UpdatesAfterSigning::After(std::size_t revision) {
   for (std::size_t i = revision; i-- > 0;) {
     auto& kept = judged_[i];
     if (!kept) kept = Judge(i);
@@ -219,7 +216,7 @@ UpdateChange LongTermUpdates::After(std::size_t revision) {
 }
 
 // Update revision, judged against revision + 1.
-UpdateChange LongTermUpdates::Judge(std::size_t revision) {
+UpdateChange UpdatesAfterSigning::Judge(std::size_t revision) {
   using C = ChangeAfterSignature;
   auto change = [](C what, std::string detail = {}) {
     return UpdateChange{what, std::move(detail)};

@@ -22,9 +22,9 @@ struct UpdateChange {
   std::string detail;
 };
 
-class LongTermUpdates {
+class UpdatesAfterSigning {
  public:
-  explicit LongTermUpdates(PdfDocument& document);
+  explicit UpdatesAfterSigning(PdfDocument& document);
 
   // The revision whose update ends at end (one past its "%%EOF" line), when
   // every later revision's section and objects lie after end and no earlier
@@ -38,12 +38,15 @@ class LongTermUpdates {
 
  private:
   std::optional<std::uint64_t> End(std::size_t revision);
-  std::uint64_t LastObject(std::size_t revision);
   UpdateChange Judge(std::size_t revision);
 
   PdfDocument& document_;
+  // Of each revision's section, taken once: where it starts, whether it is a
+  // classic table, and the last place in the file one of its rows names.
+  std::vector<std::uint64_t> offsets_;
+  std::vector<bool> tables_;
+  std::vector<std::uint64_t> last_objects_;
   std::vector<std::optional<std::optional<std::uint64_t>>> ends_;
-  std::vector<std::optional<std::uint64_t>> last_objects_;
   std::vector<std::optional<UpdateChange>> judged_;
 };
 
