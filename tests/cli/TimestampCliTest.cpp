@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "signature/SignReport.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestTsa.h"
 #include "support/signing/SignTestSupport.h"
 #include "timestamp/TimestampClient.h"
@@ -614,6 +616,36 @@ TEST_F(TimestampCommandTest, WhatIsNoValidSignedReportIsRefusedAndLeftAsItWas) {
   const CommandResult none = Cli("timestamp good.pdf");
   EXPECT_EQ(none.status, 64);
   EXPECT_NE(none.err.find("timestamp: no time-stamping authority"), std::string::npos) << none.err;
+}
+
+// A disk too full for the new file: the report stays whole as it was, and
+// no temporary file is left beside it.
+TEST_F(TimestampCommandTest, AFullDiskLeavesTheReportAsItWas) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a small file system of its own needs root";
+  const fm::test::SmallFileSystem full("tmpfs");
+  if (!full.Mounted()) GTEST_SKIP() << "no tmpfs: " << full.Problem();
+  MakeOffline("r");
+  const auto before = Read("r.pdf");
+  const fs::path report = full.path() / "r.pdf";
+  fs::copy_file(scratch / "r.pdf", report);
+  // All but a few KiB taken: far less than the update needs.
+  const auto space = fs::space(full.path());
+  ASSERT_GT(space.available, 16384u);
+  ASSERT_EQ(RunCommand("fallocate -l " + std::to_string(space.available - 8192) + " " +
+                       Quoted((full.path() / "filler").string()))
+                .status,
+            0);
+  const CommandResult run = Timestamp(Quoted(report.string()));
+  EXPECT_EQ(run.status, 7) << run.out << run.err;
+  EXPECT_NE(run.err.find("r.pdf: not timestamped: No space left on device"), std::string::npos)
+      << run.err;
+  std::ifstream in(report, std::ios::binary);
+  EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), before);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(full.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"filler", "r.pdf"}));
 }
 
 // Written as every save is: through a link to the file it names, the link
