@@ -180,6 +180,17 @@ TEST_F(LongTermUpdateTest, RevocationListsTheCertificatesNameAreStored) {
   EXPECT_EQ(update.crls, 1u);
   // Once per URL, however often the layout is made.
   EXPECT_EQ(asked_for, std::vector<std::string>{tsa.Url("/crl")});
+  // What one run learnt serves its next report: one token, no second fetch.
+  LongTermMemory memory;
+  AppendLongTermUpdate(*signed_, Asking(tsa.Url(), &asked), &http, &memory);
+  asked = 0;
+  asked_for.clear();
+  const LongTermUpdate next =
+      AppendLongTermUpdate(*signed_, Asking(tsa.Url(), &asked), &http, &memory);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(asked_for.empty());
+  EXPECT_EQ(next.crls, 1u);
+  ExpectSigned(next.bytes);
   const std::string tail = test::Text(update.bytes).substr(signed_->size());
   EXPECT_TRUE(Contains(tail, "/CRLs [")) << tail.substr(0, 400);
   EXPECT_TRUE(ValidateReportBytes(update.bytes.data(), update.bytes.size()));
