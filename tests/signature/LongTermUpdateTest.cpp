@@ -12,6 +12,7 @@
 
 #include "seal/Validate.h"
 #include "signature/LongTermUpdate.h"
+#include "signature/SignReport.h"
 #include "signature/VerifySignature.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
@@ -134,6 +135,33 @@ TEST_F(LongTermUpdateTest, TheUpdateKeepsTheSealAndOutsideCheckersAcceptIt) {
   const auto verified = OpensslTsVerify(bytes, "first");
   EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
   EXPECT_TRUE(Contains(verified.out, "Verification: OK")) << verified.out << verified.err;
+}
+
+// The VRI entry of the signature lists its signer's certificates and, for a
+// report signed with a timestamp, those its token carries too.
+TEST_F(LongTermUpdateTest, TheSignaturesEntryListsItsOwnCertificates) {
+  int asked = 0;
+  const SignatureTimestamper timestamper = Asking(tsa.Url(), &asked);
+  std::string problem;
+  const std::vector<unsigned char> stamped = SignSealedReport(
+      *sealed_, test::TestSigner(), std::time(nullptr), {}, &timestamper, &problem);
+  ASSERT_EQ(problem, "");
+  const struct {
+    const char* what;
+    const std::vector<unsigned char>* report;
+    std::size_t listed;
+  } kCases[] = {
+      {"signed without a timestamp", signed_, 1},
+      {"signed with a timestamp", &stamped, 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const LongTermUpdate update = AppendLongTermUpdate(*c.report, timestamper);
+    const std::string tail = test::Text(update.bytes).substr(c.report->size());
+    EXPECT_EQ(LastArray(tail, "/Cert").size(), c.listed) << tail.substr(0, 600);
+    EXPECT_EQ(update.certificates, 3u);
+    ExpectSigned(update.bytes);
+  }
 }
 
 // A renewal: another update after the first, the same TSA's certificates
