@@ -570,6 +570,32 @@ TEST_F(TimestampCommandTest, AnOfflineReportTimestampedLaterStaysTrustedYearsLat
   EXPECT_NE(after.out.find("later.pdf: Signature trusted\n"), std::string::npos) << after.out;
 }
 
+// The command the message names runs as written, however the file is named.
+TEST_F(TimestampCommandTest, TheCommandTheMessageNamesRunsAsWritten) {
+  ASSERT_EQ(Cli("signing create --subject 'CN=Cold room 3,O=Example' --days 1 "
+                "--timestamp-url " +
+                Quoted(fm::test::TestTsa::UnreachableUrl()))
+                .status,
+            0);
+  const CommandResult made = Report("-o \"cold room's \\$HOME.pdf\"");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string lead = "Add the timestamp later with: ";
+  const std::size_t at = made.err.find(lead);
+  ASSERT_NE(at, std::string::npos) << made.err;
+  std::string command = made.err.substr(at + lead.size());
+  command = command.substr(0, command.find('\n'));
+  EXPECT_EQ(command, "frostmark-cli timestamp 'cold room'\"'\"'s $HOME.pdf'");
+  // Now that the authority answers, the command as shown does its work.
+  ASSERT_EQ(Cli("signing set --timestamp-url " + Quoted(tsa_->Url())).status, 0);
+  const std::string program = "'" FROSTMARK_CLI "'";
+  const CommandResult run =
+      RunCommand("cd " + Quoted(scratch.path().string()) +
+                 " && XDG_DATA_HOME=" + Quoted((scratch / "data").string()) + " " + program +
+                 command.substr(std::string("frostmark-cli").size()));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("cold room's $HOME.pdf: timestamped at "), 0u) << run.out;
+}
+
 // What is no valid signed report is refused with the reason and left as it
 // was; the other files of the run are timestamped all the same.
 TEST_F(TimestampCommandTest, WhatIsNoValidSignedReportIsRefusedAndLeftAsItWas) {
