@@ -163,6 +163,11 @@ void CmsCheck::Update(const unsigned char* data, std::size_t size) {
   if (digest_) EVP_DigestUpdate(digest_.get(), data, size);
 }
 
+const EVP_MD_CTX* CmsCheck::Sha256SoFar() const {
+  if (!digest_ || EVP_MD_get_type(EVP_MD_CTX_get0_md(digest_.get())) != NID_sha256) return nullptr;
+  return digest_.get();
+}
+
 SignatureCheck CmsCheck::Verdict(std::optional<std::time_t> signing_time,
                                  std::span<const TrustStore::TimestampVerdict> document_stamps) {
   if (!digest_) return check_;

@@ -34,6 +34,11 @@ class CmsCheck {
   // The bytes the signature covers, in order.
   void Update(const unsigned char* data, std::size_t size);
 
+  // The digest of the covered bytes so far, when it is SHA-256: a document
+  // timestamp over the same first bytes takes it from here instead of
+  // hashing them again. Null otherwise, or once the verdict was given.
+  const EVP_MD_CTX* Sha256SoFar() const;
+
   // kSigned or kMismatch with the reason; for a signature that could be read,
   // the signer's subject and fingerprint; for kSigned, the trust's judgement.
   // signing_time is the time the signature states, if any; document_stamps

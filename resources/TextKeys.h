@@ -78,16 +78,6 @@ inline constexpr const char* kIdsNotTimestamped = "IDS_400";
 inline constexpr const char* kIdsTimestampedAt = "IDS_401";
 // A time-stamp that does not count (%1 why).
 inline constexpr const char* kIdsTimestampNotCounted = "IDS_402";
-// frostmark-cli timestamp, one line per file (%1 the file): timestamped at
-// %2 by %3 (the TSA's subject, quoted), the first time or again (a renewal);
-// or not, %2 why: invalid (%1 the reason), not signed, no timestamp made (%1
-// why, in English).
-inline constexpr const char* kIdsTimestampAdded = "IDS_520";
-inline constexpr const char* kIdsTimestampRenewed = "IDS_521";
-inline constexpr const char* kIdsNotTimestampedFile = "IDS_522";
-inline constexpr const char* kIdsTimestampInvalid = "IDS_523";
-inline constexpr const char* kIdsTimestampUnsigned = "IDS_524";
-inline constexpr const char* kIdsTimestampNotMade = "IDS_525";
 // A signature broken by what was changed after it (%1 what, one of the texts
 // below, with the object or entry it names in parentheses).
 inline constexpr const char* kIdsChangedAfterSigning = "IDS_540";
@@ -105,6 +95,16 @@ inline constexpr const char* kIdsChangeFreed = "IDS_551";
 inline constexpr const char* kIdsChangeDssDropped = "IDS_552";
 inline constexpr const char* kIdsChangeDss = "IDS_553";
 inline constexpr const char* kIdsChangeLayout = "IDS_554";
+// frostmark-cli timestamp, one line per file (%1 the file): timestamped at
+// %2 by %3 (the TSA's subject, quoted), the first time or again (a renewal);
+// or not, %2 why: invalid (%1 the reason), not signed, no timestamp made (%1
+// why, in English).
+inline constexpr const char* kIdsTimestampAdded = "IDS_520";
+inline constexpr const char* kIdsTimestampRenewed = "IDS_521";
+inline constexpr const char* kIdsNotTimestampedFile = "IDS_522";
+inline constexpr const char* kIdsTimestampInvalid = "IDS_523";
+inline constexpr const char* kIdsTimestampUnsigned = "IDS_524";
+inline constexpr const char* kIdsTimestampNotMade = "IDS_525";
 // Saving the report.
 inline constexpr const char* kIdsSaveFailed = "IDS_71";  // %1 the file, %2 the reason
 // The C library's locales (';' between them) whose texts of system errors are in

@@ -163,17 +163,6 @@ constexpr TextTableEntry kTexts[] = {
      "valid when timestamped at %1 by %2"},
     // Beneath a signature whose time-stamp does not count (%1 why).
     {"IDS_402", "Метка времени не учтена: %1", "Timestamp not counted: %1"},
-    // frostmark-cli timestamp: %1 the file, %2 the token's time, %3 the TSA.
-    {"IDS_520", "%1: добавлена метка времени %2 от %3", "%1: timestamped at %2 by %3"},
-    {"IDS_521", "%1: добавлена новая метка времени %2 от %3 (продление)",
-     "%1: timestamp renewed at %2 by %3"},
-    // The file is left as it was: %1 the file, %2 why.
-    {"IDS_522", "%1: метка времени не добавлена: %2", "%1: not timestamped: %2"},
-    {"IDS_523", "отчет недействителен: %1", "the report is invalid: %1"},
-    {"IDS_524", "отчет не подписан: метку времени можно добавить только к подписанному отчету",
-     "the report is not signed: only a signed report takes a timestamp"},
-    // %1 why, in English (the time-stamping authority's side, or the report's structure).
-    {"IDS_525", "метка времени не получена (%1)", "no timestamp was made (%1)"},
     // A signature broken by what was changed after it: %1 what (IDS_541 to
     // IDS_554, each with the object or entry it names in parentheses).
     {"IDS_540", "документ изменен после подписания: %1",
@@ -200,6 +189,17 @@ constexpr TextTableEntry kTexts[] = {
      "a DSS holds other than certificates and revocation data"},
     {"IDS_554", "в обновлении есть байты вне его объектов",
      "an update holds bytes that none of its objects holds"},
+    // frostmark-cli timestamp: %1 the file, %2 the token's time, %3 the TSA.
+    {"IDS_520", "%1: добавлена метка времени %2 от %3", "%1: timestamped at %2 by %3"},
+    {"IDS_521", "%1: добавлена новая метка времени %2 от %3 (продление)",
+     "%1: timestamp renewed at %2 by %3"},
+    // The file is left as it was: %1 the file, %2 why.
+    {"IDS_522", "%1: метка времени не добавлена: %2", "%1: not timestamped: %2"},
+    {"IDS_523", "отчет недействителен: %1", "the report is invalid: %1"},
+    {"IDS_524", "отчет не подписан: метку времени можно добавить только к подписанному отчету",
+     "the report is not signed: only a signed report takes a timestamp"},
+    // %1 why, in English (the time-stamping authority's side, or the report's structure).
+    {"IDS_525", "метка времени не получена (%1)", "no timestamp was made (%1)"},
     // The PDF library could not write the composed document.
     {"IDS_73", "Не удалось сформировать отчет.", "The report could not be composed."},
     // The report was saved but no program other than this one shows PDF files:

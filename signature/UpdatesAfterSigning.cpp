@@ -577,8 +577,13 @@ UpdateChange UpdatesAfterSigning::Judge(std::size_t revision) {
     }
   }
 
-  if (!added.empty()) return change(C::kAdded, ObjectText(added.begin()->second));
-  return {};
+  if (added.empty()) return {};
+  // An object stream or cross-reference stream among them is named as such.
+  const PdfRef first = added.begin()->second;
+  const std::string_view type = Trimmed(dict_of(first).Get("/Type").value_or(""));
+  if (PdfNameIs(type, "/ObjStm")) return change(C::kObjectStream, ObjectText(first));
+  if (PdfNameIs(type, "/XRef")) return change(C::kXrefStream, ObjectText(first));
+  return change(C::kAdded, ObjectText(first));
 }
 
 }  // namespace fm

@@ -92,7 +92,9 @@ struct SignatureJudge::Pending {
   void Feed(std::uint64_t at, const unsigned char* data, std::size_t size) {
     if (!WantsBytes()) return;
     for (int k = 0; k < 2; ++k) {
-      const std::uint64_t from = std::max(at, found.ranges[2 * k]);
+      // A document timestamp taking a signature's digest of its first bytes
+      // hashes only what follows them.
+      const std::uint64_t from = std::max({at, found.ranges[2 * k], k == 0 ? skipped : 0});
       const std::uint64_t to = std::min(at + size, found.ranges[2 * k] + found.ranges[2 * k + 1]);
       if (from >= to) continue;
       const auto* piece = data + (from - at);
@@ -102,6 +104,16 @@ struct SignatureJudge::Pending {
       } else {
         EVP_DigestUpdate(sha256.get(), piece, count);
       }
+    }
+  }
+
+  // A document timestamp that took skipped's digest so far: its own goes on
+  // from there.
+  void StartFrom(const EVP_MD_CTX* so_far) {
+    if (sha256 && EVP_MD_CTX_copy_ex(sha256.get(), so_far) != 1) {
+      TakeOpenSslError();
+      sha256.reset();
+      check.problem = "its document timestamp cannot be checked";
     }
   }
 
@@ -130,6 +142,8 @@ struct SignatureJudge::Pending {
   SignatureCheck check;  // the judgement before the CMS
   std::unique_ptr<CmsCheck> cms;
   EvpMdCtxPtr sha256;  // a document timestamp's covered bytes
+  // A document timestamp: the first bytes it leaves to a signature's digest.
+  std::uint64_t skipped = 0;
 };
 
 SignatureJudge::SignatureJudge(PdfDocument& document, const TrustStore& trust) : trust_(trust) {
@@ -147,6 +161,20 @@ SignatureJudge::SignatureJudge(PdfDocument& document, const TrustStore& trust) :
   } catch (const PdfStructureError& e) {
     pending_.clear();
     unjudged_ = SignatureMismatch(StructureProblem(e));
+    return;
+  }
+  // The document timestamps after a signature cover what it covers before
+  // its contents too, the bulk of the file: when the signature hashes in
+  // SHA-256, they take its digest at the end of those bytes.
+  for (const auto& pending : pending_) {
+    if (pending->cms && pending->cms->Sha256SoFar() != nullptr &&
+        (!shared_ || pending->found.ranges[1] < shared_->found.ranges[1]))
+      shared_ = pending.get();
+  }
+  if (!shared_) return;
+  shared_end_ = shared_->found.ranges[1];
+  for (const auto& pending : pending_) {
+    if (pending->sha256 && pending->found.ranges[1] >= shared_end_) pending->skipped = shared_end_;
   }
 }
 
@@ -158,7 +186,30 @@ bool SignatureJudge::WantsBytes() const {
 }
 
 void SignatureJudge::Feed(std::uint64_t at, const unsigned char* data, std::size_t size) {
+  // A piece across the end of the shared bytes is fed in two, so that the
+  // digest is taken exactly there.
+  if (shared_ && at < shared_end_ && shared_end_ < at + size) {
+    const auto first = static_cast<std::size_t>(shared_end_ - at);
+    FeedPieces(at, data, first);
+    FeedPieces(shared_end_, data + first, size - first);
+    return;
+  }
+  FeedPieces(at, data, size);
+}
+
+void SignatureJudge::FeedPieces(std::uint64_t at, const unsigned char* data, std::size_t size) {
   for (const auto& pending : pending_) pending->Feed(at, data, size);
+  if (!shared_ || at + size != shared_end_) return;
+  const EVP_MD_CTX* so_far = shared_->cms->Sha256SoFar();
+  for (const auto& pending : pending_) {
+    if (pending->skipped == 0) continue;
+    if (so_far != nullptr) {
+      pending->StartFrom(so_far);
+    } else {  // cannot happen: the signature's digest lives until its verdict
+      pending->sha256.reset();
+      pending->check.problem = "its document timestamp cannot be checked";
+    }
+  }
 }
 
 SignatureCheck SignatureJudge::Verdict() {

@@ -49,9 +49,15 @@ class SignatureJudge {
 
  private:
   struct Pending;
+  void FeedPieces(std::uint64_t at, const unsigned char* data, std::size_t size);
   const TrustStore& trust_;
   std::optional<SignatureCheck> unjudged_;  // the state when nothing can be judged
   std::vector<std::unique_ptr<Pending>> pending_;
+  // The signature whose SHA-256 of the bytes before its contents the document
+  // timestamps after it start from, and where those bytes end; none: each
+  // hashes all it covers.
+  Pending* shared_ = nullptr;
+  std::uint64_t shared_end_ = 0;
 };
 
 // A signature that does not match, for the reason given.

@@ -795,4 +795,21 @@ TEST_F(TimestampVerdictTest, ADocumentTimestampLendsItsTimeAndNothingElseMayFoll
   EXPECT_EQ(hostile_json["files"][0]["signature"]["state"], "broken");
   EXPECT_EQ(hostile_json["files"][0]["signature"]["problem"],
             "the document was changed after it was signed: a page was changed (/MediaBox)");
+  EXPECT_EQ(hostile_json["files"][0]["signature"]["changed"],
+            nlohmann::json({{"what", "page"}, {"detail", "/MediaBox"}}));
+
+  // A second DSS that leaves out the certificates of the writer's: a later
+  // DSS only adds.
+  scratch.Write("swapped.pdf", fm::test::AppendDssUpdate(update.bytes));
+  const CommandResult swapped = Cli("validate --json " + trust + " swapped.pdf");
+  EXPECT_EQ(swapped.status, 5);
+  const auto swapped_json = nlohmann::json::parse(swapped.out);
+  const auto& swapped_signature = swapped_json["files"][0]["signature"];
+  EXPECT_EQ(swapped_signature["problem"],
+            "the document was changed after it was signed: a DSS left out what an earlier DSS "
+            "held (/Certs)");
+  EXPECT_EQ(swapped_signature["changed"]["what"], "DSS dropped");
+  // A genuine one names no change.
+  const CommandResult json_lt = Cli("validate --json " + trust + " lt.pdf");
+  EXPECT_EQ(nlohmann::json::parse(json_lt.out)["files"][0]["signature"]["changed"], nullptr);
 }

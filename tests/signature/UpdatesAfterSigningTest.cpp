@@ -358,6 +358,38 @@ TEST_F(UpdatesAfterSigningTest, ALongTermUpdateKeepsTheSignatureAndLendsItsTime)
   }
 }
 
+// The document timestamp takes the signature's digest where the signature's
+// first range ends: in whatever pieces the bytes come, the verdict is the
+// same, and a token over other bytes still breaks it.
+TEST_F(UpdatesAfterSigningTest, TheBytesMayComeInAnyPieces) {
+  const std::string text = Text(*signed_);
+  const Numbers n = NumbersOf(text);
+  const std::string good = Stamp(Append(text, LongTermObjects(text, n)));
+  const std::string other = Stamp(Append(text, LongTermObjects(text, n)), "other bytes");
+  const std::size_t signature_contents = text.rfind("/Contents <") + 10;
+  const TrustStore trust({{signer_pem_, tsa_->RootCertificate()}, {}, false}, kLongAfter);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096},
+                                  signature_contents, signature_contents + 1, good.size()}) {
+    SCOPED_TRACE(piece);
+    for (const std::string* bytes : {&good, &other}) {
+      MemoryPdfSource source(*bytes);
+      PdfDocument document(source);
+      SignatureJudge judge(document, trust);
+      const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
+      for (std::size_t at = 0; at < bytes->size(); at += piece)
+        judge.Feed(at, data + at, std::min(piece, bytes->size() - at));
+      const SignatureCheck check = judge.Verdict();
+      if (bytes == &good) {
+        EXPECT_TRUE(check.trusted) << check.problem;
+        ASSERT_TRUE(check.timestamp);
+        EXPECT_EQ(check.timestamp->kind, "document");
+      } else {
+        EXPECT_EQ(check.problem, "its document timestamp is over other bytes than those it covers");
+      }
+    }
+  }
+}
+
 // Updates dressed as long-term ones: each breaks the signature, and the reason
 // names what changed (object numbers as the signed report has them).
 TEST_F(UpdatesAfterSigningTest, UpdatesDressedAsLongTermOnesBreakTheSignature) {
@@ -486,8 +518,8 @@ TEST_F(UpdatesAfterSigningTest, UpdatesDressedAsLongTermOnesBreakTheSignature) {
       {"an object stream added", lt([&](Objects& o) {
          o[n.next] = "<< /Type /ObjStm /N 1 /First 4 /Length 9 >>\nstream\n90 0 <<>>\nendstream";
        }),
-       kChanged + "an object that is no part of a long-term update was added (object " +
-           std::to_string(n.next) + " 0)"},
+       kChanged + "an update with an object stream was added (object " + std::to_string(n.next) +
+           " 0)"},
       {"an update listed by a cross-reference stream", XrefStreamUpdate(text, overlay_stream),
        kChanged + "an update with a cross-reference stream was added", "xref-stream"},
       {"a page pointed back to before it was signed", back,
