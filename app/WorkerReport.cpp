@@ -43,7 +43,8 @@ std::string TimestampCommandFor(const std::string& path) {
   return command + "\"" + EscapeControl(path) + "\"";
 #else
   std::string quoted = "'";
-  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  // A quote as '"'"': no backslash, which the escaping below would double.
+  for (const char c : path) quoted += c == '\'' ? std::string("'\"'\"'") : std::string(1, c);
   return command + EscapeControl(quoted + "'");
 #endif
 }

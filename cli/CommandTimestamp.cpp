@@ -48,7 +48,7 @@ std::string Stamped(const TsiLang& texts, const std::string& file, const LongTer
 
 Done TimestampFile(const std::string& file, const TsiLang& texts, const TrustStore& trust,
                    const SignatureTimestamper& timestamper, const CrlFetcher* fetch_crl,
-                   std::ostream& out, std::ostream& err) {
+                   LongTermMemory& memory, std::ostream& out, std::ostream& err) {
   auto fail = [&](const std::string& why, Done done) {
     err << Substitute(texts.GetTextOrDefault(kIdsNotTimestampedFile), {EscapeControl(file), why})
         << '\n';
@@ -87,7 +87,7 @@ Done TimestampFile(const std::string& file, const TsiLang& texts, const TrustSto
 
   LongTermUpdate update;
   try {
-    update = AppendLongTermUpdate(bytes, timestamper, fetch_crl);
+    update = AppendLongTermUpdate(bytes, timestamper, fetch_crl, &memory);
   } catch (const SigningError& e) {
     return fail(Substitute(texts.GetTextOrDefault(kIdsTimestampNotMade), {EscapeControl(e.what())}),
                 Done::kFailed);
@@ -109,9 +109,12 @@ int RunTimestamp(const TimestampOptions& options, const SignatureTimestamper& ti
   // Only whether each signature matches is asked here: trust is the
   // auditor's to judge, with the anchors of the one who validates.
   const TrustStore trust(TrustSettings{}, std::time(nullptr));
+  // One authority for all the files: its certificates and the revocation
+  // lists are learnt once.
+  LongTermMemory memory;
   bool refused = false, failed = false;
   for (const std::string& file : options.files) {
-    const Done done = TimestampFile(file, texts, trust, timestamper, fetch_crl, out, err);
+    const Done done = TimestampFile(file, texts, trust, timestamper, fetch_crl, memory, out, err);
     refused = refused || done == Done::kRefused;
     failed = failed || done == Done::kFailed;
     out.flush();

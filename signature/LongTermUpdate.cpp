@@ -519,21 +519,22 @@ Der WithFreeBits(const Der& token, const Der& digest, std::size_t* free_at) {
 
 LongTermUpdate AppendLongTermUpdate(const std::vector<unsigned char>& report,
                                     const SignatureTimestamper& timestamper,
-                                    const CrlFetcher* fetch_crl) {
+                                    const CrlFetcher* fetch_crl, LongTermMemory* memory) {
   bool sealed = false;
   const std::uint32_t target = SealCrcOf(report, &sealed);
   if (!sealed) Unfit("it carries no valid seal");
   const Base base = ReadBase(report);
 
-  std::map<std::string, std::optional<Der>> fetched;
-  std::vector<Der> tsa_certs;
+  LongTermMemory own;
+  LongTermMemory& learnt = memory != nullptr ? *memory : own;
+  std::vector<Der> tsa_certs = learnt.tsa_certificates;
   for (int request = 0; request < kMaxTokenRequests; ++request) {
     std::vector<Der> certs;
     for (const Covered& signature : base.signatures)
       for (const Der& cert : signature.certs) AddUnique(certs, cert);
     for (const Der& cert : tsa_certs) AddUnique(certs, cert);
     const std::vector<Der> crls =
-        fetch_crl != nullptr ? FetchCrls(certs, *fetch_crl, fetched) : std::vector<Der>{};
+        fetch_crl != nullptr ? FetchCrls(certs, *fetch_crl, learnt.crls) : std::vector<Der>{};
     Layout layout = LayOut(report, base, tsa_certs, crls);
     const Der digest = CoveredDigest(layout);
     std::string problem;
@@ -541,14 +542,16 @@ LongTermUpdate AppendLongTermUpdate(const std::vector<unsigned char>& report,
     if (!token) throw SigningError(problem.empty() ? "no timestamp" : problem);
 
     // The token's certificates belong in the store it covers; when it lacks
-    // one, the layout is made again with them and a new token asked for.
+    // one, the layout is made again with them (in place of any an earlier
+    // token carried) and a new token asked for.
     const std::vector<Der> carried = TokenCertificates(*token);
     if (carried.empty())
       throw SigningError("timestamping failed: the token carries no certificate");
     const bool all_stored = std::all_of(carried.begin(), carried.end(),
                                         [&](const Der& c) { return layout.stored.count(c) != 0; });
+    learnt.tsa_certificates = carried;
     if (!all_stored) {
-      for (const Der& cert : carried) AddUnique(tsa_certs, cert);
+      tsa_certs = carried;
       continue;
     }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,16 +35,27 @@ struct LongTermUpdate {
   std::size_t crls = 0;              // and revocation lists
 };
 
+// What one run learns once for all the reports it updates: the certificates
+// the authority's tokens carry, so that each further report's store holds
+// them from the start and one token is asked for, and each revocation list
+// fetched (or found missing), by URL.
+struct LongTermMemory {
+  std::vector<std::vector<unsigned char>> tsa_certificates;
+  std::map<std::string, std::optional<std::vector<unsigned char>>> crls;
+};
+
 // Appends the update to report (sealed and signed, its seal valid). The
 // timestamper is asked for a token over the SHA-256 of the bytes the
 // document timestamp covers (and once before, when the store does not yet
 // hold the certificates its tokens carry); with fetch_crl, each certificate's
-// http CRL distribution points are asked for the lists the store keeps.
+// http CRL distribution points are asked for the lists the store keeps. With
+// memory, what an earlier call learnt is used and what this one learns kept.
 // Throws SigningError when the report cannot take the update (no valid seal,
 // not signed, a structure it cannot follow) or no token came (the
 // timestamper's problem); nothing half-written comes out.
 LongTermUpdate AppendLongTermUpdate(const std::vector<unsigned char>& report,
                                     const SignatureTimestamper& timestamper,
-                                    const CrlFetcher* fetch_crl = nullptr);
+                                    const CrlFetcher* fetch_crl = nullptr,
+                                    LongTermMemory* memory = nullptr);
 
 }  // namespace fm

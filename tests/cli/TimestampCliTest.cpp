@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "signature/SignReport.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestTsa.h"
 #include "support/signing/SignTestSupport.h"
 #include "timestamp/TimestampClient.h"
@@ -586,6 +588,32 @@ TEST_F(TimestampCommandTest, AnOfflineReportTimestampedLaterStaysTrustedYearsLat
   EXPECT_NE(after.out.find("later.pdf: Signature trusted\n"), std::string::npos) << after.out;
 }
 
+// The command the message names runs as written, however the file is named.
+TEST_F(TimestampCommandTest, TheCommandTheMessageNamesRunsAsWritten) {
+  ASSERT_EQ(Cli("signing create --subject 'CN=Cold room 3,O=Example' --days 1 "
+                "--timestamp-url " +
+                Quoted(fm::test::TestTsa::UnreachableUrl()))
+                .status,
+            0);
+  const CommandResult made = Report("-o \"cold room's \\$HOME.pdf\"");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string lead = "Add the timestamp later with: ";
+  const std::size_t at = made.err.find(lead);
+  ASSERT_NE(at, std::string::npos) << made.err;
+  std::string command = made.err.substr(at + lead.size());
+  command = command.substr(0, command.find('\n'));
+  EXPECT_EQ(command, "frostmark-cli timestamp 'cold room'\"'\"'s $HOME.pdf'");
+  // Now that the authority answers, the command as shown does its work.
+  ASSERT_EQ(Cli("signing set --timestamp-url " + Quoted(tsa_->Url())).status, 0);
+  const std::string program = "'" FROSTMARK_CLI "'";
+  const CommandResult run =
+      RunCommand("cd " + Quoted(scratch.path().string()) +
+                 " && XDG_DATA_HOME=" + Quoted((scratch / "data").string()) + " " + program +
+                 command.substr(std::string("frostmark-cli").size()));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("cold room's $HOME.pdf: timestamped at "), 0u) << run.out;
+}
+
 // What is no valid signed report is refused with the reason and left as it
 // was; the other files of the run are timestamped all the same.
 TEST_F(TimestampCommandTest, WhatIsNoValidSignedReportIsRefusedAndLeftAsItWas) {
@@ -632,6 +660,36 @@ TEST_F(TimestampCommandTest, WhatIsNoValidSignedReportIsRefusedAndLeftAsItWas) {
   const CommandResult none = Cli("timestamp good.pdf");
   EXPECT_EQ(none.status, 64);
   EXPECT_NE(none.err.find("timestamp: no time-stamping authority"), std::string::npos) << none.err;
+}
+
+// A disk too full for the new file: the report stays whole as it was, and
+// no temporary file is left beside it.
+TEST_F(TimestampCommandTest, AFullDiskLeavesTheReportAsItWas) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a small file system of its own needs root";
+  const fm::test::SmallFileSystem full("tmpfs");
+  if (!full.Mounted()) GTEST_SKIP() << "no tmpfs: " << full.Problem();
+  MakeOffline("r");
+  const auto before = Read("r.pdf");
+  const fs::path report = full.path() / "r.pdf";
+  fs::copy_file(scratch / "r.pdf", report);
+  // All but a few KiB taken: far less than the update needs.
+  const auto space = fs::space(full.path());
+  ASSERT_GT(space.available, 16384u);
+  ASSERT_EQ(RunCommand("fallocate -l " + std::to_string(space.available - 8192) + " " +
+                       Quoted((full.path() / "filler").string()))
+                .status,
+            0);
+  const CommandResult run = Timestamp(Quoted(report.string()));
+  EXPECT_EQ(run.status, 7) << run.out << run.err;
+  EXPECT_NE(run.err.find("r.pdf: not timestamped: No space left on device"), std::string::npos)
+      << run.err;
+  std::ifstream in(report, std::ios::binary);
+  EXPECT_EQ(std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}), before);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(full.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"filler", "r.pdf"}));
 }
 
 // Written as every save is: through a link to the file it names, the link

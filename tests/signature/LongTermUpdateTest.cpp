@@ -12,6 +12,7 @@
 
 #include "seal/Validate.h"
 #include "signature/LongTermUpdate.h"
+#include "signature/SignReport.h"
 #include "signature/VerifySignature.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
@@ -136,6 +137,33 @@ TEST_F(LongTermUpdateTest, TheUpdateKeepsTheSealAndOutsideCheckersAcceptIt) {
   EXPECT_TRUE(Contains(verified.out, "Verification: OK")) << verified.out << verified.err;
 }
 
+// The VRI entry of the signature lists its signer's certificates and, for a
+// report signed with a timestamp, those its token carries too.
+TEST_F(LongTermUpdateTest, TheSignaturesEntryListsItsOwnCertificates) {
+  int asked = 0;
+  const SignatureTimestamper timestamper = Asking(tsa.Url(), &asked);
+  std::string problem;
+  const std::vector<unsigned char> stamped = SignSealedReport(
+      *sealed_, test::TestSigner(), std::time(nullptr), {}, &timestamper, &problem);
+  ASSERT_EQ(problem, "");
+  const struct {
+    const char* what;
+    const std::vector<unsigned char>* report;
+    std::size_t listed;
+  } kCases[] = {
+      {"signed without a timestamp", signed_, 1},
+      {"signed with a timestamp", &stamped, 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const LongTermUpdate update = AppendLongTermUpdate(*c.report, timestamper);
+    const std::string tail = test::Text(update.bytes).substr(c.report->size());
+    EXPECT_EQ(LastArray(tail, "/Cert").size(), c.listed) << tail.substr(0, 600);
+    EXPECT_EQ(update.certificates, 3u);
+    ExpectSigned(update.bytes);
+  }
+}
+
 // A renewal: another update after the first, the same TSA's certificates
 // already stored (one request), every earlier reference of the store kept.
 TEST_F(LongTermUpdateTest, ARenewalAppendsAnotherUpdateAndTheStoreOnlyGrows) {
@@ -180,6 +208,17 @@ TEST_F(LongTermUpdateTest, RevocationListsTheCertificatesNameAreStored) {
   EXPECT_EQ(update.crls, 1u);
   // Once per URL, however often the layout is made.
   EXPECT_EQ(asked_for, std::vector<std::string>{tsa.Url("/crl")});
+  // What one run learnt serves its next report: one token, no second fetch.
+  LongTermMemory memory;
+  AppendLongTermUpdate(*signed_, Asking(tsa.Url(), &asked), &http, &memory);
+  asked = 0;
+  asked_for.clear();
+  const LongTermUpdate next =
+      AppendLongTermUpdate(*signed_, Asking(tsa.Url(), &asked), &http, &memory);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(asked_for.empty());
+  EXPECT_EQ(next.crls, 1u);
+  ExpectSigned(next.bytes);
   const std::string tail = test::Text(update.bytes).substr(signed_->size());
   EXPECT_TRUE(Contains(tail, "/CRLs [")) << tail.substr(0, 400);
   EXPECT_TRUE(ValidateReportBytes(update.bytes.data(), update.bytes.size()));

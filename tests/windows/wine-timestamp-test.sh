@@ -119,6 +119,9 @@ grep -q '^unstamped.pdf: timestamped at .* UTC by "CN=Test TSA tsa, O=Frostmark 
   fail "timestamp under wine said: $(cat out err)"
 linux timestamp --timestamp-url "http://127.0.0.1:$port/" linux-stamped.pdf >/dev/null 2>err ||
   fail "timestamp on Linux: $(cat err)"
+# The TSA's certificate names the root's revocation list on the loopback
+# server: fetched by WinHTTP's GET, it is in the store.
+grep -aq '/CRLs \[' unstamped.pdf || fail "no revocation list in the store under wine"
 
 # The outside checker on the document timestamp: the token in the last
 # /Contents over the bytes its /ByteRange names.
