@@ -72,15 +72,7 @@ void TWorker::ComposeReport() {
   // The time-stamping authority's token over the signature value, checked
   // before it is used; one that does not come never costs the report.
   const SignatureTimestamper timestamper =
-      [this](std::span<const unsigned char> sha256,
-             std::string& problem) -> std::optional<std::vector<unsigned char>> {
-    TimestampResult result = RequestTimestamp(*timestamp_url_, sha256);
-    if (!result.Ok()) {
-      problem = result.problem;
-      return std::nullopt;
-    }
-    return std::move(result.token);
-  };
+      timestamp_url_ ? TimestamperAt(*timestamp_url_) : SignatureTimestamper{};
   const bool timestamps = timestamp_url_.has_value() || !timestamp_url_problem_.empty();
   std::string timestamp_problem = timestamp_url_problem_;
   if (signer_ && !bytes.empty()) {

@@ -90,16 +90,7 @@ void BM_SignWithLoopbackTsa(benchmark::State& state) {
   const std::vector<unsigned char> sealed = SealedSampleReport();
   const SigningKey key = CreateSigningIdentity("CN=Cold room 3,O=Example Logistics", 365,
                                                SigningKeyKind::kEcdsaP256, std::time(nullptr));
-  const SignatureTimestamper timestamper =
-      [&url](std::span<const unsigned char> sha256,
-             std::string& problem) -> std::optional<std::vector<unsigned char>> {
-    TimestampResult result = RequestTimestamp(url, sha256);
-    if (!result.Ok()) {
-      problem = result.problem;
-      return std::nullopt;
-    }
-    return std::move(result.token);
-  };
+  const SignatureTimestamper timestamper = TimestamperAt(url);
   const std::vector<unsigned char> query = TimestampQuery();
   unsigned char digest[SHA256_DIGEST_LENGTH] = {};
   // Wall and processor time of each step, summed; the steps of one report

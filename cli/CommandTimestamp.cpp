@@ -138,16 +138,7 @@ int TimestampCommand(const CommandLine& line, std::ostream& err) {
                       "--timestamp-url URL");
   if (!IsHttpUrl(*url))
     return UsageError(err, "timestamp: --timestamp-url: not an http:// or https:// URL: " + *url);
-  const SignatureTimestamper timestamper =
-      [&url](std::span<const unsigned char> sha256,
-             std::string& problem) -> std::optional<std::vector<unsigned char>> {
-    TimestampResult result = RequestTimestamp(*url, sha256);
-    if (!result.Ok()) {
-      problem = result.problem;
-      return std::nullopt;
-    }
-    return std::move(result.token);
-  };
+  const SignatureTimestamper timestamper = TimestamperAt(*url);
   // A list that cannot be had leaves the update without it: it only helps a
   // verifier, and the signature's worth does not hang on it.
   const CrlFetcher fetch_crl = [](const std::string& crl_url) {

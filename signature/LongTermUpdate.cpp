@@ -11,7 +11,6 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string_view>
@@ -22,6 +21,7 @@
 #include "platform/Hex.h"
 #include "signature/SealFreeBits.h"
 #include "signature/SignatureFields.h"
+#include "signature/UpdateBytes.h"
 #include "timestamp/TimestampToken.h"
 
 namespace fm {
@@ -317,15 +317,10 @@ Layout LayOut(const std::vector<unsigned char>& report, const Base& base,
   auto& out = layout.bytes;
   out = report;
   if (!out.empty() && out.back() != '\n') out.push_back('\n');
-  std::map<std::uint64_t, std::size_t> offsets;
   std::uint64_t next = base.size;
-  auto append = [&out](std::string_view piece) {
-    out.insert(out.end(), piece.begin(), piece.end());
-  };
-  auto begin_object = [&](std::uint64_t number) {
-    offsets[number] = out.size();
-    append(std::to_string(number) + " 0 obj\n");
-  };
+  UpdateBytes writer(out);
+  auto append = [&writer](std::string_view piece) { writer.Append(piece); };
+  auto begin_object = [&writer](std::uint64_t number) { writer.BeginObject(number); };
   // The earlier store's objects kept, new ones each a stream of its own.
   auto store = [&](const std::vector<std::pair<std::uint64_t, Der>>& old,
                    const std::vector<Der>& wanted, std::vector<std::uint64_t>& all) {
@@ -446,14 +441,7 @@ Layout LayOut(const std::vector<unsigned char>& report, const Base& base,
   begin_object(base.page.number);
   append("<<\n" + Text(page) + ">>\nendobj\n");
 
-  // Object 0's row as every section has it; no other free rows.
-  const std::size_t xref_at = out.size();
-  append("xref\n0 1\n0000000000 65535 f\r\n");
-  char line[32];
-  for (const auto& [number, offset] : offsets) {
-    std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", offset);
-    append(std::to_string(number) + " 1\n" + line);
-  }
+  const std::size_t xref_at = writer.AppendCrossReference();
   append("trailer\n<<\n/Size " + std::to_string(next) + "\n/Root " + Ref(base.root.number) + "\n" +
          Text(base.trailer) + "/Prev " + std::to_string(base.startxref) + "\n>>\nstartxref\n" +
          std::to_string(xref_at) + "\n%%EOF\n");

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <string_view>
 
 #include "crypto/OpenSsl.h"
 #include "pdfread/PdfSyntax.h"
 #include "platform/TextConversion.h"
+#include "signature/UpdateBytes.h"
 
 namespace fm {
 namespace {
@@ -156,14 +156,9 @@ SignatureUpdate AppendSignatureUpdate(const std::vector<unsigned char>& document
   update.bytes = document;
   auto& out = update.bytes;
   if (!out.empty() && out.back() != '\n') out.push_back('\n');
-  std::map<std::uint64_t, std::size_t> offsets;
-  auto append = [&out](std::string_view piece) {
-    out.insert(out.end(), piece.begin(), piece.end());
-  };
-  auto begin_object = [&](std::uint64_t number) {
-    offsets[number] = out.size();
-    append(std::to_string(number) + " 0 obj\n");
-  };
+  UpdateBytes writer(out);
+  auto append = [&writer](std::string_view piece) { writer.Append(piece); };
+  auto begin_object = [&writer](std::uint64_t number) { writer.BeginObject(number); };
 
   // Fixed width, filled in once the layout is known.
   const std::string range_placeholder(3 * 11 + 3, ' ');
@@ -216,13 +211,7 @@ SignatureUpdate AppendSignatureUpdate(const std::vector<unsigned char>& document
   begin_object(base.page.number);
   append("<<\n" + Entries(base.page_dict) + "/Annots [" + Ref(field) + "]\n>>\nendobj\n");
 
-  const std::size_t xref_at = out.size();
-  append("xref\n0 1\n0000000000 65535 f\r\n");
-  char line[32];
-  for (const auto& [number, offset] : offsets) {
-    std::snprintf(line, sizeof line, "%010zu 00000 n\r\n", offset);
-    append(std::to_string(number) + " 1\n" + line);
-  }
+  const std::size_t xref_at = writer.AppendCrossReference();
   std::string trailer = "trailer\n<<\n/Size " + std::to_string(base.size + (visible ? 4 : 3)) +
                         "\n/Root " + Ref(base.root.number) + "\n";
   for (const char* key : {"/Info", "/ID"}) {

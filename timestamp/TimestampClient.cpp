@@ -149,4 +149,18 @@ TimestampResult RequestTimestamp(const std::string& url, std::span<const unsigne
   return result;
 }
 
+std::function<std::optional<std::vector<unsigned char>>(std::span<const unsigned char>,
+                                                        std::string&)>
+TimestamperAt(std::string url) {
+  return [url = std::move(url)](std::span<const unsigned char> sha256,
+                                std::string& problem) -> std::optional<std::vector<unsigned char>> {
+    TimestampResult result = RequestTimestamp(url, sha256);
+    if (!result.Ok()) {
+      problem = result.problem;
+      return std::nullopt;
+    }
+    return std::move(result.token);
+  };
+}
+
 }  // namespace fm

@@ -4,6 +4,8 @@
 // time-stamping. Whether that TSA is trusted is the verifier's to judge.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,5 +35,12 @@ struct TimestampResult {
 // certificate it carries, that certificate's critical Time Stamping usage.
 TimestampResult RequestTimestamp(const std::string& url, std::span<const unsigned char> sha256,
                                  const HttpLimits& limits = {});
+
+// The same as a signer's timestamper (the function a signature or a document
+// timestamp asks): the checked token for a digest, or nothing with the
+// problem in words for people.
+std::function<std::optional<std::vector<unsigned char>>(std::span<const unsigned char>,
+                                                        std::string&)>
+TimestamperAt(std::string url);
 
 }  // namespace fm
