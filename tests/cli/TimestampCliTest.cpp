@@ -269,44 +269,12 @@ class TimestampVerdictTest : public TimestampCliTest {
     ASSERT_EQ(problem, "");
     scratch.Write(name + ".pdf", bytes);
   }
-  // The token the TSA at path answers, taken as it comes (the program's
-  // client would check it first).
+  // The token the TSA at path answers, taken as it comes.
   static std::optional<std::vector<unsigned char>> RawToken(const std::string& path,
                                                             std::span<const unsigned char> digest) {
-    // The request as the program's client makes it, sent to path instead.
-    const std::vector<unsigned char> query = MakeQuery(digest);
-    const fm::HttpAnswer answer =
-        fm::HttpPost(tsa_->Url(path), "application/timestamp-query", query);
-    if (!answer.Ok()) return std::nullopt;
-    const unsigned char* p = answer.body.data();
-    TS_RESP* response = d2i_TS_RESP(nullptr, &p, static_cast<long>(answer.body.size()));
-    if (response == nullptr) return std::nullopt;
-    unsigned char* der = nullptr;
-    const int size = i2d_PKCS7(TS_RESP_get_token(response), &der);
-    std::vector<unsigned char> token(der, der + std::max(size, 0));
-    OPENSSL_free(der);
-    TS_RESP_free(response);
+    std::vector<unsigned char> token = tsa_->RawToken(path, digest);
+    if (token.empty()) return std::nullopt;
     return token;
-  }
-  static std::vector<unsigned char> MakeQuery(std::span<const unsigned char> digest) {
-    TS_REQ* request = TS_REQ_new();
-    TS_MSG_IMPRINT* imprint = TS_MSG_IMPRINT_new();
-    X509_ALGOR* algorithm = X509_ALGOR_new();
-    X509_ALGOR_set0(algorithm, OBJ_nid2obj(NID_sha256), V_ASN1_NULL, nullptr);
-    TS_MSG_IMPRINT_set_algo(imprint, algorithm);
-    TS_MSG_IMPRINT_set_msg(imprint, const_cast<unsigned char*>(digest.data()),
-                           static_cast<int>(digest.size()));
-    TS_REQ_set_version(request, 1);
-    TS_REQ_set_msg_imprint(request, imprint);
-    TS_REQ_set_cert_req(request, 1);
-    unsigned char* der = nullptr;
-    const int size = i2d_TS_REQ(request, &der);
-    std::vector<unsigned char> query(der, der + std::max(size, 0));
-    OPENSSL_free(der);
-    X509_ALGOR_free(algorithm);
-    TS_MSG_IMPRINT_free(imprint);
-    TS_REQ_free(request);
-    return query;
   }
 
   std::vector<unsigned char> sealed_;

@@ -192,37 +192,6 @@ std::string XrefStreamUpdate(const std::string& text, const std::string& body) {
   return out;
 }
 
-// The token the test TSA answers at path, as it comes (the program's own
-// client would refuse a certificate without the usage).
-std::vector<unsigned char> RawTokenFrom(const std::string& url,
-                                        std::span<const unsigned char> digest) {
-  OpenSslPtr<TS_REQ, TS_REQ_free> request(TS_REQ_new());
-  OpenSslPtr<TS_MSG_IMPRINT, TS_MSG_IMPRINT_free> imprint(TS_MSG_IMPRINT_new());
-  OpenSslPtr<X509_ALGOR, X509_ALGOR_free> algorithm(X509_ALGOR_new());
-  X509_ALGOR_set0(algorithm.get(), OBJ_nid2obj(NID_sha256), V_ASN1_NULL, nullptr);
-  TS_MSG_IMPRINT_set_algo(imprint.get(), algorithm.get());
-  TS_MSG_IMPRINT_set_msg(imprint.get(), const_cast<unsigned char*>(digest.data()),
-                         static_cast<int>(digest.size()));
-  TS_REQ_set_version(request.get(), 1);
-  TS_REQ_set_msg_imprint(request.get(), imprint.get());
-  TS_REQ_set_cert_req(request.get(), 1);
-  unsigned char* der = nullptr;
-  const int size = i2d_TS_REQ(request.get(), &der);
-  const std::vector<unsigned char> query(der, der + std::max(size, 0));
-  OPENSSL_free(der);
-  const HttpAnswer answer = HttpPost(url, "application/timestamp-query", query);
-  if (!answer.Ok()) return {};
-  const unsigned char* p = answer.body.data();
-  OpenSslPtr<TS_RESP, TS_RESP_free> response(
-      d2i_TS_RESP(nullptr, &p, static_cast<long>(answer.body.size())));
-  if (!response) return {};
-  unsigned char* token = nullptr;
-  const int token_size = i2d_PKCS7(TS_RESP_get_token(response.get()), &token);
-  std::vector<unsigned char> out(token, token + std::max(token_size, 0));
-  OPENSSL_free(token);
-  return out;
-}
-
 class UpdatesAfterSigningTest : public test::SignedReportSuite {
  protected:
   static void SetUpTestSuite() {
@@ -269,7 +238,7 @@ class UpdatesAfterSigningTest : public test::SignedReportSuite {
 
   static std::vector<unsigned char> RawToken(const std::string& path,
                                              std::span<const unsigned char> digest) {
-    return RawTokenFrom(tsa_->Url(path), digest);
+    return tsa_->RawToken(path, digest);
   }
 
   static SignatureCheck Check(const std::string& text, std::time_t now = kNow,

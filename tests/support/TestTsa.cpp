@@ -3,15 +3,20 @@
 #include "support/TestTsa.h"
 
 #include <netinet/in.h>
+#include <openssl/ts.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include "crypto/OpenSsl.h"
+#include "platform/HttpPost.h"
 
 namespace fm::test {
 
@@ -81,6 +86,37 @@ std::string TestTsa::UnreachableUrl() {
     port = ntohs(address.sin_port);
   if (fd >= 0) ::close(fd);
   return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+std::vector<unsigned char> TestTsa::RawToken(const std::string& path,
+                                             std::span<const unsigned char> sha256) const {
+  OpenSslPtr<TS_REQ, TS_REQ_free> request(TS_REQ_new());
+  OpenSslPtr<TS_MSG_IMPRINT, TS_MSG_IMPRINT_free> imprint(TS_MSG_IMPRINT_new());
+  X509_ALGOR* algorithm = X509_ALGOR_new();
+  X509_ALGOR_set0(algorithm, OBJ_nid2obj(NID_sha256), V_ASN1_NULL, nullptr);
+  TS_MSG_IMPRINT_set_algo(imprint.get(), algorithm);
+  X509_ALGOR_free(algorithm);
+  TS_MSG_IMPRINT_set_msg(imprint.get(), const_cast<unsigned char*>(sha256.data()),
+                         static_cast<int>(sha256.size()));
+  TS_REQ_set_version(request.get(), 1);
+  TS_REQ_set_msg_imprint(request.get(), imprint.get());
+  TS_REQ_set_cert_req(request.get(), 1);
+  unsigned char* der = nullptr;
+  const int size = i2d_TS_REQ(request.get(), &der);
+  const std::vector<unsigned char> query(der, der + std::max(size, 0));
+  OPENSSL_free(der);
+
+  const HttpAnswer answer = HttpPost(Url(path), "application/timestamp-query", query);
+  if (!answer.Ok()) return {};
+  const unsigned char* p = answer.body.data();
+  OpenSslPtr<TS_RESP, TS_RESP_free> response(
+      d2i_TS_RESP(nullptr, &p, static_cast<long>(answer.body.size())));
+  if (!response) return {};
+  unsigned char* token = nullptr;
+  const int token_size = i2d_PKCS7(TS_RESP_get_token(response.get()), &token);
+  std::vector<unsigned char> out(token, token + std::max(token_size, 0));
+  OPENSSL_free(token);
+  return out;
 }
 
 }  // namespace fm::test

@@ -6,7 +6,9 @@
 
 #include <sys/types.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "support/ScratchDir.h"
 
@@ -28,6 +30,13 @@ class TestTsa {
   std::string RootCertificate() const { return (dir_ / "ca.crt").string(); }
   std::string TsaCertificate() const { return (dir_ / "tsa.crt").string(); }
   std::string PlainCertificate() const { return (dir_ / "plain.crt").string(); }
+
+  // The token the TSA answers at path for a SHA-256 digest, taken as it
+  // comes (the program's client would check it first, and refuse some on
+  // purpose): the request as that client makes it, without a nonce. Empty
+  // when no token comes.
+  std::vector<unsigned char> RawToken(const std::string& path,
+                                      std::span<const unsigned char> sha256) const;
 
   // How many requests have come to path so far.
   int RequestsTo(const std::string& path) const;
