@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <unordered_set>
 
 namespace fm {
 namespace {
@@ -122,9 +121,12 @@ std::string Inflate(const std::string& data, std::uint64_t want, std::uint64_t l
 
 // "N G obj" at start in text (text's first byte at offset at of the file) and
 // the value after it; empty when text ends before the value does and more of
-// the file could complete it.
+// the file could complete it. With find_end, a dictionary's end is found
+// before it is taken apart: a window that may be too short for a long one
+// costs one quick pass, not the entries of all it holds.
 std::optional<PdfDict> ParseObject(std::shared_ptr<const std::string> text, std::uint64_t at,
-                                   std::size_t start, bool complete, PdfRef ref, bool* is_dict) {
+                                   std::size_t start, bool complete, PdfRef ref, bool* is_dict,
+                                   bool find_end = false) {
   std::size_t pos = start;
   const auto number = ParsePdfUnsigned(NextPdfToken(*text, pos));
   const auto generation = ParsePdfUnsigned(NextPdfToken(*text, pos));
@@ -140,6 +142,7 @@ std::optional<PdfDict> ParseObject(std::shared_ptr<const std::string> text, std:
     return PdfDict{std::move(text), std::make_shared<const std::vector<PdfEntry>>(), at,
                    pos};  // the value starts at end
   }
+  if (find_end && !complete && !PdfObjectEnd(*text, pos)) return std::nullopt;
   std::size_t end = 0;
   if (auto dict = ParsePdfDict(*text, pos, &end))
     return PdfDict{std::move(text), std::make_shared<const std::vector<PdfEntry>>(std::move(*dict)),
@@ -196,6 +199,15 @@ void PdfDocument::Section::Finish() {
                             [](const auto& a, const auto& b) { return a.first == b.first; }),
                 entries.end());
   entries.shrink_to_fit();
+  if (!entries.empty()) {
+    const std::uint64_t span = std::uint64_t{entries.back().first} - entries.front().first + 1;
+    if (span <= 2 * entries.size() + 64) {
+      first = entries.front().first;
+      direct.assign(static_cast<std::size_t>(span), 0);
+      for (std::size_t i = 0; i < entries.size(); ++i)
+        direct[entries[i].first - first] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
   // Ranges that overlap or touch become one, so that the last range that
   // begins at or before a number is the only one that can hold it.
   std::sort(free.begin(), free.end());
@@ -404,20 +416,24 @@ PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dic
   const std::shared_ptr<const std::string> block = Block(number);
   const auto start = static_cast<std::size_t>(offset - number * kBlockBytes);
   const bool to_the_end = number * kBlockBytes + block->size() >= size;
+  std::size_t seen = 0;  // bytes of the object the block held: a window needs more
   if (start < block->size()) {
     if (auto dict = ParseObject(block, number * kBlockBytes, start, to_the_end, ref, is_dict)) {
       TakeParse(dict->end - start);
       return std::move(*dict);
     }
+    seen = block->size() - start;
   }
   const std::uint64_t left = size - offset;
-  for (std::size_t window = 1024;; window *= 8) {
+  std::size_t window = 1024;
+  while (window <= seen && window < kMaxObjectBytes) window *= 8;
+  for (;; window *= 8) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxObjectBytes), left));
     // A window that was too short costs what it read; the one that holds the
     // object, what the object takes of it.
     auto text = std::make_shared<std::string>(Read(offset, want));
-    if (auto dict = ParseObject(std::move(text), offset, 0, want == left, ref, is_dict)) {
+    if (auto dict = ParseObject(std::move(text), offset, 0, want == left, ref, is_dict, true)) {
       TakeParse(dict->end);
       return std::move(*dict);
     }
@@ -432,10 +448,17 @@ std::optional<PdfDocument::Entry> PdfDocument::Find(std::uint32_t number,
                                                     std::size_t revision) const {
   for (std::size_t i = revision; i < sections_.size(); ++i) {
     const Section& section = sections_[i];
-    const auto it = std::lower_bound(
-        section.entries.begin(), section.entries.end(), number,
-        [](const std::pair<std::uint32_t, Entry>& row, std::uint32_t n) { return row.first < n; });
-    if (it != section.entries.end() && it->first == number) return it->second;
+    if (!section.direct.empty()) {
+      if (number >= section.first && number - section.first < section.direct.size()) {
+        if (const std::uint32_t at = section.direct[number - section.first]; at != 0)
+          return section.entries[at - 1].second;
+      }
+    } else {
+      const auto it = std::lower_bound(section.entries.begin(), section.entries.end(), number,
+                                       [](const std::pair<std::uint32_t, Entry>& row,
+                                          std::uint32_t n) { return row.first < n; });
+      if (it != section.entries.end() && it->first == number) return it->second;
+    }
     // The last free range that begins at or before number.
     const auto range =
         std::upper_bound(section.free.begin(), section.free.end(), number,
@@ -550,7 +573,7 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
   if (!entry) return std::nullopt;
   const PdfPlace place{entry->offset, entry->index, entry->kind == Entry::kInStream};
   const KeptKey key{place, std::uint64_t{ref.number} << 32 | ref.generation};
-  if (const auto kept = kept_.find(key); kept != kept_.end()) return kept->second;
+  if (const std::size_t* kept = kept_.Find(key)) return kept_dicts_[*kept];
   TakeParse(kPdfLookupBytes);
   std::optional<PdfDict> dict;
   std::uint64_t cost = 0;  // what keeping it costs beyond what is kept anyway
@@ -561,7 +584,7 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
     PdfDict read = ReadObjectAt(entry->offset, ref, &is_dict);
     if (is_dict) {
       // A block or window that holds several objects is counted once.
-      if (read.text != tail_ && kept_texts_.count(read.text.get()) == 0) {
+      if (read.text != tail_ && !kept_texts_.Contains(read.text.get())) {
         new_text = read.text.get();
         cost += read.text->size();
       }
@@ -588,8 +611,9 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
   // Past the bound it is parsed again when asked for, at the cost TakeParse counts.
   if (kept_bytes_ + cost <= kPdfMaxKeptBytes) {
     kept_bytes_ += cost;
-    kept_.emplace(key, dict);
-    if (new_text != nullptr) kept_texts_.insert(new_text);  // alive as long as kept_
+    *kept_.Insert(key).first = kept_dicts_.size();
+    kept_dicts_.push_back(dict);
+    if (new_text != nullptr) kept_texts_.Insert(new_text);  // alive as long as kept_
   }
   return dict;
 }
@@ -612,10 +636,10 @@ std::optional<PdfDict> PdfDocument::Resolve(const PdfDict& from, std::string_vie
 
 std::vector<std::pair<PdfRef, std::size_t>> PdfDocument::ObjectsInUse() const {
   std::vector<std::pair<PdfRef, std::size_t>> objects;
-  std::unordered_set<PdfPlace, PdfPlaceHash> seen;
+  PdfFlatSet<PdfPlace, PdfPlaceHash> seen;
   for (std::size_t i = 0; i < sections_.size(); ++i) {
     for (const auto& [number, entry] : sections_[i].entries) {
-      if (!seen.insert(PdfPlace{entry.offset, entry.index, entry.kind == Entry::kInStream}).second)
+      if (!seen.Insert(PdfPlace{entry.offset, entry.index, entry.kind == Entry::kInStream}))
         continue;
       const std::uint32_t generation = entry.kind == Entry::kAt ? entry.index : 0;
       objects.push_back({PdfRef{number, generation}, i});

@@ -12,13 +12,12 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "pdfread/PdfPlaceTable.h"
 #include "pdfread/PdfSyntax.h"
 #include "platform/FileStream.h"
 
@@ -186,6 +185,10 @@ class PdfDocument {
   struct Section {
     std::vector<std::pair<std::uint32_t, Entry>> entries;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> free;  // first, last
+    // Where numbers in use are dense (as writers number them), the place in
+    // entries of number first + i is direct[i] - 1 (0: not in use here).
+    std::uint32_t first = 0;
+    std::vector<std::uint32_t> direct;
     PdfDict trailer;
     void Add(std::uint32_t number, const Entry& entry);
     void Finish();
@@ -226,7 +229,7 @@ class PdfDocument {
   std::uint64_t inflate_left_ = 0;
   std::uint64_t parse_left_ = 0;
   std::uint64_t kept_bytes_ = 0;
-  std::set<const std::string*> kept_texts_;  // the texts kept_ counts
+  PdfFlatSet<const std::string*, std::hash<const std::string*>> kept_texts_;  // those kept_ counts
   // Dictionaries already parsed, by where they stand and the reference they
   // were read for: a check asks for the same objects (catalog, form, fields)
   // in every revision, and a field may name the same kid many times.
@@ -240,7 +243,8 @@ class PdfDocument {
       return PdfPlaceHash()(key.place) ^ std::hash<std::uint64_t>()(key.ref);
     }
   };
-  std::unordered_map<KeptKey, std::optional<PdfDict>, KeptHash> kept_;
+  PdfFlatMap<KeptKey, std::size_t, KeptHash> kept_;  // where in kept_dicts_
+  std::vector<std::optional<PdfDict>> kept_dicts_;
 };
 
 }  // namespace fm

@@ -109,17 +109,23 @@ class FieldWalk {
              const std::string& parent_name, int depth) {
     if (depth > kMaxFieldDepth) throw PdfStructureError("the form's fields nest too deep");
     const auto place = document_.Place(ref, revision);
-    if (!place || !visited_.insert(*place).second) return;
-    if (visited_.size() > kMaxFields)
+    if (!place || !visited_.Insert(*place)) return;
+    if (visited_.Size() > kMaxFields)
       throw PdfStructureError("the form has more than " + std::to_string(kMaxFields) + " fields");
     const auto field = document_.Object(ref, revision);
     if (!field) return;
     std::string kind = type;
     if (const auto ft = field->Get("/FT")) kind = PdfNameIs(*ft, "/Sig") ? "/Sig" : "other";
-    std::string name = parent_name;
-    if (const auto t = DecodePdfString(field->Get("/T").value_or(""), 256))
-      name = name.empty() ? *t : name + "." + *t;
-    if (const auto kids = field->Get("/Kids")) {
+    const auto kids = field->Get("/Kids");
+    // Only a signature's name is shown: a field without one, or kids that
+    // may hold one, needs none.
+    std::string name;
+    if (kids || kind == "/Sig") {
+      name = parent_name;
+      if (const auto t = DecodePdfString(field->Get("/T").value_or(""), 256))
+        name = name.empty() ? *t : name + "." + *t;
+    }
+    if (kids) {
       const auto refs = ParsePdfRefArray(*kids);
       if (!refs) throw PdfStructureError("a field's /Kids cannot be read");
       for (const PdfRef kid : *refs) Field(kid, revision, kind, name, depth + 1);
@@ -139,7 +145,7 @@ class FieldWalk {
 
   PdfDocument& document_;
   SignatureFields& out_;
-  std::unordered_set<PdfPlace, PdfPlaceHash> visited_;
+  PdfFlatSet<PdfPlace, PdfPlaceHash> visited_;
 };
 
 }  // namespace
