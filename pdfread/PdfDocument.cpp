@@ -128,8 +128,8 @@ std::optional<PdfDict> ParseObject(std::shared_ptr<const std::string> text, std:
                                    std::size_t start, bool complete, PdfRef ref, bool* is_dict,
                                    bool find_end = false) {
   std::size_t pos = start;
-  const auto number = ParsePdfUnsigned(NextPdfToken(*text, pos));
-  const auto generation = ParsePdfUnsigned(NextPdfToken(*text, pos));
+  const auto number = NextPdfUnsigned(*text, pos);
+  const auto generation = NextPdfUnsigned(*text, pos);
   const std::string_view keyword = NextPdfToken(*text, pos);
   if (number != ref.number || generation != ref.generation || keyword != "obj") {
     if (!complete && keyword.size() + pos >= text->size()) return std::nullopt;
@@ -193,20 +193,31 @@ void PdfDocument::Section::Add(std::uint32_t number, const Entry& entry) {
 }
 
 void PdfDocument::Section::Finish() {
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  entries.erase(std::unique(entries.begin(), entries.end(),
-                            [](const auto& a, const auto& b) { return a.first == b.first; }),
-                entries.end());
-  entries.shrink_to_fit();
+  // Numbers a writer gives are dense: an index by number finds each row
+  // without sorting them, the first row of a number winning.
   if (!entries.empty()) {
-    const std::uint64_t span = std::uint64_t{entries.back().first} - entries.front().first + 1;
-    if (span <= 2 * entries.size() + 64) {
-      first = entries.front().first;
-      direct.assign(static_cast<std::size_t>(span), 0);
-      for (std::size_t i = 0; i < entries.size(); ++i)
-        direct[entries[i].first - first] = static_cast<std::uint32_t>(i + 1);
+    std::uint32_t low = entries.front().first, high = low;
+    for (const auto& [number, entry] : entries) {
+      low = std::min(low, number);
+      high = std::max(high, number);
     }
+    const std::uint64_t span = std::uint64_t{high} - low + 1;
+    if (span <= 2 * entries.size() + 64) {
+      first = low;
+      direct.assign(static_cast<std::size_t>(span), 0);
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::uint32_t& at = direct[entries[i].first - first];
+        if (at == 0) at = static_cast<std::uint32_t>(i + 1);
+      }
+    }
+  }
+  if (direct.empty()) {
+    auto by_number = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(entries.begin(), entries.end(), by_number);
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  entries.end());
+    entries.shrink_to_fit();
   }
   // Ranges that overlap or touch become one, so that the last range that
   // begins at or before a number is the only one that can hold it.
@@ -259,6 +270,12 @@ PdfDocument::PdfDocument(PdfSource& source) : source_(source) {
     }
     sections_.push_back(std::move(section));
   }
+  // Room for every object in use, counted by rows (which the file's size
+  // bounds): the cache never grows while a walk fills it.
+  std::size_t in_use = 0;
+  for (const Section& section : sections_) in_use += section.entries.size();
+  kept_.Reserve(in_use);
+  kept_dicts_.reserve(in_use);
 }
 
 std::string PdfDocument::Read(std::uint64_t offset, std::size_t count) {
@@ -316,6 +333,7 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
     auto text = std::make_shared<std::string>(Read(offset, want));
     if (auto xref = ReadPdfXref(*text, 0)) {
       TakeRows(xref->rows.size());
+      section->entries.reserve(xref->offsets.size());
       for (const auto& row : xref->rows)
         section->Add(row.number,
                      Entry{row.in_use ? Entry::kAt : Entry::kFree, row.offset, row.generation});
@@ -637,12 +655,24 @@ std::optional<PdfDict> PdfDocument::Resolve(const PdfDict& from, std::string_vie
 std::vector<std::pair<PdfRef, std::size_t>> PdfDocument::ObjectsInUse() const {
   std::vector<std::pair<PdfRef, std::size_t>> objects;
   PdfFlatSet<PdfPlace, PdfPlaceHash> seen;
+  std::size_t rows = 0;
+  for (const Section& section : sections_) rows += section.entries.size();
+  seen.Reserve(rows);
+  objects.reserve(rows);
+  auto add = [&objects, &seen](std::uint32_t number, const Entry& entry, std::size_t revision) {
+    if (!seen.Insert(PdfPlace{entry.offset, entry.index, entry.kind == Entry::kInStream})) return;
+    const std::uint32_t generation = entry.kind == Entry::kAt ? entry.index : 0;
+    objects.push_back({PdfRef{number, generation}, revision});
+  };
   for (std::size_t i = 0; i < sections_.size(); ++i) {
-    for (const auto& [number, entry] : sections_[i].entries) {
-      if (!seen.Insert(PdfPlace{entry.offset, entry.index, entry.kind == Entry::kInStream}))
-        continue;
-      const std::uint32_t generation = entry.kind == Entry::kAt ? entry.index : 0;
-      objects.push_back({PdfRef{number, generation}, i});
+    const Section& section = sections_[i];
+    if (section.direct.empty()) {
+      for (const auto& [number, entry] : section.entries) add(number, entry, i);
+      continue;
+    }
+    for (std::size_t k = 0; k < section.direct.size(); ++k) {
+      if (const std::uint32_t at = section.direct[k]; at != 0)
+        add(section.first + static_cast<std::uint32_t>(k), section.entries[at - 1].second, i);
     }
   }
   return objects;

@@ -179,9 +179,10 @@ class PdfDocument {
     std::uint64_t offset = 0;  // kAt: in the file; kInStream: the stream's number
     std::uint32_t index = 0;   // kAt: the generation; kInStream: the place in the stream
   };
-  // The rows of one section: those in use sorted by number (the first row of
-  // a number wins), free ones as ranges of numbers, so that a section of empty
-  // rows costs nothing however many it claims.
+  // The rows of one section: those in use, found by number (the first row of
+  // a number wins) through direct or, where numbers are sparse, sorted by
+  // number; free ones as ranges of numbers, so that a section of empty rows
+  // costs nothing however many it claims.
   struct Section {
     std::vector<std::pair<std::uint32_t, Entry>> entries;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> free;  // first, last

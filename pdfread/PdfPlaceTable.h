@@ -42,6 +42,10 @@ class PdfFlatMap {
     }
   }
   std::size_t Size() const { return size_; }
+  // Room for count keys without growing.
+  void Reserve(std::size_t count) {
+    while (2 * count > slots_.size()) Grow();
+  }
 
  private:
   struct Slot {
@@ -80,6 +84,7 @@ class PdfFlatSet {
   bool Insert(const Key& key) { return map_.Insert(key).second; }
   bool Contains(const Key& key) const { return map_.Find(key) != nullptr; }
   std::size_t Size() const { return map_.Size(); }
+  void Reserve(std::size_t count) { map_.Reserve(count); }
 
  private:
   struct Nothing {};

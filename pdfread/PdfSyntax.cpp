@@ -58,9 +58,9 @@ bool IsPlainXrefRow(std::string_view text, std::size_t pos) {
          DigitsValue(row.substr(11, 5)) <= 0xFFFFu;
 }
 
-// ParsePdfUnsigned(NextPdfToken(text, pos)) without the token's copy: a
-// reference array holds thousands of them.
-std::optional<std::uint64_t> UnsignedToken(std::string_view text, std::size_t& pos) {
+}  // namespace
+
+std::optional<std::uint64_t> NextPdfUnsigned(std::string_view text, std::size_t& pos) {
   pos = SkipPdfSpace(text, pos);
   const std::size_t begin = pos;
   std::uint64_t value = 0;
@@ -72,6 +72,12 @@ std::optional<std::uint64_t> UnsignedToken(std::string_view text, std::size_t& p
   }
   if (pos == begin || pos - begin > 18) return std::nullopt;
   return value;
+}
+
+namespace {
+
+std::optional<std::uint64_t> UnsignedToken(std::string_view text, std::size_t& pos) {
+  return NextPdfUnsigned(text, pos);
 }
 
 bool IsInteger(std::string_view token) {
@@ -307,6 +313,7 @@ std::string PdfDateUtc(std::int64_t when) {
 
 bool PdfNameIs(std::string_view written, std::string_view name) {
   // Up to the first #, a name reads as it is written; #xx only shortens it.
+  if (written.size() < name.size()) return false;
   const std::size_t common = std::min(written.size(), name.size());
   std::size_t same = 0;
   while (same < common && written[same] == name[same] && written[same] != '#') ++same;
@@ -532,8 +539,8 @@ std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t o
       section.trailer = std::move(*trailer);
       return section;
     }
-    const auto first = ParsePdfUnsigned(NextPdfToken(text, pos));
-    const auto count = ParsePdfUnsigned(NextPdfToken(text, pos));
+    const auto first = UnsignedToken(text, pos);
+    const auto count = UnsignedToken(text, pos);
     // Each entry takes 20 bytes: a count the rest of the file cannot hold is a lie.
     if (!first || !count || *count > (text.size() - pos) / 18 || *first > 0xFFFFFFFFu ||
         section.rows.size() + *count > kMaxEntries)
