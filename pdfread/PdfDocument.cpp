@@ -331,7 +331,11 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxTableBytes), left));
     auto text = std::make_shared<std::string>(Read(offset, want));
-    if (auto xref = ReadPdfXref(*text, 0)) {
+    // Rows past what the file may list are not read: the bound is known.
+    bool too_many = false;
+    auto xref = ReadPdfXref(*text, 0, static_cast<std::size_t>(rows_left_), &too_many);
+    if (too_many) TakeRows(rows_left_ + 1);
+    if (xref) {
       TakeRows(xref->rows.size());
       section->entries.reserve(xref->offsets.size());
       for (const auto& row : xref->rows)

@@ -524,7 +524,8 @@ std::optional<std::uint64_t> PdfXrefSection::Find(std::uint32_t number) const {
   return std::nullopt;
 }
 
-std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t offset) {
+std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t offset,
+                                          std::size_t most_rows, bool* too_many) {
   if (offset >= text.size()) return std::nullopt;
   auto pos = static_cast<std::size_t>(offset);
   if (NextPdfToken(text, pos) != "xref") return std::nullopt;
@@ -545,6 +546,10 @@ std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t o
     if (!first || !count || *count > (text.size() - pos) / 18 || *first > 0xFFFFFFFFu ||
         section.rows.size() + *count > kMaxEntries)
       return std::nullopt;
+    if (section.rows.size() + *count > most_rows) {
+      if (too_many != nullptr) *too_many = true;
+      return std::nullopt;
+    }
     for (std::uint64_t i = 0; i < *count; ++i) {
       // Rows as the format writes them, 20 bytes, are read without tokens.
       if (const std::size_t row = SkipPdfSpace(text, pos); IsPlainXrefRow(text, row)) {

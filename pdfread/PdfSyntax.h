@@ -99,7 +99,11 @@ struct PdfXrefSection {
   std::size_t trailer_at = 0;  // where the trailer's dictionary begins in the text
   std::optional<std::uint64_t> Find(std::uint32_t number) const;
 };
-std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t offset);
+// A section whose subsections claim more than most_rows rows, each of which
+// the text could hold, is not read further: *too_many says so.
+std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t offset,
+                                          std::size_t most_rows = SIZE_MAX,
+                                          bool* too_many = nullptr);
 
 // A PDF date "D:YYYYMMDDHHmmSS" with an optional zone "Z", "+HH'mm'" or
 // "-HH'mm'" (everything after the year may be left out; "D:" too), decoded from
