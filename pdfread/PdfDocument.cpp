@@ -28,6 +28,18 @@ constexpr std::size_t kBlocksKept = 4;
 
 [[noreturn]] void Broken(const std::string& what) { throw PdfStructureError(what); }
 
+// Entries that own their storage, for a dictionary the cache does not keep.
+std::shared_ptr<const PdfEntries> OwnEntries(std::vector<PdfEntry> entries) {
+  struct Owned {
+    std::vector<PdfEntry> storage;
+    PdfEntries list;
+  };
+  auto owned = std::make_shared<Owned>();
+  owned->storage = std::move(entries);
+  owned->list = PdfEntries(owned->storage.data(), owned->storage.size());
+  return {owned, &owned->list};
+}
+
 std::string ObjectName(PdfRef ref) {
   return "object " + std::to_string(ref.number) + " " + std::to_string(ref.generation);
 }
@@ -126,7 +138,7 @@ std::string Inflate(const std::string& data, std::uint64_t want, std::uint64_t l
 // costs one quick pass, not the entries of all it holds.
 std::optional<PdfDict> ParseObject(std::shared_ptr<const std::string> text, std::uint64_t at,
                                    std::size_t start, bool complete, PdfRef ref, bool* is_dict,
-                                   bool find_end = false) {
+                                   std::vector<PdfEntry>* entries, bool find_end = false) {
   std::size_t pos = start;
   const auto number = NextPdfUnsigned(*text, pos);
   const auto generation = NextPdfUnsigned(*text, pos);
@@ -139,14 +151,15 @@ std::optional<PdfDict> ParseObject(std::shared_ptr<const std::string> text, std:
   *is_dict = text->compare(pos, 2, "<<") == 0;
   if (!*is_dict) {
     if (pos + 32 > text->size() && !complete) return std::nullopt;
-    return PdfDict{std::move(text), std::make_shared<const std::vector<PdfEntry>>(), at,
-                   pos};  // the value starts at end
+    return PdfDict{std::move(text), OwnEntries({}), at, pos};  // the value starts at end
   }
   if (find_end && !complete && !PdfObjectEnd(*text, pos)) return std::nullopt;
   std::size_t end = 0;
-  if (auto dict = ParsePdfDict(*text, pos, &end))
-    return PdfDict{std::move(text), std::make_shared<const std::vector<PdfEntry>>(std::move(*dict)),
-                   at, end};
+  if (entries != nullptr) {
+    if (ParsePdfDictInto(*text, pos, *entries, &end)) return PdfDict{std::move(text), {}, at, end};
+  } else if (auto dict = ParsePdfDict(*text, pos, &end)) {
+    return PdfDict{std::move(text), OwnEntries(std::move(*dict)), at, end};
+  }
   if (complete) Broken(ObjectName(ref) + " cannot be read");
   return std::nullopt;
 }
@@ -343,9 +356,7 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
                      Entry{row.in_use ? Entry::kAt : Entry::kFree, row.offset, row.generation});
       std::size_t end = 0;
       ParsePdfDict(*text, xref->trailer_at, &end);
-      section->trailer =
-          PdfDict{text, std::make_shared<const std::vector<PdfEntry>>(std::move(xref->trailer)),
-                  offset, end};
+      section->trailer = PdfDict{text, OwnEntries(std::move(xref->trailer)), offset, end};
       break;
     }
     if (want == left || want >= kMaxTableBytes) Broken("a cross-reference table cannot be read");
@@ -422,14 +433,15 @@ void PdfDocument::ReadXrefStream(std::uint64_t offset, Section* section) {
   section->trailer = std::move(dict);
 }
 
-PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict) {
+PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict,
+                                  std::vector<PdfEntry>* entries) {
   const std::uint64_t size = source_.Size();
   if (offset >= size) Broken(ObjectName(ref) + " lies beyond the file");
   // In the tail the object is parsed where it stands: the tail runs to the
   // end of the file, so there is nothing more to read.
   if (tail_ && offset >= tail_at_) {
     PdfDict dict = *ParseObject(tail_, tail_at_, static_cast<std::size_t>(offset - tail_at_), true,
-                                ref, is_dict);
+                                ref, is_dict, entries);
     TakeParse(dict.end - static_cast<std::size_t>(offset - tail_at_));
     return dict;
   }
@@ -440,7 +452,8 @@ PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dic
   const bool to_the_end = number * kBlockBytes + block->size() >= size;
   std::size_t seen = 0;  // bytes of the object the block held: a window needs more
   if (start < block->size()) {
-    if (auto dict = ParseObject(block, number * kBlockBytes, start, to_the_end, ref, is_dict)) {
+    if (auto dict =
+            ParseObject(block, number * kBlockBytes, start, to_the_end, ref, is_dict, entries)) {
       TakeParse(dict->end - start);
       return std::move(*dict);
     }
@@ -455,7 +468,8 @@ PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dic
     // A window that was too short costs what it read; the one that holds the
     // object, what the object takes of it.
     auto text = std::make_shared<std::string>(Read(offset, want));
-    if (auto dict = ParseObject(std::move(text), offset, 0, want == left, ref, is_dict, true)) {
+    if (auto dict =
+            ParseObject(std::move(text), offset, 0, want == left, ref, is_dict, entries, true)) {
       TakeParse(dict->end);
       return std::move(*dict);
     }
@@ -466,20 +480,19 @@ PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dic
   }
 }
 
-std::optional<PdfDocument::Entry> PdfDocument::Find(std::uint32_t number,
-                                                    std::size_t revision) const {
+const PdfDocument::Entry* PdfDocument::Find(std::uint32_t number, std::size_t revision) const {
   for (std::size_t i = revision; i < sections_.size(); ++i) {
     const Section& section = sections_[i];
     if (!section.direct.empty()) {
       if (number >= section.first && number - section.first < section.direct.size()) {
         if (const std::uint32_t at = section.direct[number - section.first]; at != 0)
-          return section.entries[at - 1].second;
+          return &section.entries[at - 1].second;
       }
     } else {
       const auto it = std::lower_bound(section.entries.begin(), section.entries.end(), number,
                                        [](const std::pair<std::uint32_t, Entry>& row,
                                           std::uint32_t n) { return row.first < n; });
-      if (it != section.entries.end() && it->first == number) return it->second;
+      if (it != section.entries.end() && it->first == number) return &it->second;
     }
     // The last free range that begins at or before number.
     const auto range =
@@ -487,9 +500,9 @@ std::optional<PdfDocument::Entry> PdfDocument::Find(std::uint32_t number,
                          [](std::uint32_t n, const std::pair<std::uint32_t, std::uint32_t>& r) {
                            return n < r.first;
                          });
-    if (range != section.free.begin() && std::prev(range)->second >= number) return std::nullopt;
+    if (range != section.free.begin() && std::prev(range)->second >= number) return nullptr;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 std::string PdfDocument::Stream(const PdfDict& dict, std::size_t max_bytes, std::size_t revision) {
@@ -512,7 +525,7 @@ std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision, s
   std::optional<std::uint64_t> length = ParsePdfUnsigned(length_value);
   if (!length) {
     const auto ref = ParsePdfRef(length_value);
-    const auto entry = ref ? Find(ref->number, std::min(revision, sections_.size())) : std::nullopt;
+    const Entry* entry = ref ? Find(ref->number, std::min(revision, sections_.size())) : nullptr;
     if (entry && entry->kind == Entry::kAt && entry->index == ref->generation) {
       bool is_dict = true;
       const PdfDict value = ReadObjectAt(entry->offset, *ref, &is_dict);
@@ -591,19 +604,25 @@ std::optional<PdfPlace> PdfDocument::Place(PdfRef ref, std::size_t revision) con
 }
 
 std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
-  const auto entry = Find(ref.number, revision);
+  const Entry* entry = Find(ref.number, revision);
   if (!entry) return std::nullopt;
+  // The one reference a row can keep an object for: its number, its generation.
+  const bool row_ref = ref.generation == (entry->kind == Entry::kAt ? entry->index : 0);
+  if (entry->kept != 0 && row_ref) return kept_dicts_[entry->kept - 1];
   const PdfPlace place{entry->offset, entry->index, entry->kind == Entry::kInStream};
   const KeptKey key{place, std::uint64_t{ref.number} << 32 | ref.generation};
-  if (const std::size_t* kept = kept_.Find(key)) return kept_dicts_[*kept];
+  if (const std::size_t* kept = kept_.Find(key)) {
+    if (row_ref) entry->kept = static_cast<std::uint32_t>(*kept + 1);
+    return kept_dicts_[*kept];
+  }
   TakeParse(kPdfLookupBytes);
-  std::optional<PdfDict> dict;
-  std::uint64_t cost = 0;  // what keeping it costs beyond what is kept anyway
+  std::optional<PdfDict> dict;  // its entries in scratch_ until it is kept or not
+  std::uint64_t cost = 0;       // what keeping it costs beyond what is kept anyway
   const std::string* new_text = nullptr;
   if (entry->kind == Entry::kAt) {
     if (entry->index != ref.generation) return std::nullopt;
     bool is_dict = false;
-    PdfDict read = ReadObjectAt(entry->offset, ref, &is_dict);
+    PdfDict read = ReadObjectAt(entry->offset, ref, &is_dict, &scratch_);
     if (is_dict) {
       // A block or window that holds several objects is counted once.
       if (read.text != tail_ && !kept_texts_.Contains(read.text.get())) {
@@ -621,23 +640,41 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
     const std::size_t pos = SkipPdfSpace(*stream.text, stream.objects[entry->index].second);
     if (stream.text->compare(pos, 2, "<<") == 0) {
       std::size_t end = 0;
-      auto entries = ParsePdfDict(*stream.text, pos, &end);
-      if (!entries) Broken(ObjectName(ref) + " cannot be read");
+      if (!ParsePdfDictInto(*stream.text, pos, scratch_, &end))
+        Broken(ObjectName(ref) + " cannot be read");
       TakeParse(end - pos);
-      dict =
-          PdfDict{stream.text, std::make_shared<const std::vector<PdfEntry>>(std::move(*entries)),
-                  std::nullopt, end};
+      dict = PdfDict{stream.text, {}, std::nullopt, end};
     }
   }
-  if (dict) cost += dict->entries->size() * sizeof(PdfEntry);
+  if (dict) cost += scratch_.size() * sizeof(PdfEntry);
   // Past the bound it is parsed again when asked for, at the cost TakeParse counts.
   if (kept_bytes_ + cost <= kPdfMaxKeptBytes) {
     kept_bytes_ += cost;
+    if (dict) dict->entries = KeepEntries(scratch_);
     *kept_.Insert(key).first = kept_dicts_.size();
     kept_dicts_.push_back(dict);
+    if (row_ref) entry->kept = static_cast<std::uint32_t>(kept_dicts_.size());
     if (new_text != nullptr) kept_texts_.Insert(new_text);  // alive as long as kept_
+  } else if (dict) {
+    dict->entries = OwnEntries(scratch_);
   }
   return dict;
+}
+
+const PdfEntries* PdfDocument::EntryStore::Keep(const std::vector<PdfEntry>& entries) {
+  if (room_ - used_ < entries.size()) {
+    room_ = std::max<std::size_t>(1024, entries.size());
+    chunks_.push_back(std::make_unique<PdfEntry[]>(room_));
+    used_ = 0;
+  }
+  PdfEntry* first = chunks_.empty() ? nullptr : chunks_.back().get() + used_;
+  std::copy(entries.begin(), entries.end(), first);
+  used_ += entries.size();
+  return &lists_.emplace_back(first, entries.size());
+}
+
+std::shared_ptr<const PdfEntries> PdfDocument::KeepEntries(const std::vector<PdfEntry>& entries) {
+  return {store_, store_->Keep(entries)};
 }
 
 std::optional<PdfDict> PdfDocument::Resolve(const PdfDict& from, std::string_view value,
@@ -649,8 +686,7 @@ std::optional<PdfDict> PdfDocument::Resolve(const PdfDict& from, std::string_vie
     auto entries = ParsePdfDict(*from.text, pos, &end);
     if (!entries) return std::nullopt;
     TakeParse(end - pos);
-    return PdfDict{from.text, std::make_shared<const std::vector<PdfEntry>>(std::move(*entries)),
-                   from.at, end};
+    return PdfDict{from.text, OwnEntries(std::move(*entries)), from.at, end};
   }
   if (const auto ref = ParsePdfRef(value)) return Object(*ref, revision);
   return std::nullopt;

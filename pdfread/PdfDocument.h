@@ -9,6 +9,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,7 +70,7 @@ class PdfStructureError : public std::runtime_error {
 // dictionary asked for again costs no second parse and no copy of its entries.
 struct PdfDict {
   std::shared_ptr<const std::string> text;
-  std::shared_ptr<const std::vector<PdfEntry>> entries;
+  std::shared_ptr<const PdfEntries> entries;
   // Offset in the file of text's first byte; empty for an object stored in a
   // compressed object stream (its bytes are not the file's).
   std::optional<std::uint64_t> at;
@@ -178,6 +179,9 @@ class PdfDocument {
     enum Kind : unsigned char { kFree, kAt, kInStream } kind = kFree;
     std::uint64_t offset = 0;  // kAt: in the file; kInStream: the stream's number
     std::uint32_t index = 0;   // kAt: the generation; kInStream: the place in the stream
+    // Where in kept_dicts_ the object this row names is, plus one (0: not yet):
+    // a dictionary asked for again is found without a look-up by place.
+    mutable std::uint32_t kept = 0;
   };
   // The rows of one section: those in use, found by number (the first row of
   // a number wins) through direct or, where numbers are sparse, sorted by
@@ -201,13 +205,16 @@ class PdfDocument {
 
   std::string Read(std::uint64_t offset, std::size_t count);
   std::shared_ptr<const std::string> Block(std::uint64_t number);
-  std::optional<Entry> Find(std::uint32_t number, std::size_t revision) const;
+  // The row revision finds for number; nullptr when it is free or missing.
+  const Entry* Find(std::uint32_t number, std::size_t revision) const;
   // Counts rows against the file's bound; raises when it is passed.
   void TakeRows(std::uint64_t rows);
   // Counts bytes read or parsed for objects against the file's bound.
   void TakeParse(std::uint64_t bytes);
   // "N G obj" at offset, and the value after it: parsed with a growing window.
-  PdfDict ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict);
+  // With entries, a dictionary's entries are left there, not in the result.
+  PdfDict ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict,
+                       std::vector<PdfEntry>* entries = nullptr);
   // The stream's data, decoded; at most most bytes of it.
   std::string StreamData(const PdfDict& dict, std::size_t revision,
                          std::uint64_t most = std::uint64_t{24} << 20);
@@ -215,7 +222,22 @@ class PdfDocument {
   void ReadSection(std::uint64_t offset, Section* section);
   void ReadXrefStream(std::uint64_t offset, Section* section);
 
+  // The entries of the dictionaries kept_ holds, side by side in chunks that
+  // live as long as any of them is used: one allocation for many.
+  class EntryStore {
+   public:
+    const PdfEntries* Keep(const std::vector<PdfEntry>& entries);
+
+   private:
+    std::vector<std::unique_ptr<PdfEntry[]>> chunks_;
+    std::size_t used_ = 0, room_ = 0;  // of the last chunk
+    std::deque<PdfEntries> lists_;
+  };
+  std::shared_ptr<const PdfEntries> KeepEntries(const std::vector<PdfEntry>& entries);
+
   PdfSource& source_;
+  std::shared_ptr<EntryStore> store_ = std::make_shared<EntryStore>();
+  std::vector<PdfEntry> scratch_;  // where an object's entries are parsed first
   // The last kPdfTailBytes of the file, read once; objects there are parsed
   // in place.
   std::shared_ptr<const std::string> tail_;

@@ -422,24 +422,23 @@ std::optional<std::size_t> PdfObjectEnd(std::string_view text, std::size_t pos) 
   return ObjectEnd(text, pos, 0);
 }
 
-std::optional<std::vector<PdfEntry>> ParsePdfDict(std::string_view text, std::size_t pos,
-                                                  std::size_t* end) {
+bool ParsePdfDictInto(std::string_view text, std::size_t pos, std::vector<PdfEntry>& entries,
+                      std::size_t* end) {
+  entries.clear();
   pos = SkipPdfSpace(text, pos);
-  if (text.substr(pos, 2) != "<<") return std::nullopt;
+  if (text.substr(pos, 2) != "<<") return false;
   pos += 2;
-  std::vector<PdfEntry> entries;
-  entries.reserve(8);  // more than most hold: one allocation
   while (entries.size() < kMaxEntries) {
     pos = SkipPdfSpace(text, pos);
     if (text.substr(pos, 2) == ">>") {
       if (end != nullptr) *end = pos + 2;
-      return entries;
+      return true;
     }
-    if (pos >= text.size() || text[pos] != '/') return std::nullopt;
+    if (pos >= text.size() || text[pos] != '/') return false;
     const std::size_t key_end = TokenEnd(text, pos + 1);
     const std::size_t value_begin = SkipPdfSpace(text, key_end);
     const auto value_end = ObjectEnd(text, value_begin, 1);
-    if (!value_end) return std::nullopt;
+    if (!value_end) return false;
     std::size_t after = *value_end;
     // "N G R" is one value.
     if (IsInteger(text.substr(value_begin, after - value_begin))) {
@@ -452,11 +451,23 @@ std::optional<std::vector<PdfEntry>> ParsePdfDict(std::string_view text, std::si
         {text.substr(pos, key_end - pos), text.substr(value_begin, after - value_begin)});
     pos = after;
   }
-  return std::nullopt;
+  return false;
+}
+
+std::optional<std::vector<PdfEntry>> ParsePdfDict(std::string_view text, std::size_t pos,
+                                                  std::size_t* end) {
+  std::vector<PdfEntry> entries;
+  entries.reserve(8);  // more than most hold: one allocation
+  if (!ParsePdfDictInto(text, pos, entries, end)) return std::nullopt;
+  return entries;
 }
 
 std::optional<std::string_view> PdfLookup(const std::vector<PdfEntry>& entries,
                                           std::string_view key) {
+  return PdfLookup(PdfEntries(entries.data(), entries.size()), key);
+}
+
+std::optional<std::string_view> PdfLookup(PdfEntries entries, std::string_view key) {
   std::optional<std::string_view> found;
   for (const auto& entry : entries) {
     if (!PdfNameIs(entry.key, key)) continue;

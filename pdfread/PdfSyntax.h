@@ -20,6 +20,22 @@ struct PdfEntry {
   std::string_view value;
 };
 
+// Entries of a dictionary, in order, wherever they are stored.
+class PdfEntries {
+ public:
+  PdfEntries() = default;
+  PdfEntries(const PdfEntry* first, std::size_t count) : first_(first), count_(count) {}
+  const PdfEntry* begin() const { return first_; }
+  const PdfEntry* end() const { return first_ + count_; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const PdfEntry& operator[](std::size_t i) const { return first_[i]; }
+
+ private:
+  const PdfEntry* first_ = nullptr;
+  std::size_t count_ = 0;
+};
+
 // An indirect reference "N G R".
 struct PdfRef {
   std::uint32_t number = 0;
@@ -51,11 +67,17 @@ std::optional<std::size_t> PdfObjectEnd(std::string_view text, std::size_t pos);
 std::optional<std::vector<PdfEntry>> ParsePdfDict(std::string_view text, std::size_t pos,
                                                   std::size_t* end = nullptr);
 
+// The same into entries (cleared first; its room is kept for the next): a
+// reader of many dictionaries allocates once. False where ParsePdfDict is empty.
+bool ParsePdfDictInto(std::string_view text, std::size_t pos, std::vector<PdfEntry>& entries,
+                      std::size_t* end = nullptr);
+
 // The value of key (a name as it reads, "/ByteRange") in entries, if present
 // once; a key written twice (also "/Byte#52ange" beside "/ByteRange") is
 // ambiguous and counts as missing.
 std::optional<std::string_view> PdfLookup(const std::vector<PdfEntry>& entries,
                                           std::string_view key);
+std::optional<std::string_view> PdfLookup(PdfEntries entries, std::string_view key);
 
 // Whether a name as written ("/Byte#52ange") is name ("/ByteRange") once its
 // #xx escapes are decoded.
