@@ -344,6 +344,10 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxTableBytes), left));
     auto text = std::make_shared<std::string>(Read(offset, want));
+    // A window without the trailer's keyword cannot hold the table: a longer
+    // one is read without taking this one's rows apart first.
+    const bool last = want == left || want >= kMaxTableBytes;
+    if (!last && text->find("trailer") == std::string::npos) continue;
     // Rows past what the file may list are not read: the bound is known.
     bool too_many = false;
     auto xref = ReadPdfXref(*text, 0, static_cast<std::size_t>(rows_left_), &too_many);
@@ -359,7 +363,7 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
       section->trailer = PdfDict{text, OwnEntries(std::move(xref->trailer)), offset, end};
       break;
     }
-    if (want == left || want >= kMaxTableBytes) Broken("a cross-reference table cannot be read");
+    if (last) Broken("a cross-reference table cannot be read");
   }
   // A hybrid file's table names a cross-reference stream beside it.
   if (const auto stream = section->trailer.Get("/XRefStm")) {
