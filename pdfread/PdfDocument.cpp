@@ -285,10 +285,9 @@ PdfDocument::PdfDocument(PdfSource& source) : source_(source) {
   }
   // Room for every object in use, counted by rows (which the file's size
   // bounds): the cache never grows while a walk fills it.
-  std::size_t in_use = 0;
-  for (const Section& section : sections_) in_use += section.entries.size();
-  kept_.Reserve(in_use);
-  kept_dicts_.reserve(in_use);
+  for (const Section& section : sections_) rows_in_use_ += section.entries.size();
+  kept_.Reserve(rows_in_use_);
+  kept_dicts_.reserve(rows_in_use_);
 }
 
 std::string PdfDocument::Read(std::uint64_t offset, std::size_t count) {
@@ -615,7 +614,7 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
   if (entry->kept != 0 && row_ref) return kept_dicts_[entry->kept - 1];
   const PdfPlace place{entry->offset, entry->index, entry->kind == Entry::kInStream};
   const KeptKey key{place, std::uint64_t{ref.number} << 32 | ref.generation};
-  if (const std::size_t* kept = kept_.Find(key)) {
+  if (const std::uint32_t* kept = kept_.Find(key)) {
     if (row_ref) entry->kept = static_cast<std::uint32_t>(*kept + 1);
     return kept_dicts_[*kept];
   }
@@ -655,7 +654,7 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
   if (kept_bytes_ + cost <= kPdfMaxKeptBytes) {
     kept_bytes_ += cost;
     if (dict) dict->entries = KeepEntries(scratch_);
-    *kept_.Insert(key).first = kept_dicts_.size();
+    *kept_.Insert(key).first = static_cast<std::uint32_t>(kept_dicts_.size());
     kept_dicts_.push_back(dict);
     if (row_ref) entry->kept = static_cast<std::uint32_t>(kept_dicts_.size());
     if (new_text != nullptr) kept_texts_.Insert(new_text);  // alive as long as kept_
@@ -699,10 +698,8 @@ std::optional<PdfDict> PdfDocument::Resolve(const PdfDict& from, std::string_vie
 std::vector<std::pair<PdfRef, std::size_t>> PdfDocument::ObjectsInUse() const {
   std::vector<std::pair<PdfRef, std::size_t>> objects;
   PdfFlatSet<PdfPlace, PdfPlaceHash> seen;
-  std::size_t rows = 0;
-  for (const Section& section : sections_) rows += section.entries.size();
-  seen.Reserve(rows);
-  objects.reserve(rows);
+  seen.Reserve(rows_in_use_);
+  objects.reserve(rows_in_use_);
   auto add = [&objects, &seen](std::uint32_t number, const Entry& entry, std::size_t revision) {
     if (!seen.Insert(PdfPlace{entry.offset, entry.index, entry.kind == Entry::kInStream})) return;
     const std::uint32_t generation = entry.kind == Entry::kAt ? entry.index : 0;

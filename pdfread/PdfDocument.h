@@ -170,6 +170,10 @@ class PdfDocument {
   // longer.
   std::string Stream(const PdfDict& dict, std::size_t max_bytes, std::size_t revision = 0);
 
+  // Rows of all sections that list an object in use (the objects, counted
+  // once for each section that lists them): what a walk may visit at most.
+  std::size_t RowsInUse() const { return rows_in_use_; }
+
   // Every object some section of the file lists as in use, once for each place
   // it stands, with the revision that lists it.
   std::vector<std::pair<PdfRef, std::size_t>> ObjectsInUse() const;
@@ -249,6 +253,7 @@ class PdfDocument {
   std::map<std::uint32_t, ObjectStream> object_streams_;
   // What the file may still cost (see kPdfBytesPerRow and the rest).
   std::uint64_t rows_left_ = 0;
+  std::size_t rows_in_use_ = 0;
   std::uint64_t inflate_left_ = 0;
   std::uint64_t parse_left_ = 0;
   std::uint64_t kept_bytes_ = 0;
@@ -266,7 +271,7 @@ class PdfDocument {
       return PdfPlaceHash()(key.place) ^ std::hash<std::uint64_t>()(key.ref);
     }
   };
-  PdfFlatMap<KeptKey, std::size_t, KeptHash> kept_;  // where in kept_dicts_
+  PdfFlatMap<KeptKey, std::uint32_t, KeptHash> kept_;  // where in kept_dicts_
   std::vector<std::optional<PdfDict>> kept_dicts_;
 };
 

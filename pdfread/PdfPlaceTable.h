@@ -50,8 +50,8 @@ class PdfFlatMap {
  private:
   struct Slot {
     Key key{};
-    Value value{};
     bool used = false;
+    Value value{};
   };
   std::size_t Home(const Key& key) const {
     return static_cast<std::size_t>((Hash()(key) * 0x9E3779B97F4A7C15u) >> shift_) & mask_;

@@ -2,6 +2,7 @@
 // form, and every object in use, so that no signature is left unjudged.
 #include "signature/SignatureFields.h"
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 #include <unordered_set>
@@ -87,7 +88,9 @@ PdfSignature ReadSignature(const PdfDict& dict, std::string field) {
 
 class FieldWalk {
  public:
-  FieldWalk(PdfDocument& document, SignatureFields& out) : document_(document), out_(out) {}
+  FieldWalk(PdfDocument& document, SignatureFields& out) : document_(document), out_(out) {
+    visited_.Reserve(std::min(document.RowsInUse(), kMaxFields + 1));
+  }
 
   // The signature fields of one revision's form.
   void Revision(std::size_t revision) {
