@@ -140,10 +140,12 @@ std::optional<PdfDict> ParseObject(std::shared_ptr<const std::string> text, std:
                                    std::size_t start, bool complete, PdfRef ref, bool* is_dict,
                                    std::vector<PdfEntry>* entries, bool find_end = false) {
   std::size_t pos = start;
-  const auto number = NextPdfUnsigned(*text, pos);
-  const auto generation = NextPdfUnsigned(*text, pos);
+  std::uint64_t number = 0, generation = 0;
+  const bool numbered = NextPdfUnsigned(*text, pos, &number);
+  const bool generated = NextPdfUnsigned(*text, pos, &generation);
   const std::string_view keyword = NextPdfToken(*text, pos);
-  if (number != ref.number || generation != ref.generation || keyword != "obj") {
+  if (!numbered || !generated || number != ref.number || generation != ref.generation ||
+      keyword != "obj") {
     if (!complete && keyword.size() + pos >= text->size()) return std::nullopt;
     Broken(ObjectName(ref) + " is not where the cross-reference says");
   }

@@ -29,7 +29,7 @@ class PdfFlatMap {
   }
   // The value for key, and whether it was added now (default-constructed).
   std::pair<Value*, bool> Insert(const Key& key) {
-    if (2 * (size_ + 1) > slots_.size()) Grow();
+    if (2 * (size_ + 1) > slots_.size()) Grow(slots_.empty() ? 64 : 2 * slots_.size());
     for (std::size_t i = Home(key);; i = (i + 1) & mask_) {
       Slot& slot = slots_[i];
       if (!slot.used) {
@@ -44,7 +44,9 @@ class PdfFlatMap {
   std::size_t Size() const { return size_; }
   // Room for count keys without growing.
   void Reserve(std::size_t count) {
-    while (2 * count > slots_.size()) Grow();
+    std::size_t capacity = slots_.empty() ? 64 : slots_.size();
+    while (2 * count > capacity) capacity *= 2;
+    if (capacity > slots_.size()) Grow(capacity);
   }
 
  private:
@@ -56,9 +58,9 @@ class PdfFlatMap {
   std::size_t Home(const Key& key) const {
     return static_cast<std::size_t>((Hash()(key) * 0x9E3779B97F4A7C15u) >> shift_) & mask_;
   }
-  void Grow() {
+  // capacity: a power of two, larger than now.
+  void Grow(std::size_t capacity) {
     std::vector<Slot> old = std::move(slots_);
-    const std::size_t capacity = old.empty() ? 64 : 2 * old.size();
     slots_.assign(capacity, Slot{});
     mask_ = capacity - 1;
     shift_ = 64;

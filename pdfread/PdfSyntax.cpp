@@ -60,24 +60,27 @@ bool IsPlainXrefRow(std::string_view text, std::size_t pos) {
 
 }  // namespace
 
-std::optional<std::uint64_t> NextPdfUnsigned(std::string_view text, std::size_t& pos) {
+bool NextPdfUnsigned(std::string_view text, std::size_t& pos, std::uint64_t* value) {
   pos = SkipPdfSpace(text, pos);
   const std::size_t begin = pos;
-  std::uint64_t value = 0;
+  std::uint64_t number = 0;
   while (pos < text.size() && IsDigit(text[pos]))
-    value = value * 10 + static_cast<std::uint64_t>(text[pos++] - '0');
+    number = number * 10 + static_cast<std::uint64_t>(text[pos++] - '0');
   if (pos < text.size() && IsRegular(text[pos])) {  // a token that is not all digits
     pos = TokenEnd(text, pos);
-    return std::nullopt;
+    return false;
   }
-  if (pos == begin || pos - begin > 18) return std::nullopt;
-  return value;
+  if (pos == begin || pos - begin > 18) return false;
+  *value = number;
+  return true;
 }
 
 namespace {
 
 std::optional<std::uint64_t> UnsignedToken(std::string_view text, std::size_t& pos) {
-  return NextPdfUnsigned(text, pos);
+  std::uint64_t value = 0;
+  if (!NextPdfUnsigned(text, pos, &value)) return std::nullopt;
+  return value;
 }
 
 bool IsInteger(std::string_view token) {
@@ -142,7 +145,7 @@ constexpr std::array<bool, 256> kPlainInside = [] {
 // ObjectEnd for an array or dictionary at pos (depth its own nesting) that
 // cannot hold kMaxEntries values, since fewer bytes follow it: no values are
 // counted, so the bytes between delimiters are passed over at once.
-std::optional<std::size_t> ContainerEnd(std::string_view text, std::size_t pos, int depth) {
+std::size_t ContainerEnd(std::string_view text, std::size_t pos, int depth) {
   bool dicts[kPdfMaxDepth + 1];
   int levels = 0;
   const std::size_t size = text.size();
@@ -166,35 +169,33 @@ std::optional<std::size_t> ContainerEnd(std::string_view text, std::size_t pos, 
       continue;
     }
     if (c == '[' || OpensDict(text, pos)) {
-      if (depth + levels > kPdfMaxDepth) return std::nullopt;
+      if (depth + levels > kPdfMaxDepth) return kNoEnd;
       dicts[levels++] = c == '<';
       pos += c == '<' ? 2 : 1;
       // At the deepest nesting a container may only be empty.
       if (depth + levels > kPdfMaxDepth) {
         pos = SkipPdfSpace(text, pos);
         if (pos >= size || (c == '[' ? text[pos] != ']' : text.substr(pos, 2) != ">>"))
-          return std::nullopt;
+          return kNoEnd;
       }
       continue;
     }
-    if (c != '(' && c != '<') return std::nullopt;  // ) > ] { } where no value can start
+    if (c != '(' && c != '<') return kNoEnd;  // ) > ] { } where no value can start
     pos = ScalarEnd(text, pos);
-    if (pos == kNoEnd) return std::nullopt;
+    if (pos == kNoEnd) return kNoEnd;
   }
-  return std::nullopt;
+  return kNoEnd;
 }
 
-// The end of the object at pos, its own nesting at depth: one pass with a
+// The end of the object at pos (kNoEnd: none), its own nesting at depth: one pass with a
 // stack of the open arrays and dictionaries, no call for each value. Arrays
 // hold fewer than kMaxEntries values, dictionaries fewer than twice that.
-std::optional<std::size_t> ObjectEnd(std::string_view text, std::size_t pos, int depth) {
-  if (depth > kPdfMaxDepth) return std::nullopt;
+std::size_t ObjectEnd(std::string_view text, std::size_t pos, int depth) {
+  if (depth > kPdfMaxDepth) return kNoEnd;
   pos = SkipPdfSpace(text, pos);
-  if (pos >= text.size()) return std::nullopt;
+  if (pos >= text.size()) return kNoEnd;
   if (text[pos] != '[' && !OpensDict(text, pos)) {
-    const std::size_t end = ScalarEnd(text, pos);
-    if (end == kNoEnd) return std::nullopt;
-    return end;
+    return ScalarEnd(text, pos);
   }
   if (text.size() - pos < kMaxEntries) return ContainerEnd(text, pos, depth);
   struct Open {
@@ -206,9 +207,9 @@ std::optional<std::size_t> ObjectEnd(std::string_view text, std::size_t pos, int
   const std::size_t size = text.size();
   for (;;) {
     // One value at depth + levels, then as many containers as it closes.
-    if (depth + levels > kPdfMaxDepth) return std::nullopt;
+    if (depth + levels > kPdfMaxDepth) return kNoEnd;
     pos = SkipPdfSpace(text, pos);
-    if (pos >= size) return std::nullopt;
+    if (pos >= size) return kNoEnd;
     bool opened = true;  // a container just opened has no value yet
     if (OpensDict(text, pos)) {
       open[levels++] = {true, 0};
@@ -218,7 +219,7 @@ std::optional<std::size_t> ObjectEnd(std::string_view text, std::size_t pos, int
       ++pos;
     } else {
       pos = ScalarEnd(text, pos);
-      if (pos == kNoEnd) return std::nullopt;
+      if (pos == kNoEnd) return kNoEnd;
       opened = false;
     }
     // A value ends, and with it maybe the containers around it: each one
@@ -226,8 +227,7 @@ std::optional<std::size_t> ObjectEnd(std::string_view text, std::size_t pos, int
     for (;;) {
       if (levels == 0) return pos;
       Open& inner = open[levels - 1];
-      if (!opened && ++inner.values == (inner.dict ? 2 * kMaxEntries : kMaxEntries))
-        return std::nullopt;
+      if (!opened && ++inner.values == (inner.dict ? 2 * kMaxEntries : kMaxEntries)) return kNoEnd;
       opened = false;
       pos = SkipPdfSpace(text, pos);
       if (inner.dict ? text.substr(pos, 2) == ">>" : pos < size && text[pos] == ']') {
@@ -419,7 +419,9 @@ std::string_view NextPdfToken(std::string_view text, std::size_t& pos) {
 }
 
 std::optional<std::size_t> PdfObjectEnd(std::string_view text, std::size_t pos) {
-  return ObjectEnd(text, pos, 0);
+  const std::size_t end = ObjectEnd(text, pos, 0);
+  if (end == kNoEnd) return std::nullopt;
+  return end;
 }
 
 bool ParsePdfDictInto(std::string_view text, std::size_t pos, std::vector<PdfEntry>& entries,
@@ -437,9 +439,8 @@ bool ParsePdfDictInto(std::string_view text, std::size_t pos, std::vector<PdfEnt
     if (pos >= text.size() || text[pos] != '/') return false;
     const std::size_t key_end = TokenEnd(text, pos + 1);
     const std::size_t value_begin = SkipPdfSpace(text, key_end);
-    const auto value_end = ObjectEnd(text, value_begin, 1);
-    if (!value_end) return false;
-    std::size_t after = *value_end;
+    std::size_t after = ObjectEnd(text, value_begin, 1);
+    if (after == kNoEnd) return false;
     // "N G R" is one value.
     if (IsInteger(text.substr(value_begin, after - value_begin))) {
       std::size_t p = after;

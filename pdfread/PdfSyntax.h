@@ -53,9 +53,9 @@ std::size_t SkipPdfSpace(std::string_view text, std::size_t pos);
 // empty at a delimiter; pos moves past it.
 std::string_view NextPdfToken(std::string_view text, std::size_t& pos);
 
-// ParsePdfUnsigned(NextPdfToken(text, pos)) in one pass over the digits: pos
-// moves past the token either way.
-std::optional<std::uint64_t> NextPdfUnsigned(std::string_view text, std::size_t& pos);
+// ParsePdfUnsigned(NextPdfToken(text, pos)) in one pass over the digits, into
+// *value; false where that is empty. pos moves past the token either way.
+bool NextPdfUnsigned(std::string_view text, std::size_t& pos, std::uint64_t* value);
 
 // The end (one past) of the object that starts at pos (after white space):
 // a number, name, keyword, literal or hex string, array or dictionary.
