@@ -77,10 +77,8 @@ bool NextPdfUnsigned(std::string_view text, std::size_t& pos, std::uint64_t* val
 
 namespace {
 
-std::optional<std::uint64_t> UnsignedToken(std::string_view text, std::size_t& pos) {
-  std::uint64_t value = 0;
-  if (!NextPdfUnsigned(text, pos, &value)) return std::nullopt;
-  return value;
+bool ClosesDict(std::string_view text, std::size_t pos) {
+  return pos + 1 < text.size() && text[pos] == '>' && text[pos + 1] == '>';
 }
 
 bool IsInteger(std::string_view token) {
@@ -129,6 +127,18 @@ std::size_t ScalarEnd(std::string_view text, std::size_t pos) {
   return kNoEnd;
 }
 
+// NextPdfToken(text, pos) == "R", pos past it.
+bool IsKeywordR(std::string_view text, std::size_t& pos) {
+  pos = SkipPdfSpace(text, pos);
+  if (pos >= text.size() || text[pos] != 'R' ||
+      (pos + 1 < text.size() && IsRegular(text[pos + 1]))) {
+    pos = TokenEnd(text, pos);
+    return false;
+  }
+  ++pos;
+  return true;
+}
+
 bool OpensDict(std::string_view text, std::size_t pos) {
   return text[pos] == '<' && pos + 1 < text.size() && text[pos + 1] == '<';
 }
@@ -175,8 +185,7 @@ std::size_t ContainerEnd(std::string_view text, std::size_t pos, int depth) {
       // At the deepest nesting a container may only be empty.
       if (depth + levels > kPdfMaxDepth) {
         pos = SkipPdfSpace(text, pos);
-        if (pos >= size || (c == '[' ? text[pos] != ']' : text.substr(pos, 2) != ">>"))
-          return kNoEnd;
+        if (pos >= size || (c == '[' ? text[pos] != ']' : !ClosesDict(text, pos))) return kNoEnd;
       }
       continue;
     }
@@ -230,7 +239,7 @@ std::size_t ObjectEnd(std::string_view text, std::size_t pos, int depth) {
       if (!opened && ++inner.values == (inner.dict ? 2 * kMaxEntries : kMaxEntries)) return kNoEnd;
       opened = false;
       pos = SkipPdfSpace(text, pos);
-      if (inner.dict ? text.substr(pos, 2) == ">>" : pos < size && text[pos] == ']') {
+      if (inner.dict ? ClosesDict(text, pos) : pos < size && text[pos] == ']') {
         pos += inner.dict ? 2 : 1;
         --levels;
         continue;
@@ -428,11 +437,11 @@ bool ParsePdfDictInto(std::string_view text, std::size_t pos, std::vector<PdfEnt
                       std::size_t* end) {
   entries.clear();
   pos = SkipPdfSpace(text, pos);
-  if (text.substr(pos, 2) != "<<") return false;
+  if (pos >= text.size() || !OpensDict(text, pos)) return false;
   pos += 2;
   while (entries.size() < kMaxEntries) {
     pos = SkipPdfSpace(text, pos);
-    if (text.substr(pos, 2) == ">>") {
+    if (ClosesDict(text, pos)) {
       if (end != nullptr) *end = pos + 2;
       return true;
     }
@@ -509,12 +518,12 @@ std::optional<std::vector<PdfRef>> ParsePdfRefArray(std::string_view text) {
   refs.reserve(std::min<std::size_t>(inside.size() / 6 + 1, 4096));
   std::size_t pos = 0;
   while (SkipPdfSpace(inside, pos) < inside.size()) {
-    const auto number = UnsignedToken(inside, pos);
-    const auto generation = UnsignedToken(inside, pos);
-    if (!number || !generation || NextPdfToken(inside, pos) != "R" || *number > 0xFFFFFFFFu ||
-        *generation > 0xFFFFu || refs.size() >= kMaxEntries)
+    std::uint64_t number = 0, generation = 0;
+    if (!NextPdfUnsigned(inside, pos, &number) || !NextPdfUnsigned(inside, pos, &generation) ||
+        !IsKeywordR(inside, pos) || number > 0xFFFFFFFFu || generation > 0xFFFFu ||
+        refs.size() >= kMaxEntries)
       return std::nullopt;
-    refs.push_back({static_cast<std::uint32_t>(*number), static_cast<std::uint32_t>(*generation)});
+    refs.push_back({static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(generation)});
   }
   return refs;
 }
@@ -552,8 +561,11 @@ std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t o
       section.trailer = std::move(*trailer);
       return section;
     }
-    const auto first = UnsignedToken(text, pos);
-    const auto count = UnsignedToken(text, pos);
+    std::uint64_t first_number = 0, rows = 0;
+    const bool numbered = NextPdfUnsigned(text, pos, &first_number);
+    const bool counted = numbered && NextPdfUnsigned(text, pos, &rows);
+    const auto first = numbered ? std::optional(first_number) : std::nullopt;
+    const auto count = counted ? std::optional(rows) : std::nullopt;
     // Each entry takes 20 bytes: a count the rest of the file cannot hold is a lie.
     if (!first || !count || *count > (text.size() - pos) / 18 || *first > 0xFFFFFFFFu ||
         section.rows.size() + *count > kMaxEntries)
