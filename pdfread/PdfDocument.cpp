@@ -145,12 +145,12 @@ std::optional<PdfDict> ParseObject(std::shared_ptr<const std::string> text, std:
   const bool generated = NextPdfUnsigned(*text, pos, &generation);
   const std::string_view keyword = NextPdfToken(*text, pos);
   if (!numbered || !generated || number != ref.number || generation != ref.generation ||
-      keyword != "obj") {
+      keyword.size() != 3 || keyword[0] != 'o' || keyword[1] != 'b' || keyword[2] != 'j') {
     if (!complete && keyword.size() + pos >= text->size()) return std::nullopt;
     Broken(ObjectName(ref) + " is not where the cross-reference says");
   }
   pos = SkipPdfSpace(*text, pos);
-  *is_dict = text->compare(pos, 2, "<<") == 0;
+  *is_dict = pos + 1 < text->size() && (*text)[pos] == '<' && (*text)[pos + 1] == '<';
   if (!*is_dict) {
     if (pos + 32 > text->size() && !complete) return std::nullopt;
     return PdfDict{std::move(text), OwnEntries({}), at, pos};  // the value starts at end

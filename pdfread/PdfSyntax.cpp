@@ -61,16 +61,19 @@ bool IsPlainXrefRow(std::string_view text, std::size_t pos) {
 }  // namespace
 
 bool NextPdfUnsigned(std::string_view text, std::size_t& pos, std::uint64_t* value) {
-  pos = SkipPdfSpace(text, pos);
-  const std::size_t begin = pos;
+  // A local position: one written through the reference for each digit
+  // might alias the bytes read, and would be stored every time.
+  std::size_t at = SkipPdfSpace(text, pos);
+  const std::size_t begin = at;
   std::uint64_t number = 0;
-  while (pos < text.size() && IsDigit(text[pos]))
-    number = number * 10 + static_cast<std::uint64_t>(text[pos++] - '0');
-  if (pos < text.size() && IsRegular(text[pos])) {  // a token that is not all digits
-    pos = TokenEnd(text, pos);
+  while (at < text.size() && IsDigit(text[at]))
+    number = number * 10 + static_cast<std::uint64_t>(text[at++] - '0');
+  if (at < text.size() && IsRegular(text[at])) {  // a token that is not all digits
+    pos = TokenEnd(text, at);
     return false;
   }
-  if (pos == begin || pos - begin > 18) return false;
+  pos = at;
+  if (at == begin || at - begin > 18) return false;
   *value = number;
   return true;
 }
@@ -455,7 +458,7 @@ bool ParsePdfDictInto(std::string_view text, std::size_t pos, std::vector<PdfEnt
       std::size_t p = after;
       const auto generation = NextPdfToken(text, p);
       const auto r = NextPdfToken(text, p);
-      if (IsInteger(generation) && r == "R") after = p;
+      if (IsInteger(generation) && r.size() == 1 && r[0] == 'R') after = p;
     }
     entries.push_back(
         {text.substr(pos, key_end - pos), text.substr(value_begin, after - value_begin)});
@@ -478,13 +481,16 @@ std::optional<std::string_view> PdfLookup(const std::vector<PdfEntry>& entries,
 }
 
 std::optional<std::string_view> PdfLookup(PdfEntries entries, std::string_view key) {
-  std::optional<std::string_view> found;
+  // The result is built once, where it is returned: a local optional copied
+  // out is read back whole after its flag was written alone, a stall.
+  const PdfEntry* found = nullptr;
   for (const auto& entry : entries) {
     if (!PdfNameIs(entry.key, key)) continue;
-    if (found) return std::nullopt;
-    found = entry.value;
+    if (found != nullptr) return std::nullopt;
+    found = &entry;
   }
-  return found;
+  if (found == nullptr) return std::nullopt;
+  return found->value;
 }
 
 std::optional<std::uint64_t> ParsePdfUnsigned(std::string_view text) {
