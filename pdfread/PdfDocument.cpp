@@ -721,4 +721,36 @@ std::vector<std::pair<PdfRef, std::size_t>> PdfDocument::ObjectsInUse() const {
   return objects;
 }
 
+bool PdfDocument::VisitObjectsInUse(const std::function<bool(const PdfDict&)>& visit) {
+  PdfFlatSet<PdfPlace, PdfPlaceHash> seen;
+  seen.Reserve(rows_in_use_);
+  auto one = [this, &seen, &visit](std::uint32_t number, const Entry& entry, std::size_t revision) {
+    if (!seen.Insert(PdfPlace{entry.offset, entry.index, entry.kind == Entry::kInStream}))
+      return true;
+    // Object(ref, revision) finds this very row: a dictionary it kept is here.
+    if (entry.kept != 0) {
+      const std::optional<PdfDict>& kept = kept_dicts_[entry.kept - 1];
+      return !kept || visit(*kept);
+    }
+    const std::uint32_t generation = entry.kind == Entry::kAt ? entry.index : 0;
+    const std::optional<PdfDict> dict = Object(PdfRef{number, generation}, revision);
+    return !dict || visit(*dict);
+  };
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    const Section& section = sections_[i];
+    if (section.direct.empty()) {
+      for (const auto& [number, entry] : section.entries)
+        if (!one(number, entry, i)) return false;
+      continue;
+    }
+    for (std::size_t k = 0; k < section.direct.size(); ++k) {
+      const std::uint32_t at = section.direct[k];
+      if (at != 0 &&
+          !one(section.first + static_cast<std::uint32_t>(k), section.entries[at - 1].second, i))
+        return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace fm

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -177,6 +178,10 @@ class PdfDocument {
   // Every object some section of the file lists as in use, once for each place
   // it stands, with the revision that lists it.
   std::vector<std::pair<PdfRef, std::size_t>> ObjectsInUse() const;
+  // The dictionary of each of those in that order (Object(ref, revision),
+  // those that are none left out) until visit returns false; false then.
+  // Raises what Object raises. A dictionary already read is not copied.
+  bool VisitObjectsInUse(const std::function<bool(const PdfDict&)>& visit);
 
  private:
   struct Entry {

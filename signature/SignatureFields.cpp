@@ -165,13 +165,14 @@ SignatureFields FindSignatureFields(PdfDocument& document) {
       walk.Revision(revision);
     // Any other signature dictionary in use is one no field holds: a reader
     // may still show it, so it cannot pass unjudged.
-    for (const auto& [ref, revision] : document.ObjectsInUse()) {
-      if (!out.problem.empty()) break;
-      const auto dict = document.Object(ref, revision);
-      if (!dict || !LooksLikeSignature(*dict)) continue;
-      const auto at = dict->OffsetOf(dict->Get("/Contents").value_or(""));
-      if (!at || walk.held.count(*at) == 0)
+    if (out.problem.empty()) {
+      document.VisitObjectsInUse([&walk, &out](const PdfDict& dict) {
+        if (!LooksLikeSignature(dict)) return true;
+        const auto at = dict.OffsetOf(dict.Get("/Contents").value_or(""));
+        if (at && walk.held.count(*at) != 0) return true;
         out.problem = "a signature that no signature field of the form holds";
+        return false;
+      });
     }
   } catch (const PdfStructureError& e) {
     out.problem = StructureProblem(e);
