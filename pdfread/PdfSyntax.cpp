@@ -558,8 +558,11 @@ std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t o
   if (NextPdfToken(text, pos) != "xref") return std::nullopt;
   PdfXrefSection section;
   for (;;) {
+    // A subsection starts with a digit; anything else may be the trailer.
+    pos = SkipPdfSpace(text, pos);
     std::size_t peek = pos;
-    const auto word = NextPdfToken(text, peek);
+    const auto word =
+        pos < text.size() && IsDigit(text[pos]) ? std::string_view() : NextPdfToken(text, peek);
     if (word == "trailer") {
       auto trailer = ParsePdfDict(text, peek);
       if (!trailer) return std::nullopt;
