@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <unordered_set>
 
 namespace fm {
 namespace {
@@ -29,6 +28,18 @@ constexpr std::size_t kBlocksKept = 4;
 
 [[noreturn]] void Broken(std::string_view key, std::vector<Reason> args = {}) {
   throw PdfStructureError(Reason::Of(key, std::move(args)));
+}
+
+// Entries that own their storage, for a dictionary the cache does not keep.
+std::shared_ptr<const PdfEntries> OwnEntries(std::vector<PdfEntry> entries) {
+  struct Owned {
+    std::vector<PdfEntry> storage;
+    PdfEntries list;
+  };
+  auto owned = std::make_shared<Owned>();
+  owned->storage = std::move(entries);
+  owned->list = PdfEntries(owned->storage.data(), owned->storage.size());
+  return {owned, &owned->list};
 }
 
 Reason ObjectName(PdfRef ref) {
@@ -125,28 +136,35 @@ std::string Inflate(const std::string& data, std::uint64_t want, std::uint64_t l
 
 // "N G obj" at start in text (text's first byte at offset at of the file) and
 // the value after it; empty when text ends before the value does and more of
-// the file could complete it.
+// the file could complete it. With find_end, a dictionary's end is found
+// before it is taken apart: a window that may be too short for a long one
+// costs one quick pass, not the entries of all it holds.
 std::optional<PdfDict> ParseObject(std::shared_ptr<const std::string> text, std::uint64_t at,
-                                   std::size_t start, bool complete, PdfRef ref, bool* is_dict) {
+                                   std::size_t start, bool complete, PdfRef ref, bool* is_dict,
+                                   std::vector<PdfEntry>* entries, bool find_end = false) {
   std::size_t pos = start;
-  const auto number = ParsePdfUnsigned(NextPdfToken(*text, pos));
-  const auto generation = ParsePdfUnsigned(NextPdfToken(*text, pos));
+  std::uint64_t number = 0, generation = 0;
+  const bool numbered = NextPdfUnsigned(*text, pos, &number);
+  const bool generated = NextPdfUnsigned(*text, pos, &generation);
   const std::string_view keyword = NextPdfToken(*text, pos);
-  if (number != ref.number || generation != ref.generation || keyword != "obj") {
+  if (!numbered || !generated || number != ref.number || generation != ref.generation ||
+      keyword.size() != 3 || keyword[0] != 'o' || keyword[1] != 'b' || keyword[2] != 'j') {
     if (!complete && keyword.size() + pos >= text->size()) return std::nullopt;
     Broken("pdf.object-misplaced", {ObjectName(ref)});
   }
   pos = SkipPdfSpace(*text, pos);
-  *is_dict = text->compare(pos, 2, "<<") == 0;
+  *is_dict = pos + 1 < text->size() && (*text)[pos] == '<' && (*text)[pos + 1] == '<';
   if (!*is_dict) {
     if (pos + 32 > text->size() && !complete) return std::nullopt;
-    return PdfDict{std::move(text), std::make_shared<const std::vector<PdfEntry>>(), at,
-                   pos};  // the value starts at end
+    return PdfDict{std::move(text), OwnEntries({}), at, pos};  // the value starts at end
   }
+  if (find_end && !complete && !PdfObjectEnd(*text, pos)) return std::nullopt;
   std::size_t end = 0;
-  if (auto dict = ParsePdfDict(*text, pos, &end))
-    return PdfDict{std::move(text), std::make_shared<const std::vector<PdfEntry>>(std::move(*dict)),
-                   at, end};
+  if (entries != nullptr) {
+    if (ParsePdfDictInto(*text, pos, *entries, &end)) return PdfDict{std::move(text), {}, at, end};
+  } else if (auto dict = ParsePdfDict(*text, pos, &end)) {
+    return PdfDict{std::move(text), OwnEntries(std::move(*dict)), at, end};
+  }
   if (complete) Broken("pdf.object-unreadable", {ObjectName(ref)});
   return std::nullopt;
 }
@@ -193,12 +211,32 @@ void PdfDocument::Section::Add(std::uint32_t number, const Entry& entry) {
 }
 
 void PdfDocument::Section::Finish() {
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  entries.erase(std::unique(entries.begin(), entries.end(),
-                            [](const auto& a, const auto& b) { return a.first == b.first; }),
-                entries.end());
-  entries.shrink_to_fit();
+  // Numbers a writer gives are dense: an index by number finds each row
+  // without sorting them, the first row of a number winning.
+  if (!entries.empty()) {
+    std::uint32_t low = entries.front().first, high = low;
+    for (const auto& [number, entry] : entries) {
+      low = std::min(low, number);
+      high = std::max(high, number);
+    }
+    const std::uint64_t span = std::uint64_t{high} - low + 1;
+    if (span <= 2 * entries.size() + 64) {
+      first = low;
+      direct.assign(static_cast<std::size_t>(span), 0);
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::uint32_t& at = direct[entries[i].first - first];
+        if (at == 0) at = static_cast<std::uint32_t>(i + 1);
+      }
+    }
+  }
+  if (direct.empty()) {
+    auto by_number = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(entries.begin(), entries.end(), by_number);
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  entries.end());
+    entries.shrink_to_fit();
+  }
   // Ranges that overlap or touch become one, so that the last range that
   // begins at or before a number is the only one that can hold it.
   std::sort(free.begin(), free.end());
@@ -250,6 +288,11 @@ PdfDocument::PdfDocument(PdfSource& source) : source_(source) {
     }
     sections_.push_back(std::move(section));
   }
+  // Room for every object in use, counted by rows (which the file's size
+  // bounds): the cache never grows while a walk fills it.
+  for (const Section& section : sections_) rows_in_use_ += section.entries.size();
+  kept_.Reserve(rows_in_use_);
+  kept_dicts_.reserve(rows_in_use_);
 }
 
 std::string PdfDocument::Read(std::uint64_t offset, std::size_t count) {
@@ -306,19 +349,26 @@ void PdfDocument::ReadSection(std::uint64_t offset, Section* section) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxTableBytes), left));
     auto text = std::make_shared<std::string>(Read(offset, want));
-    if (auto xref = ReadPdfXref(*text, 0)) {
+    // A window without the trailer's keyword cannot hold the table: a longer
+    // one is read without taking this one's rows apart first.
+    const bool last = want == left || want >= kMaxTableBytes;
+    if (!last && text->find("trailer") == std::string::npos) continue;
+    // Rows past what the file may list are not read: the bound is known.
+    bool too_many = false;
+    auto xref = ReadPdfXref(*text, 0, static_cast<std::size_t>(rows_left_), &too_many);
+    if (too_many) TakeRows(rows_left_ + 1);
+    if (xref) {
       TakeRows(xref->rows.size());
+      section->entries.reserve(xref->offsets.size());
       for (const auto& row : xref->rows)
         section->Add(row.number,
                      Entry{row.in_use ? Entry::kAt : Entry::kFree, row.offset, row.generation});
       std::size_t end = 0;
       ParsePdfDict(*text, xref->trailer_at, &end);
-      section->trailer =
-          PdfDict{text, std::make_shared<const std::vector<PdfEntry>>(std::move(xref->trailer)),
-                  offset, end};
+      section->trailer = PdfDict{text, OwnEntries(std::move(xref->trailer)), offset, end};
       break;
     }
-    if (want == left || want >= kMaxTableBytes) Broken("pdf.xref-table");
+    if (last) Broken("pdf.xref-table");
   }
   // A hybrid file's table names a cross-reference stream beside it.
   if (const auto stream = section->trailer.Get("/XRefStm")) {
@@ -388,14 +438,15 @@ void PdfDocument::ReadXrefStream(std::uint64_t offset, Section* section) {
   section->trailer = std::move(dict);
 }
 
-PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict) {
+PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict,
+                                  std::vector<PdfEntry>* entries) {
   const std::uint64_t size = source_.Size();
   if (offset >= size) Broken("pdf.object-beyond", {ObjectName(ref)});
   // In the tail the object is parsed where it stands: the tail runs to the
   // end of the file, so there is nothing more to read.
   if (tail_ && offset >= tail_at_) {
     PdfDict dict = *ParseObject(tail_, tail_at_, static_cast<std::size_t>(offset - tail_at_), true,
-                                ref, is_dict);
+                                ref, is_dict, entries);
     TakeParse(dict.end - static_cast<std::size_t>(offset - tail_at_));
     return dict;
   }
@@ -404,20 +455,26 @@ PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dic
   const std::shared_ptr<const std::string> block = Block(number);
   const auto start = static_cast<std::size_t>(offset - number * kBlockBytes);
   const bool to_the_end = number * kBlockBytes + block->size() >= size;
+  std::size_t seen = 0;  // bytes of the object the block held: a window needs more
   if (start < block->size()) {
-    if (auto dict = ParseObject(block, number * kBlockBytes, start, to_the_end, ref, is_dict)) {
+    if (auto dict =
+            ParseObject(block, number * kBlockBytes, start, to_the_end, ref, is_dict, entries)) {
       TakeParse(dict->end - start);
       return std::move(*dict);
     }
+    seen = block->size() - start;
   }
   const std::uint64_t left = size - offset;
-  for (std::size_t window = 1024;; window *= 8) {
+  std::size_t window = 1024;
+  while (window <= seen && window < kMaxObjectBytes) window *= 8;
+  for (;; window *= 8) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(std::min(window, kMaxObjectBytes), left));
     // A window that was too short costs what it read; the one that holds the
     // object, what the object takes of it.
     auto text = std::make_shared<std::string>(Read(offset, want));
-    if (auto dict = ParseObject(std::move(text), offset, 0, want == left, ref, is_dict)) {
+    if (auto dict =
+            ParseObject(std::move(text), offset, 0, want == left, ref, is_dict, entries, true)) {
       TakeParse(dict->end);
       return std::move(*dict);
     }
@@ -428,23 +485,29 @@ PdfDict PdfDocument::ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dic
   }
 }
 
-std::optional<PdfDocument::Entry> PdfDocument::Find(std::uint32_t number,
-                                                    std::size_t revision) const {
+const PdfDocument::Entry* PdfDocument::Find(std::uint32_t number, std::size_t revision) const {
   for (std::size_t i = revision; i < sections_.size(); ++i) {
     const Section& section = sections_[i];
-    const auto it = std::lower_bound(
-        section.entries.begin(), section.entries.end(), number,
-        [](const std::pair<std::uint32_t, Entry>& row, std::uint32_t n) { return row.first < n; });
-    if (it != section.entries.end() && it->first == number) return it->second;
+    if (!section.direct.empty()) {
+      if (number >= section.first && number - section.first < section.direct.size()) {
+        if (const std::uint32_t at = section.direct[number - section.first]; at != 0)
+          return &section.entries[at - 1].second;
+      }
+    } else {
+      const auto it = std::lower_bound(section.entries.begin(), section.entries.end(), number,
+                                       [](const std::pair<std::uint32_t, Entry>& row,
+                                          std::uint32_t n) { return row.first < n; });
+      if (it != section.entries.end() && it->first == number) return &it->second;
+    }
     // The last free range that begins at or before number.
     const auto range =
         std::upper_bound(section.free.begin(), section.free.end(), number,
                          [](std::uint32_t n, const std::pair<std::uint32_t, std::uint32_t>& r) {
                            return n < r.first;
                          });
-    if (range != section.free.begin() && std::prev(range)->second >= number) return std::nullopt;
+    if (range != section.free.begin() && std::prev(range)->second >= number) return nullptr;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 std::string PdfDocument::Stream(const PdfDict& dict, std::size_t max_bytes, std::size_t revision) {
@@ -467,7 +530,7 @@ std::string PdfDocument::StreamData(const PdfDict& dict, std::size_t revision, s
   std::optional<std::uint64_t> length = ParsePdfUnsigned(length_value);
   if (!length) {
     const auto ref = ParsePdfRef(length_value);
-    const auto entry = ref ? Find(ref->number, std::min(revision, sections_.size())) : std::nullopt;
+    const Entry* entry = ref ? Find(ref->number, std::min(revision, sections_.size())) : nullptr;
     if (entry && entry->kind == Entry::kAt && entry->index == ref->generation) {
       bool is_dict = true;
       const PdfDict value = ReadObjectAt(entry->offset, *ref, &is_dict);
@@ -542,22 +605,28 @@ std::optional<PdfPlace> PdfDocument::Place(PdfRef ref, std::size_t revision) con
 }
 
 std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
-  const auto entry = Find(ref.number, revision);
+  const Entry* entry = Find(ref.number, revision);
   if (!entry) return std::nullopt;
+  // The one reference a row can keep an object for: its number, its generation.
+  const bool row_ref = ref.generation == (entry->kind == Entry::kAt ? entry->index : 0);
+  if (entry->kept != 0 && row_ref) return kept_dicts_[entry->kept - 1];
   const PdfPlace place{entry->offset, entry->index, entry->kind == Entry::kInStream};
   const KeptKey key{place, std::uint64_t{ref.number} << 32 | ref.generation};
-  if (const auto kept = kept_.find(key); kept != kept_.end()) return kept->second;
+  if (const std::uint32_t* kept = kept_.Find(key)) {
+    if (row_ref) entry->kept = static_cast<std::uint32_t>(*kept + 1);
+    return kept_dicts_[*kept];
+  }
   TakeParse(kPdfLookupBytes);
-  std::optional<PdfDict> dict;
-  std::uint64_t cost = 0;  // what keeping it costs beyond what is kept anyway
+  std::optional<PdfDict> dict;  // its entries in scratch_ until it is kept or not
+  std::uint64_t cost = 0;       // what keeping it costs beyond what is kept anyway
   const std::string* new_text = nullptr;
   if (entry->kind == Entry::kAt) {
     if (entry->index != ref.generation) return std::nullopt;
     bool is_dict = false;
-    PdfDict read = ReadObjectAt(entry->offset, ref, &is_dict);
+    PdfDict read = ReadObjectAt(entry->offset, ref, &is_dict, &scratch_);
     if (is_dict) {
       // A block or window that holds several objects is counted once.
-      if (read.text != tail_ && kept_texts_.count(read.text.get()) == 0) {
+      if (read.text != tail_ && !kept_texts_.Contains(read.text.get())) {
         new_text = read.text.get();
         cost += read.text->size();
       }
@@ -572,22 +641,41 @@ std::optional<PdfDict> PdfDocument::Object(PdfRef ref, std::size_t revision) {
     const std::size_t pos = SkipPdfSpace(*stream.text, stream.objects[entry->index].second);
     if (stream.text->compare(pos, 2, "<<") == 0) {
       std::size_t end = 0;
-      auto entries = ParsePdfDict(*stream.text, pos, &end);
-      if (!entries) Broken("pdf.object-unreadable", {ObjectName(ref)});
+      if (!ParsePdfDictInto(*stream.text, pos, scratch_, &end))
+        Broken("pdf.object-unreadable", {ObjectName(ref)});
       TakeParse(end - pos);
-      dict =
-          PdfDict{stream.text, std::make_shared<const std::vector<PdfEntry>>(std::move(*entries)),
-                  std::nullopt, end};
+      dict = PdfDict{stream.text, {}, std::nullopt, end};
     }
   }
-  if (dict) cost += dict->entries->size() * sizeof(PdfEntry);
+  if (dict) cost += scratch_.size() * sizeof(PdfEntry);
   // Past the bound it is parsed again when asked for, at the cost TakeParse counts.
   if (kept_bytes_ + cost <= kPdfMaxKeptBytes) {
     kept_bytes_ += cost;
-    kept_.emplace(key, dict);
-    if (new_text != nullptr) kept_texts_.insert(new_text);  // alive as long as kept_
+    if (dict) dict->entries = KeepEntries(scratch_);
+    *kept_.Insert(key).first = static_cast<std::uint32_t>(kept_dicts_.size());
+    kept_dicts_.push_back(dict);
+    if (row_ref) entry->kept = static_cast<std::uint32_t>(kept_dicts_.size());
+    if (new_text != nullptr) kept_texts_.Insert(new_text);  // alive as long as kept_
+  } else if (dict) {
+    dict->entries = OwnEntries(scratch_);
   }
   return dict;
+}
+
+const PdfEntries* PdfDocument::EntryStore::Keep(const std::vector<PdfEntry>& entries) {
+  if (room_ - used_ < entries.size()) {
+    room_ = std::max<std::size_t>(1024, entries.size());
+    chunks_.push_back(std::make_unique<PdfEntry[]>(room_));
+    used_ = 0;
+  }
+  PdfEntry* first = chunks_.empty() ? nullptr : chunks_.back().get() + used_;
+  std::copy(entries.begin(), entries.end(), first);
+  used_ += entries.size();
+  return &lists_.emplace_back(first, entries.size());
+}
+
+std::shared_ptr<const PdfEntries> PdfDocument::KeepEntries(const std::vector<PdfEntry>& entries) {
+  return {store_, store_->Keep(entries)};
 }
 
 std::optional<PdfDict> PdfDocument::Resolve(const PdfDict& from, std::string_view value,
@@ -599,8 +687,7 @@ std::optional<PdfDict> PdfDocument::Resolve(const PdfDict& from, std::string_vie
     auto entries = ParsePdfDict(*from.text, pos, &end);
     if (!entries) return std::nullopt;
     TakeParse(end - pos);
-    return PdfDict{from.text, std::make_shared<const std::vector<PdfEntry>>(std::move(*entries)),
-                   from.at, end};
+    return PdfDict{from.text, OwnEntries(std::move(*entries)), from.at, end};
   }
   if (const auto ref = ParsePdfRef(value)) return Object(*ref, revision);
   return std::nullopt;
@@ -608,13 +695,23 @@ std::optional<PdfDict> PdfDocument::Resolve(const PdfDict& from, std::string_vie
 
 std::vector<std::pair<PdfRef, std::size_t>> PdfDocument::ObjectsInUse() const {
   std::vector<std::pair<PdfRef, std::size_t>> objects;
-  std::unordered_set<PdfPlace, PdfPlaceHash> seen;
+  PdfFlatSet<PdfPlace, PdfPlaceHash> seen;
+  seen.Reserve(rows_in_use_);
+  objects.reserve(rows_in_use_);
+  auto add = [&objects, &seen](std::uint32_t number, const Entry& entry, std::size_t revision) {
+    if (!seen.Insert(PdfPlace{entry.offset, entry.index, entry.kind == Entry::kInStream})) return;
+    const std::uint32_t generation = entry.kind == Entry::kAt ? entry.index : 0;
+    objects.push_back({PdfRef{number, generation}, revision});
+  };
   for (std::size_t i = 0; i < sections_.size(); ++i) {
-    for (const auto& [number, entry] : sections_[i].entries) {
-      if (!seen.insert(PdfPlace{entry.offset, entry.index, entry.kind == Entry::kInStream}).second)
-        continue;
-      const std::uint32_t generation = entry.kind == Entry::kAt ? entry.index : 0;
-      objects.push_back({PdfRef{number, generation}, i});
+    const Section& section = sections_[i];
+    if (section.direct.empty()) {
+      for (const auto& [number, entry] : section.entries) add(number, entry, i);
+      continue;
+    }
+    for (std::size_t k = 0; k < section.direct.size(); ++k) {
+      if (const std::uint32_t at = section.direct[k]; at != 0)
+        add(section.first + static_cast<std::uint32_t>(k), section.entries[at - 1].second, i);
     }
   }
   return objects;
@@ -633,6 +730,38 @@ PdfDocument::SectionRows PdfDocument::Rows(std::size_t revision) const {
                            PdfPlace{entry.offset, entry.index, in_stream}});
   }
   return rows;
+}
+
+bool PdfDocument::VisitObjectsInUse(const std::function<bool(const PdfDict&)>& visit) {
+  PdfFlatSet<PdfPlace, PdfPlaceHash> seen;
+  seen.Reserve(rows_in_use_);
+  auto one = [this, &seen, &visit](std::uint32_t number, const Entry& entry, std::size_t revision) {
+    if (!seen.Insert(PdfPlace{entry.offset, entry.index, entry.kind == Entry::kInStream}))
+      return true;
+    // Object(ref, revision) finds this very row: a dictionary it kept is here.
+    if (entry.kept != 0) {
+      const std::optional<PdfDict>& kept = kept_dicts_[entry.kept - 1];
+      return !kept || visit(*kept);
+    }
+    const std::uint32_t generation = entry.kind == Entry::kAt ? entry.index : 0;
+    const std::optional<PdfDict> dict = Object(PdfRef{number, generation}, revision);
+    return !dict || visit(*dict);
+  };
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    const Section& section = sections_[i];
+    if (section.direct.empty()) {
+      for (const auto& [number, entry] : section.entries)
+        if (!one(number, entry, i)) return false;
+      continue;
+    }
+    for (std::size_t k = 0; k < section.direct.size(); ++k) {
+      const std::uint32_t at = section.direct[k];
+      if (at != 0 &&
+          !one(section.first + static_cast<std::uint32_t>(k), section.entries[at - 1].second, i))
+        return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace fm

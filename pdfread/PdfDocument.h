@@ -9,16 +9,17 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "pdfread/PdfPlaceTable.h"
 #include "pdfread/PdfSyntax.h"
 #include "platform/FileStream.h"
 #include "platform/Reason.h"
@@ -79,7 +80,7 @@ class PdfStructureError : public std::runtime_error {
 // dictionary asked for again costs no second parse and no copy of its entries.
 struct PdfDict {
   std::shared_ptr<const std::string> text;
-  std::shared_ptr<const std::vector<PdfEntry>> entries;
+  std::shared_ptr<const PdfEntries> entries;
   // Offset in the file of text's first byte; empty for an object stored in a
   // compressed object stream (its bytes are not the file's).
   std::optional<std::uint64_t> at;
@@ -179,9 +180,17 @@ class PdfDocument {
   // longer.
   std::string Stream(const PdfDict& dict, std::size_t max_bytes, std::size_t revision = 0);
 
+  // Rows of all sections that list an object in use (the objects, counted
+  // once for each section that lists them): what a walk may visit at most.
+  std::size_t RowsInUse() const { return rows_in_use_; }
+
   // Every object some section of the file lists as in use, once for each place
   // it stands, with the revision that lists it.
   std::vector<std::pair<PdfRef, std::size_t>> ObjectsInUse() const;
+  // The dictionary of each of those in that order (Object(ref, revision),
+  // those that are none left out) until visit returns false; false then.
+  // Raises what Object raises. A dictionary already read is not copied.
+  bool VisitObjectsInUse(const std::function<bool(const PdfDict&)>& visit);
 
   // What revision's own cross-reference section lists, and how it is stored:
   // what an update after a signature changed is judged from its rows alone.
@@ -199,13 +208,21 @@ class PdfDocument {
     enum Kind : unsigned char { kFree, kAt, kInStream } kind = kFree;
     std::uint64_t offset = 0;  // kAt: in the file; kInStream: the stream's number
     std::uint32_t index = 0;   // kAt: the generation; kInStream: the place in the stream
+    // Where in kept_dicts_ the object this row names is, plus one (0: not yet):
+    // a dictionary asked for again is found without a look-up by place.
+    mutable std::uint32_t kept = 0;
   };
-  // The rows of one section: those in use sorted by number (the first row of
-  // a number wins), free ones as ranges of numbers, so that a section of empty
-  // rows costs nothing however many it claims.
+  // The rows of one section: those in use, found by number (the first row of
+  // a number wins) through direct or, where numbers are sparse, sorted by
+  // number; free ones as ranges of numbers, so that a section of empty rows
+  // costs nothing however many it claims.
   struct Section {
     std::vector<std::pair<std::uint32_t, Entry>> entries;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> free;  // first, last
+    // Where numbers in use are dense (as writers number them), the place in
+    // entries of number first + i is direct[i] - 1 (0: not in use here).
+    std::uint32_t first = 0;
+    std::vector<std::uint32_t> direct;
     PdfDict trailer;
     std::uint64_t offset = 0;
     bool table = false;
@@ -219,13 +236,16 @@ class PdfDocument {
 
   std::string Read(std::uint64_t offset, std::size_t count);
   std::shared_ptr<const std::string> Block(std::uint64_t number);
-  std::optional<Entry> Find(std::uint32_t number, std::size_t revision) const;
+  // The row revision finds for number; nullptr when it is free or missing.
+  const Entry* Find(std::uint32_t number, std::size_t revision) const;
   // Counts rows against the file's bound; raises when it is passed.
   void TakeRows(std::uint64_t rows);
   // Counts bytes read or parsed for objects against the file's bound.
   void TakeParse(std::uint64_t bytes);
   // "N G obj" at offset, and the value after it: parsed with a growing window.
-  PdfDict ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict);
+  // With entries, a dictionary's entries are left there, not in the result.
+  PdfDict ReadObjectAt(std::uint64_t offset, PdfRef ref, bool* is_dict,
+                       std::vector<PdfEntry>* entries = nullptr);
   // The stream's data, decoded; at most most bytes of it.
   std::string StreamData(const PdfDict& dict, std::size_t revision,
                          std::uint64_t most = std::uint64_t{24} << 20);
@@ -233,7 +253,22 @@ class PdfDocument {
   void ReadSection(std::uint64_t offset, Section* section);
   void ReadXrefStream(std::uint64_t offset, Section* section);
 
+  // The entries of the dictionaries kept_ holds, side by side in chunks that
+  // live as long as any of them is used: one allocation for many.
+  class EntryStore {
+   public:
+    const PdfEntries* Keep(const std::vector<PdfEntry>& entries);
+
+   private:
+    std::vector<std::unique_ptr<PdfEntry[]>> chunks_;
+    std::size_t used_ = 0, room_ = 0;  // of the last chunk
+    std::deque<PdfEntries> lists_;
+  };
+  std::shared_ptr<const PdfEntries> KeepEntries(const std::vector<PdfEntry>& entries);
+
   PdfSource& source_;
+  std::shared_ptr<EntryStore> store_ = std::make_shared<EntryStore>();
+  std::vector<PdfEntry> scratch_;  // where an object's entries are parsed first
   // The last kPdfTailBytes of the file, read once; objects there are parsed
   // in place.
   std::shared_ptr<const std::string> tail_;
@@ -245,10 +280,11 @@ class PdfDocument {
   std::map<std::uint32_t, ObjectStream> object_streams_;
   // What the file may still cost (see kPdfBytesPerRow and the rest).
   std::uint64_t rows_left_ = 0;
+  std::size_t rows_in_use_ = 0;
   std::uint64_t inflate_left_ = 0;
   std::uint64_t parse_left_ = 0;
   std::uint64_t kept_bytes_ = 0;
-  std::set<const std::string*> kept_texts_;  // the texts kept_ counts
+  PdfFlatSet<const std::string*, std::hash<const std::string*>> kept_texts_;  // those kept_ counts
   // Dictionaries already parsed, by where they stand and the reference they
   // were read for: a check asks for the same objects (catalog, form, fields)
   // in every revision, and a field may name the same kid many times.
@@ -262,7 +298,8 @@ class PdfDocument {
       return PdfPlaceHash()(key.place) ^ std::hash<std::uint64_t>()(key.ref);
     }
   };
-  std::unordered_map<KeptKey, std::optional<PdfDict>, KeptHash> kept_;
+  PdfFlatMap<KeptKey, std::uint32_t, KeptHash> kept_;  // where in kept_dicts_
+  std::vector<std::optional<PdfDict>> kept_dicts_;
 };
 
 }  // namespace fm

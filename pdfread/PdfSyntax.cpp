@@ -36,59 +36,220 @@ std::size_t TokenEnd(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+// The value of digits that are known to be decimal digits.
+std::uint64_t DigitsValue(std::string_view digits) {
+  std::uint64_t value = 0;
+  for (char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  return value;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A cross-reference row "oooooooooo ggggg n" at pos, the kind a token of its
+// own, with a generation that fits 16 bits: what the token reading below
+// would take, read at once.
+bool IsPlainXrefRow(std::string_view text, std::size_t pos) {
+  if (text.size() - std::min(pos, text.size()) < 18) return false;
+  const std::string_view row = text.substr(pos, 18);
+  for (std::size_t i = 0; i < 16; ++i)
+    if (i != 10 && !IsDigit(row[i])) return false;
+  return row[10] == ' ' && row[16] == ' ' && (row[17] == 'n' || row[17] == 'f') &&
+         (pos + 18 == text.size() || !IsRegular(text[pos + 18])) &&
+         DigitsValue(row.substr(11, 5)) <= 0xFFFFu;
+}
+
+}  // namespace
+
+bool NextPdfUnsigned(std::string_view text, std::size_t& pos, std::uint64_t* value) {
+  // A local position: one written through the reference for each digit
+  // might alias the bytes read, and would be stored every time.
+  std::size_t at = SkipPdfSpace(text, pos);
+  const std::size_t begin = at;
+  std::uint64_t number = 0;
+  while (at < text.size() && IsDigit(text[at]))
+    number = number * 10 + static_cast<std::uint64_t>(text[at++] - '0');
+  if (at < text.size() && IsRegular(text[at])) {  // a token that is not all digits
+    pos = TokenEnd(text, at);
+    return false;
+  }
+  pos = at;
+  if (at == begin || at - begin > 18) return false;
+  *value = number;
+  return true;
+}
+
+namespace {
+
+bool ClosesDict(std::string_view text, std::size_t pos) {
+  return pos + 1 < text.size() && text[pos] == '>' && text[pos + 1] == '>';
+}
+
 bool IsInteger(std::string_view token) {
   return !token.empty() &&
          std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::optional<std::size_t> ObjectEnd(std::string_view text, std::size_t pos, int depth) {
-  if (depth > kPdfMaxDepth) return std::nullopt;
-  pos = SkipPdfSpace(text, pos);
-  if (pos >= text.size()) return std::nullopt;
+// Bytes that end a run inside a literal string: nothing else needs a look.
+constexpr std::array<bool, 256> kStringStop = [] {
+  std::array<bool, 256> stops{};
+  stops['('] = stops[')'] = stops['\\'] = true;
+  return stops;
+}();
+
+// One past the literal string whose '(' is at pos; npos when it runs past the text.
+std::size_t StringEnd(std::string_view text, std::size_t pos) {
+  std::size_t open = 0;
+  const std::size_t size = text.size();
+  for (; pos < size; ++pos) {
+    while (pos < size && !kStringStop[static_cast<unsigned char>(text[pos])]) ++pos;
+    if (pos >= size) break;
+    if (text[pos] == '\\') {
+      ++pos;
+    } else if (text[pos] == '(') {
+      ++open;
+    } else if (--open == 0) {
+      return pos + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+constexpr std::size_t kNoEnd = std::string_view::npos;
+
+// The end of the value that is no array or dictionary at pos (after white
+// space): a string, name, number or keyword; kNoEnd when there is none.
+std::size_t ScalarEnd(std::string_view text, std::size_t pos) {
   const char c = text[pos];
-  if (c == '(') {
-    std::size_t open = 0;
-    for (; pos < text.size(); ++pos) {
-      if (text[pos] == '\\') {
-        ++pos;
-      } else if (text[pos] == '(') {
-        ++open;
-      } else if (text[pos] == ')' && --open == 0) {
-        return pos + 1;
-      }
-    }
-    return std::nullopt;
-  }
-  if (c == '<' && pos + 1 < text.size() && text[pos + 1] == '<') {
-    pos += 2;
-    for (std::size_t n = 0; n < 2 * kMaxEntries; ++n) {
-      pos = SkipPdfSpace(text, pos);
-      if (text.substr(pos, 2) == ">>") return pos + 2;
-      const auto end = ObjectEnd(text, pos, depth + 1);
-      if (!end) return std::nullopt;
-      pos = *end;
-    }
-    return std::nullopt;
-  }
+  if (c == '(') return StringEnd(text, pos);
   if (c == '<') {
     const std::size_t close = text.find('>', pos);
-    if (close == std::string_view::npos) return std::nullopt;
-    return close + 1;
-  }
-  if (c == '[') {
-    ++pos;
-    for (std::size_t n = 0; n < kMaxEntries; ++n) {
-      pos = SkipPdfSpace(text, pos);
-      if (pos < text.size() && text[pos] == ']') return pos + 1;
-      const auto end = ObjectEnd(text, pos, depth + 1);
-      if (!end) return std::nullopt;
-      pos = *end;
-    }
-    return std::nullopt;
+    return close == std::string_view::npos ? kNoEnd : close + 1;
   }
   if (c == '/') return TokenEnd(text, pos + 1);
-  if (!IsRegular(c)) return std::nullopt;
-  return TokenEnd(text, pos);
+  if (IsRegular(c)) return TokenEnd(text, pos);
+  return kNoEnd;
+}
+
+// NextPdfToken(text, pos) == "R", pos past it.
+bool IsKeywordR(std::string_view text, std::size_t& pos) {
+  pos = SkipPdfSpace(text, pos);
+  if (pos >= text.size() || text[pos] != 'R' ||
+      (pos + 1 < text.size() && IsRegular(text[pos + 1]))) {
+    pos = TokenEnd(text, pos);
+    return false;
+  }
+  ++pos;
+  return true;
+}
+
+bool OpensDict(std::string_view text, std::size_t pos) {
+  return text[pos] == '<' && pos + 1 < text.size() && text[pos + 1] == '<';
+}
+
+// Bytes inside an array or dictionary that only a count of its values would
+// need to tell apart: regular ones, white space and the slash of a name.
+constexpr std::array<bool, 256> kPlainInside = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0; c < 256; ++c) plain[c] = kByteClass[c] != kDelimiter;
+  plain['/'] = true;
+  return plain;
+}();
+
+// ObjectEnd for an array or dictionary at pos (depth its own nesting) that
+// cannot hold kMaxEntries values, since fewer bytes follow it: no values are
+// counted, so the bytes between delimiters are passed over at once.
+std::size_t ContainerEnd(std::string_view text, std::size_t pos, int depth) {
+  bool dicts[kPdfMaxDepth + 1];
+  int levels = 0;
+  const std::size_t size = text.size();
+  while (pos < size) {
+    const char c = text[pos];
+    if (kPlainInside[static_cast<unsigned char>(c)]) {
+      ++pos;
+      continue;
+    }
+    if (c == '%') {
+      pos = SkipPdfSpace(text, pos);
+      continue;
+    }
+    // A value starts here, or a container closes.
+    const bool closes =
+        (c == ']' && levels > 0 && !dicts[levels - 1]) ||
+        (c == '>' && pos + 1 < size && text[pos + 1] == '>' && levels > 0 && dicts[levels - 1]);
+    if (closes) {
+      pos += dicts[--levels] ? 2 : 1;
+      if (levels == 0) return pos;
+      continue;
+    }
+    if (c == '[' || OpensDict(text, pos)) {
+      if (depth + levels > kPdfMaxDepth) return kNoEnd;
+      dicts[levels++] = c == '<';
+      pos += c == '<' ? 2 : 1;
+      // At the deepest nesting a container may only be empty.
+      if (depth + levels > kPdfMaxDepth) {
+        pos = SkipPdfSpace(text, pos);
+        if (pos >= size || (c == '[' ? text[pos] != ']' : !ClosesDict(text, pos))) return kNoEnd;
+      }
+      continue;
+    }
+    if (c != '(' && c != '<') return kNoEnd;  // ) > ] { } where no value can start
+    pos = ScalarEnd(text, pos);
+    if (pos == kNoEnd) return kNoEnd;
+  }
+  return kNoEnd;
+}
+
+// The end of the object at pos (kNoEnd: none), its own nesting at depth: one pass with a
+// stack of the open arrays and dictionaries, no call for each value. Arrays
+// hold fewer than kMaxEntries values, dictionaries fewer than twice that.
+std::size_t ObjectEnd(std::string_view text, std::size_t pos, int depth) {
+  if (depth > kPdfMaxDepth) return kNoEnd;
+  pos = SkipPdfSpace(text, pos);
+  if (pos >= text.size()) return kNoEnd;
+  if (text[pos] != '[' && !OpensDict(text, pos)) {
+    return ScalarEnd(text, pos);
+  }
+  if (text.size() - pos < kMaxEntries) return ContainerEnd(text, pos, depth);
+  struct Open {
+    bool dict;
+    std::size_t values;
+  };
+  Open open[kPdfMaxDepth + 1];
+  int levels = 0;
+  const std::size_t size = text.size();
+  for (;;) {
+    // One value at depth + levels, then as many containers as it closes.
+    if (depth + levels > kPdfMaxDepth) return kNoEnd;
+    pos = SkipPdfSpace(text, pos);
+    if (pos >= size) return kNoEnd;
+    bool opened = true;  // a container just opened has no value yet
+    if (OpensDict(text, pos)) {
+      open[levels++] = {true, 0};
+      pos += 2;
+    } else if (text[pos] == '[') {
+      open[levels++] = {false, 0};
+      ++pos;
+    } else {
+      pos = ScalarEnd(text, pos);
+      if (pos == kNoEnd) return kNoEnd;
+      opened = false;
+    }
+    // A value ends, and with it maybe the containers around it: each one
+    // closed is a value of the one around it.
+    for (;;) {
+      if (levels == 0) return pos;
+      Open& inner = open[levels - 1];
+      if (!opened && ++inner.values == (inner.dict ? 2 * kMaxEntries : kMaxEntries)) return kNoEnd;
+      opened = false;
+      pos = SkipPdfSpace(text, pos);
+      if (inner.dict ? ClosesDict(text, pos) : pos < size && text[pos] == ']') {
+        pos += inner.dict ? 2 : 1;
+        --levels;
+        continue;
+      }
+      break;
+    }
+  }
 }
 
 std::string_view Trim(std::string_view text) {
@@ -163,7 +324,13 @@ std::string PdfDateUtc(std::int64_t when) {
 }
 
 bool PdfNameIs(std::string_view written, std::string_view name) {
-  if (written.find('#') == std::string_view::npos) return written == name;
+  // Up to the first #, a name reads as it is written; #xx only shortens it.
+  if (written.size() < name.size()) return false;
+  const std::size_t common = std::min(written.size(), name.size());
+  std::size_t same = 0;
+  while (same < common && written[same] == name[same] && written[same] != '#') ++same;
+  if (same == written.size()) return same == name.size();
+  if (written[same] != '#') return false;
   std::size_t at = 0;
   for (std::size_t i = 0; i < written.size(); ++i, ++at) {
     char c = written[i];
@@ -264,57 +431,77 @@ std::string_view NextPdfToken(std::string_view text, std::size_t& pos) {
 }
 
 std::optional<std::size_t> PdfObjectEnd(std::string_view text, std::size_t pos) {
-  return ObjectEnd(text, pos, 0);
+  const std::size_t end = ObjectEnd(text, pos, 0);
+  if (end == kNoEnd) return std::nullopt;
+  return end;
 }
 
-std::optional<std::vector<PdfEntry>> ParsePdfDict(std::string_view text, std::size_t pos,
-                                                  std::size_t* end) {
+bool ParsePdfDictInto(std::string_view text, std::size_t pos, std::vector<PdfEntry>& entries,
+                      std::size_t* end) {
+  entries.clear();
   pos = SkipPdfSpace(text, pos);
-  if (text.substr(pos, 2) != "<<") return std::nullopt;
+  if (pos >= text.size() || !OpensDict(text, pos)) return false;
   pos += 2;
-  std::vector<PdfEntry> entries;
   while (entries.size() < kMaxEntries) {
     pos = SkipPdfSpace(text, pos);
-    if (text.substr(pos, 2) == ">>") {
+    if (ClosesDict(text, pos)) {
       if (end != nullptr) *end = pos + 2;
-      return entries;
+      return true;
     }
-    if (pos >= text.size() || text[pos] != '/') return std::nullopt;
+    if (pos >= text.size() || text[pos] != '/') return false;
     const std::size_t key_end = TokenEnd(text, pos + 1);
     const std::size_t value_begin = SkipPdfSpace(text, key_end);
-    const auto value_end = ObjectEnd(text, value_begin, 1);
-    if (!value_end) return std::nullopt;
-    std::size_t after = *value_end;
+    std::size_t after = ObjectEnd(text, value_begin, 1);
+    if (after == kNoEnd) return false;
     // "N G R" is one value.
     if (IsInteger(text.substr(value_begin, after - value_begin))) {
       std::size_t p = after;
       const auto generation = NextPdfToken(text, p);
       const auto r = NextPdfToken(text, p);
-      if (IsInteger(generation) && r == "R") after = p;
+      if (IsInteger(generation) && r.size() == 1 && r[0] == 'R') after = p;
     }
     entries.push_back(
         {text.substr(pos, key_end - pos), text.substr(value_begin, after - value_begin)});
     pos = after;
   }
-  return std::nullopt;
+  return false;
+}
+
+std::optional<std::vector<PdfEntry>> ParsePdfDict(std::string_view text, std::size_t pos,
+                                                  std::size_t* end) {
+  std::vector<PdfEntry> entries;
+  entries.reserve(8);  // more than most hold: one allocation
+  if (!ParsePdfDictInto(text, pos, entries, end)) return std::nullopt;
+  return entries;
 }
 
 std::optional<std::string_view> PdfLookup(const std::vector<PdfEntry>& entries,
                                           std::string_view key) {
-  std::optional<std::string_view> found;
+  return PdfLookup(PdfEntries(entries.data(), entries.size()), key);
+}
+
+std::optional<std::string_view> PdfLookup(PdfEntries entries, std::string_view key) {
+  // The result is built once, where it is returned: a local optional copied
+  // out is read back whole after its flag was written alone, a stall.
+  const PdfEntry* found = nullptr;
   for (const auto& entry : entries) {
     if (!PdfNameIs(entry.key, key)) continue;
-    if (found) return std::nullopt;
-    found = entry.value;
+    if (found != nullptr) return std::nullopt;
+    found = &entry;
   }
-  return found;
+  if (found == nullptr) return std::nullopt;
+  return found->value;
 }
 
 std::optional<std::uint64_t> ParsePdfUnsigned(std::string_view text) {
-  text = Trim(text);
-  if (!IsInteger(text) || text.size() > 18) return std::nullopt;
+  // A token is usually all there is: no white space to trim.
+  if (!text.empty() && (IsSpace(text.front()) || IsSpace(text.back()))) text = Trim(text);
+  if (text.empty() || text.size() > 18) return std::nullopt;
   std::uint64_t value = 0;
-  for (char c : text) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  for (char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
   return value;
 }
 
@@ -334,15 +521,15 @@ std::optional<std::vector<PdfRef>> ParsePdfRefArray(std::string_view text) {
   if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
   const std::string_view inside = text.substr(1, text.size() - 2);
   std::vector<PdfRef> refs;
+  refs.reserve(std::min<std::size_t>(inside.size() / 6 + 1, 4096));
   std::size_t pos = 0;
   while (SkipPdfSpace(inside, pos) < inside.size()) {
-    const std::size_t begin = pos;
-    NextPdfToken(inside, pos);
-    NextPdfToken(inside, pos);
-    if (NextPdfToken(inside, pos) != "R") return std::nullopt;
-    const auto ref = ParsePdfRef(inside.substr(begin, pos - begin));
-    if (!ref || refs.size() >= kMaxEntries) return std::nullopt;
-    refs.push_back(*ref);
+    std::uint64_t number = 0, generation = 0;
+    if (!NextPdfUnsigned(inside, pos, &number) || !NextPdfUnsigned(inside, pos, &generation) ||
+        !IsKeywordR(inside, pos) || number > 0xFFFFFFFFu || generation > 0xFFFFu ||
+        refs.size() >= kMaxEntries)
+      return std::nullopt;
+    refs.push_back({static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(generation)});
   }
   return refs;
 }
@@ -364,14 +551,18 @@ std::optional<std::uint64_t> PdfXrefSection::Find(std::uint32_t number) const {
   return std::nullopt;
 }
 
-std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t offset) {
+std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t offset,
+                                          std::size_t most_rows, bool* too_many) {
   if (offset >= text.size()) return std::nullopt;
   auto pos = static_cast<std::size_t>(offset);
   if (NextPdfToken(text, pos) != "xref") return std::nullopt;
   PdfXrefSection section;
   for (;;) {
+    // A subsection starts with a digit; anything else may be the trailer.
+    pos = SkipPdfSpace(text, pos);
     std::size_t peek = pos;
-    const auto word = NextPdfToken(text, peek);
+    const auto word =
+        pos < text.size() && IsDigit(text[pos]) ? std::string_view() : NextPdfToken(text, peek);
     if (word == "trailer") {
       auto trailer = ParsePdfDict(text, peek);
       if (!trailer) return std::nullopt;
@@ -379,13 +570,32 @@ std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t o
       section.trailer = std::move(*trailer);
       return section;
     }
-    const auto first = ParsePdfUnsigned(NextPdfToken(text, pos));
-    const auto count = ParsePdfUnsigned(NextPdfToken(text, pos));
+    std::uint64_t first_number = 0, rows = 0;
+    const bool numbered = NextPdfUnsigned(text, pos, &first_number);
+    const bool counted = numbered && NextPdfUnsigned(text, pos, &rows);
+    const auto first = numbered ? std::optional(first_number) : std::nullopt;
+    const auto count = counted ? std::optional(rows) : std::nullopt;
     // Each entry takes 20 bytes: a count the rest of the file cannot hold is a lie.
     if (!first || !count || *count > (text.size() - pos) / 18 || *first > 0xFFFFFFFFu ||
         section.rows.size() + *count > kMaxEntries)
       return std::nullopt;
+    if (section.rows.size() + *count > most_rows) {
+      if (too_many != nullptr) *too_many = true;
+      return std::nullopt;
+    }
     for (std::uint64_t i = 0; i < *count; ++i) {
+      // Rows as the format writes them, 20 bytes, are read without tokens.
+      if (const std::size_t row = SkipPdfSpace(text, pos); IsPlainXrefRow(text, row)) {
+        const auto number = static_cast<std::uint32_t>(*first + i);
+        if (*first + i > 0xFFFFFFFFu) return std::nullopt;
+        const std::uint64_t at = DigitsValue(text.substr(row, 10));
+        const auto generation = static_cast<std::uint32_t>(DigitsValue(text.substr(row + 11, 5)));
+        const bool in_use = text[row + 17] == 'n';
+        section.rows.push_back({number, at, generation, in_use});
+        if (in_use && generation == 0) section.offsets.emplace_back(number, at);
+        pos = row + 18;
+        continue;
+      }
       const auto at = ParsePdfUnsigned(NextPdfToken(text, pos));
       const auto generation = ParsePdfUnsigned(NextPdfToken(text, pos));
       const auto kind = NextPdfToken(text, pos);

@@ -20,6 +20,22 @@ struct PdfEntry {
   std::string_view value;
 };
 
+// Entries of a dictionary, in order, wherever they are stored.
+class PdfEntries {
+ public:
+  PdfEntries() = default;
+  PdfEntries(const PdfEntry* first, std::size_t count) : first_(first), count_(count) {}
+  const PdfEntry* begin() const { return first_; }
+  const PdfEntry* end() const { return first_ + count_; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const PdfEntry& operator[](std::size_t i) const { return first_[i]; }
+
+ private:
+  const PdfEntry* first_ = nullptr;
+  std::size_t count_ = 0;
+};
+
 // An indirect reference "N G R".
 struct PdfRef {
   std::uint32_t number = 0;
@@ -37,6 +53,10 @@ std::size_t SkipPdfSpace(std::string_view text, std::size_t pos);
 // empty at a delimiter; pos moves past it.
 std::string_view NextPdfToken(std::string_view text, std::size_t& pos);
 
+// ParsePdfUnsigned(NextPdfToken(text, pos)) in one pass over the digits, into
+// *value; false where that is empty. pos moves past the token either way.
+bool NextPdfUnsigned(std::string_view text, std::size_t& pos, std::uint64_t* value);
+
 // The end (one past) of the object that starts at pos (after white space):
 // a number, name, keyword, literal or hex string, array or dictionary.
 // Empty when it is malformed, too deep or runs past the text.
@@ -47,11 +67,17 @@ std::optional<std::size_t> PdfObjectEnd(std::string_view text, std::size_t pos);
 std::optional<std::vector<PdfEntry>> ParsePdfDict(std::string_view text, std::size_t pos,
                                                   std::size_t* end = nullptr);
 
+// The same into entries (cleared first; its room is kept for the next): a
+// reader of many dictionaries allocates once. False where ParsePdfDict is empty.
+bool ParsePdfDictInto(std::string_view text, std::size_t pos, std::vector<PdfEntry>& entries,
+                      std::size_t* end = nullptr);
+
 // The value of key (a name as it reads, "/ByteRange") in entries, if present
 // once; a key written twice (also "/Byte#52ange" beside "/ByteRange") is
 // ambiguous and counts as missing.
 std::optional<std::string_view> PdfLookup(const std::vector<PdfEntry>& entries,
                                           std::string_view key);
+std::optional<std::string_view> PdfLookup(PdfEntries entries, std::string_view key);
 
 // Whether a name as written ("/Byte#52ange") is name ("/ByteRange") once its
 // #xx escapes are decoded.
@@ -95,7 +121,11 @@ struct PdfXrefSection {
   std::size_t trailer_at = 0;  // where the trailer's dictionary begins in the text
   std::optional<std::uint64_t> Find(std::uint32_t number) const;
 };
-std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t offset);
+// A section whose subsections claim more than most_rows rows, each of which
+// the text could hold, is not read further: *too_many says so.
+std::optional<PdfXrefSection> ReadPdfXref(std::string_view text, std::uint64_t offset,
+                                          std::size_t most_rows = SIZE_MAX,
+                                          bool* too_many = nullptr);
 
 // A PDF date "D:YYYYMMDDHHmmSS" with an optional zone "Z", "+HH'mm'" or
 // "-HH'mm'" (everything after the year may be left out; "D:" too), decoded from

@@ -88,6 +88,8 @@ constexpr TextTableEntry kReasons[] = {
     {"sig.field-kids", "/Kids поля не читаются", "a field's /Kids cannot be read"},
     {"sig.not-as-written", "подпись хранится не так, как записана в файле",
      "a signature that is not stored as written in the file"},
+    {"sig.no-catalog", "у подписанного документа нет каталога",
+     "the signed document has no catalog"},
     {"sig.no-field", "подпись, которую не содержит ни одно поле подписи формы",
      "a signature that no signature field of the form holds"},
     {"sig.not-whole", "подпись покрывает не весь документ",

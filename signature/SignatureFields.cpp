@@ -2,9 +2,9 @@
 // form, and every object in use, so that no signature is left unjudged.
 #include "signature/SignatureFields.h"
 
+#include <algorithm>
 #include <set>
 #include <tuple>
-#include <unordered_set>
 
 namespace fm {
 namespace {
@@ -90,7 +90,9 @@ PdfSignature ReadSignature(const PdfDict& dict, std::string field) {
 
 class FieldWalk {
  public:
-  FieldWalk(PdfDocument& document, SignatureFields& out) : document_(document), out_(out) {}
+  FieldWalk(PdfDocument& document, SignatureFields& out) : document_(document), out_(out) {
+    visited_.Reserve(std::min(document.RowsInUse(), kMaxFields + 1));
+  }
 
   // The signature fields of one revision's form.
   void Revision(std::size_t revision) {
@@ -112,18 +114,24 @@ class FieldWalk {
              const std::string& parent_name, int depth) {
     if (depth > kMaxFieldDepth) throw PdfStructureError(Reason::Of("sig.form-depth"));
     const auto place = document_.Place(ref, revision);
-    if (!place || !visited_.insert(*place).second) return;
-    if (visited_.size() > kMaxFields)
+    if (!place || !visited_.Insert(*place)) return;
+    if (visited_.Size() > kMaxFields)
       throw PdfStructureError(
           Reason::Of("sig.form-size", {Reason::Value(std::to_string(kMaxFields))}));
     const auto field = document_.Object(ref, revision);
     if (!field) return;
     std::string kind = type;
     if (const auto ft = field->Get("/FT")) kind = PdfNameIs(*ft, "/Sig") ? "/Sig" : "other";
-    std::string name = parent_name;
-    if (const auto t = DecodePdfString(field->Get("/T").value_or(""), 256))
-      name = name.empty() ? *t : name + "." + *t;
-    if (const auto kids = field->Get("/Kids")) {
+    const auto kids = field->Get("/Kids");
+    // Only a signature's name is shown: a field without one, or kids that
+    // may hold one, needs none.
+    std::string name;
+    if (kids || kind == "/Sig") {
+      name = parent_name;
+      if (const auto t = DecodePdfString(field->Get("/T").value_or(""), 256))
+        name = name.empty() ? *t : name + "." + *t;
+    }
+    if (kids) {
       const auto refs = ParsePdfRefArray(*kids);
       if (!refs) throw PdfStructureError(Reason::Of("sig.field-kids"));
       for (const PdfRef kid : *refs) Field(kid, revision, kind, name, depth + 1);
@@ -143,7 +151,7 @@ class FieldWalk {
 
   PdfDocument& document_;
   SignatureFields& out_;
-  std::unordered_set<PdfPlace, PdfPlaceHash> visited_;
+  PdfFlatSet<PdfPlace, PdfPlaceHash> visited_;
 };
 
 }  // namespace
@@ -160,12 +168,14 @@ SignatureFields FindSignatureFields(PdfDocument& document) {
       walk.Revision(revision);
     // Any other signature dictionary in use is one no field holds: a reader
     // may still show it, so it cannot pass unjudged.
-    for (const auto& [ref, revision] : document.ObjectsInUse()) {
-      if (!out.problem.empty()) break;
-      const auto dict = document.Object(ref, revision);
-      if (!dict || !LooksLikeSignature(*dict)) continue;
-      const auto at = dict->OffsetOf(dict->Get("/Contents").value_or(""));
-      if (!at || walk.held.count(*at) == 0) out.problem = Reason::Of("sig.no-field");
+    if (out.problem.empty()) {
+      document.VisitObjectsInUse([&walk, &out](const PdfDict& dict) {
+        if (!LooksLikeSignature(dict)) return true;
+        const auto at = dict.OffsetOf(dict.Get("/Contents").value_or(""));
+        if (at && walk.held.count(*at) != 0) return true;
+        out.problem = Reason::Of("sig.no-field");
+        return false;
+      });
     }
   } catch (const PdfStructureError& e) {
     out.problem = StructureProblem(e);

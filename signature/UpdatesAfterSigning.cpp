@@ -254,7 +254,7 @@ UpdateChange UpdatesAfterSigning::Judge(std::size_t revision) {
   }
 
   const auto old_catalog = document_.Object(*root, prev);
-  if (!old_catalog) throw PdfStructureError("the signed document has no catalog");
+  if (!old_catalog) throw PdfStructureError(Reason::Of("sig.no-catalog"));
   const auto old_form_value = old_catalog->Get("/AcroForm");
   const auto old_form_ref = ParsePdfRef(old_form_value.value_or(""));
   const auto page = FirstPage(document_, *old_catalog, prev);
@@ -363,7 +363,11 @@ UpdateChange UpdatesAfterSigning::Judge(std::size_t revision) {
   };
   auto dict_of = [&objects](PdfRef ref) -> const PdfDict& {
     const auto it = objects.find(ref.number);
-    if (it == objects.end()) throw PdfStructureError(ObjectText(ref) + " cannot be read");
+    if (it == objects.end())
+      throw PdfStructureError(
+          Reason::Of("pdf.object-unreadable",
+                     {Reason::Of("pdf.object", {Reason::Value(std::to_string(ref.number)),
+                                                Reason::Value(std::to_string(ref.generation))})}));
     return it->second;
   };
 

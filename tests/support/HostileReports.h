@@ -165,6 +165,29 @@ inline std::string HugeTableCount(const std::string& report, std::uint64_t count
   return update.Sealed();
 }
 
+// A newest section of one row (object 0, free) whose /Size claims size
+// objects: a classic table's trailer, or a cross-reference stream with an
+// /Index of that one row. Nothing else is claimed: a reader that sizes a
+// table by /Size pays for what no row lists.
+inline std::string HugeSize(const std::string& report, std::uint64_t size, bool stream) {
+  Update update(report);
+  std::string& pdf = update.Text();
+  pdf += "\n";
+  const std::size_t at = pdf.size();
+  if (stream) {
+    const std::string row = Deflated(std::string(1, '\0') + std::string(4, '\0'));
+    pdf += "922 0 obj\n<< /Type /XRef /Size " + std::to_string(size) +
+           " /Index [0 1] /W [1 4 0] /Root " + update.Root() + " /Prev " + update.Prev() +
+           " /Filter /FlateDecode /Length " + std::to_string(row.size()) + " >>\nstream\n" + row +
+           "\nendstream\nendobj\n";
+  } else {
+    pdf += "xref\n0 1\n0000000000 65535 f\r\ntrailer\n<< /Size " + std::to_string(size) +
+           " /Root " + update.Root() + " /Prev " + update.Prev() + " >>\n";
+  }
+  update.SetPrev(std::to_string(at));
+  return update.Sealed();
+}
+
 // A signature field whose kids are all one dictionary of about kid_bytes
 // (entries when many_entries, else one long string), named kids times, in a
 // form that revisions sections see (the newest with the objects, the rest
