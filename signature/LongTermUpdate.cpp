@@ -221,6 +221,11 @@ Base ReadBase(const std::vector<unsigned char>& report) {
   Base base;
   try {
     PdfDocument document(source);
+    // The update is one more cross-reference section: the file must stay
+    // one that validation follows to its end.
+    if (document.Revisions() >= kPdfMaxSections)
+      Unfit("it holds as many updates as a report may (" + std::to_string(kPdfMaxSections) +
+            " cross-reference sections)");
     const auto startxref = FindPdfStartXref(text);
     if (!startxref) Unfit("no startxref");
     base.startxref = *startxref;

@@ -14,6 +14,7 @@
 #include "signature/LongTermUpdate.h"
 #include "signature/SignReport.h"
 #include "signature/VerifySignature.h"
+#include "support/HostileReports.h"
 #include "support/RunCommand.h"
 #include "support/ScratchDir.h"
 #include "support/TestTsa.h"
@@ -268,8 +269,17 @@ TEST_F(LongTermUpdateTest, AReportThatCannotTakeAnUpdateIsRefusedWhole) {
     std::string url;
     const char* says;
   };
+  // As many sections as validation follows: one more would make the report
+  // invalid.
+  const std::string signed_text = test::Text(*signed_);
+  MemoryPdfSource source(signed_text);
+  const int revisions = static_cast<int>(PdfDocument(source).Revisions());
+  const std::string full_text =
+      test::hostile::ManySections(signed_text, static_cast<int>(kPdfMaxSections) - revisions);
+  const std::vector<unsigned char> full(full_text.begin(), full_text.end());
   const std::string unreachable = test::TestTsa::UnreachableUrl();
   const Case cases[] = {
+      {"as many sections as a reader follows", &full, tsa.Url(), "as many updates as a report may"},
       {"unsigned", sealed_, tsa.Url(), "it is not signed"},
       {"seal broken", &tampered, tsa.Url(), "no valid seal"},
       {"no report", &cut, tsa.Url(), "no valid seal"},
