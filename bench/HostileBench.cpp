@@ -106,6 +106,7 @@ const Case kCases[] = {
     {"65 sections", [](const std::string& r) { return hostile::ManySections(r, 64); }},
     {"kids 16 deep", [](const std::string& r) { return hostile::DeepKids(r, 16); }},
     {"kids 40 deep", [](const std::string& r) { return hostile::DeepKids(r, 40); }},
+    {"300 fields", [](const std::string& r) { return hostile::ManyFields(r, 300); }},
     {"1000 fields", [](const std::string& r) { return hostile::ManyFields(r, 1000); }},
     {"10000 fields", [](const std::string& r) { return hostile::ManyFields(r, 10000); }},
     {"10000 fields in 12 MiB",

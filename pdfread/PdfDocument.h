@@ -119,13 +119,15 @@ inline constexpr std::size_t kPdfMaxSections = 64;
 // Rows all sections together may list (free ones too), and objects all object
 // streams together may hold, counted as rows: one for every kPdfBytesPerRow
 // bytes of the file and kPdfSpareRows more. A report holds about 25 objects
-// in 100 KB, one for every 4 KB (a signature adds five); the spare rows leave
-// a small file room for more, and for numbers it freed. Every object costs
-// the check a lookup whatever its size, so a file of many tiny ones would
-// cost far more than reading it. A /Size, /Index or /N beyond this is refused
+// in 100 KB, one for every 4 KB (a signature adds five, a long-term update
+// about a dozen in its 40 KB); the spare rows leave a small file room for
+// ten times that, and for numbers it freed. Every object costs the check a
+// lookup whatever its size, so a file of many tiny ones would cost far more
+// than reading it: the spare rows are as few as keep any such file within
+// twice a genuine report's time. A /Size, /Index or /N beyond this is refused
 // before anything is inflated.
 inline constexpr std::uint64_t kPdfBytesPerRow = 1024;
-inline constexpr std::uint64_t kPdfSpareRows = 1024;
+inline constexpr std::uint64_t kPdfSpareRows = 256;
 // And never more than this, whatever the file's size (12 MiB of rows kept).
 inline constexpr std::uint64_t kPdfMaxRows = 1 << 19;
 // Bytes all cross-reference and object streams together may inflate to:

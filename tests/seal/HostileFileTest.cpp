@@ -391,7 +391,7 @@ TEST(HostileStructure, TheReaderStopsAtEachBoundWithItsReason) {
       {"an xref stream of zeros claiming 67108863 rows",
        hostile::HugeXrefStream(document, 67108863, 1 << 20),
        "the cross-reference sections list more objects than the file holds"},
-      {"one claiming 1000 rows", hostile::HugeXrefStream(document, 1000, 1 << 20), nullptr},
+      {"one claiming 200 rows", hostile::HugeXrefStream(document, 200, 1 << 20), nullptr},
       {"a table claiming 67108863 rows", hostile::HugeTableCount(document, 67108863),
        "a cross-reference table cannot be read"},
       {"65 sections", hostile::ManySections(document, 64), "more than 64 cross-reference sections"},
