@@ -531,8 +531,8 @@ TrustStore::TimestampVerdict TrustStore::JudgeToken(std::span<const unsigned cha
   const auto fail = [&verdict, covered](State state, std::string_view key,
                                         std::vector<Reason> args = {}) {
     verdict.state = state;
-    verdict.why = covered ? Reason::Of("doc" + std::string(key), std::move(args))
-                          : Reason::Of(key, std::move(args));
+    verdict.why =
+        Reason::Of(covered ? "doc" + std::string(key) : std::string(key), std::move(args));
     verdict.problem = verdict.why.English();
     return verdict;
   };
