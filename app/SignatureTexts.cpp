@@ -1,6 +1,10 @@
 // The signature's lines from the text table.
 #include "app/SignatureTexts.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 #include "platform/EscapeControl.h"
 #include "resources/TextKeys.h"
 
@@ -105,6 +109,29 @@ std::vector<std::string> SignerLines(const TsiLang& texts, const SignatureCheck&
         texts.GetTextOrDefault(kIdsTrustedThrough),
         {QuoteOutsideText(check.anchor, kMaxSubjectShown), EscapeControl(check.anchor_source)}));
   return lines;
+}
+
+std::string TimestampCommandFor(const std::string& path) {
+  std::string command = "frostmark-cli timestamp ";
+  if (path.empty()) return command + "FILE";
+#ifdef _WIN32
+  constexpr std::string_view kPlain = "-_./:\\+,=@";
+#else
+  constexpr std::string_view kPlain = "-_./:+,=@";
+#endif
+  const bool plain = std::all_of(path.begin(), path.end(), [kPlain](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           kPlain.find(c) != std::string_view::npos;
+  });
+  if (plain) return command + EscapeControl(path);
+#ifdef _WIN32
+  return command + "\"" + EscapeControl(path) + "\"";
+#else
+  std::string quoted = "'";
+  // A quote as '"'"': no backslash, which the escaping below would double.
+  for (const char c : path) quoted += c == '\'' ? std::string("'\"'\"'") : std::string(1, c);
+  return command + EscapeControl(quoted + "'");
+#endif
 }
 
 }  // namespace fm

@@ -35,4 +35,10 @@ std::string InvalidReason(const TsiLang& texts, const ReportCheck& check);
 // made it trusted.
 std::vector<std::string> SignerLines(const TsiLang& texts, const SignatureCheck& check);
 
+// The command that adds the timestamp later, to be copied from the message
+// into the platform's shell: the saved file quoted where it needs it (single
+// quotes on Linux, double quotes on Windows), controls escaped; "FILE" for a
+// report written to a stream, which has no name.
+std::string TimestampCommandFor(const std::string& path);
+
 }  // namespace fm

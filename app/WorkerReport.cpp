@@ -1,13 +1,11 @@
 // The report job of the worker, on the window thread: the device object's blocks
 // become a sealed report, signed when the request asks, saved where it says.
-#include <algorithm>
-#include <cctype>
 #include <ctime>
-#include <string_view>
 #include <vector>
 
 #include "app/Language.h"
 #include "app/SignatureAppearance.h"
+#include "app/SignatureTexts.h"
 #include "app/Worker.h"
 #include "crypto/OpenSsl.h"
 #include "device/Device.h"
@@ -21,35 +19,6 @@
 #include "timestamp/TimestampClient.h"
 
 namespace fm {
-
-namespace {
-
-// The command that adds the timestamp later, the saved file quoted for the
-// platform's shell where it needs it (a report written to a stream has no name).
-std::string TimestampCommandFor(const std::string& path) {
-  std::string command = "frostmark-cli timestamp ";
-  if (path.empty()) return command + "FILE";
-#ifdef _WIN32
-  constexpr std::string_view kPlain = "-_./:\\+,=@";
-#else
-  constexpr std::string_view kPlain = "-_./:+,=@";
-#endif
-  const bool plain = std::all_of(path.begin(), path.end(), [kPlain](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-           kPlain.find(c) != std::string_view::npos;
-  });
-  if (plain) return command + EscapeControl(path);
-#ifdef _WIN32
-  return command + "\"" + EscapeControl(path) + "\"";
-#else
-  std::string quoted = "'";
-  // A quote as '"'"': no backslash, which the escaping below would double.
-  for (const char c : path) quoted += c == '\'' ? std::string("'\"'\"'") : std::string(1, c);
-  return command + EscapeControl(quoted + "'");
-#endif
-}
-
-}  // namespace
 
 void TWorker::ComposeReport() {
   // One time for the page's appearance and the signature itself.
