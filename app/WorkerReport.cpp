@@ -43,7 +43,8 @@ void TWorker::ComposeReport() {
   const SignatureTimestamper timestamper =
       timestamp_url_ ? TimestamperAt(*timestamp_url_) : SignatureTimestamper{};
   const bool timestamps = timestamp_url_.has_value() || !timestamp_url_problem_.empty();
-  std::string timestamp_problem = timestamp_url_problem_;
+  Reason timestamp_problem =
+      timestamp_url_problem_.empty() ? Reason{} : Reason::Unworded(timestamp_url_problem_);
   if (signer_ && !bytes.empty()) {
     // A report that was to be signed is never saved unsigned.
     try {
@@ -66,7 +67,8 @@ void TWorker::ComposeReport() {
       outcome.report.status == SaveOutcome::Status::kSaved) {
     outcome.timestamp_notice =
         Substitute(env_.texts.GetTextOrDefault(kIdsNotTimestamped),
-                   {EscapeControl(timestamp_problem), TimestampCommandFor(outcome.report.path)});
+                   {EscapeControl(timestamp_problem.In(env_.texts.ActiveLanguage())),
+                    TimestampCommandFor(outcome.report.path)});
   }
 }
 

@@ -116,7 +116,7 @@ void BM_SignWithLoopbackTsa(benchmark::State& state) {
            ok;
       ok = timed(stamped,
                  [&] {
-                   std::string problem;
+                   Reason problem;
                    const auto bytes = SignSealedReport(sealed, key, std::time(nullptr), {},
                                                        &timestamper, &problem);
                    return !bytes.empty() && problem.empty();

@@ -157,16 +157,16 @@ struct Batches {
       signed_files.push_back(scratch.Write("s" + std::to_string(i) + ".pdf", bytes));
       signed_bytes.push_back(bytes);
       const SignatureTimestamper timestamper = [this, when](std::span<const unsigned char> digest,
-                                                            std::string&) {
+                                                            Reason&) {
         return tsa.Token(digest, when);
       };
-      std::string problem;
+      Reason problem;
       const auto stamped = SignSealedReport(sealed, key, when, {}, &timestamper, &problem);
       timestamped_files.push_back(scratch.Write("t" + std::to_string(i) + ".pdf", stamped));
       timestamped_bytes.push_back(stamped);
       // Signed without a timestamp, then given a DSS and a document timestamp.
       const SignatureTimestamper later = [this, when](std::span<const unsigned char> digest,
-                                                      std::string&) {
+                                                      Reason&) {
         return tsa.Token(digest, when + 60);
       };
       const auto long_term = AppendLongTermUpdate(bytes, later).bytes;

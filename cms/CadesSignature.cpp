@@ -74,14 +74,14 @@ void AddTimestamp(CMS_SignerInfo* si, const SignatureTimestamper& timestamper,
       EVP_Digest(ASN1_STRING_get0_data(value), static_cast<std::size_t>(ASN1_STRING_length(value)),
                  digest, &size, EVP_sha256(), nullptr) == 1,
       "signature digest");
-  std::string problem;
+  Reason problem;
   const auto token = timestamper(std::span<const unsigned char>(digest, size), problem);
   if (!token) {
-    result.timestamp_problem = problem.empty() ? "no time-stamp" : problem;
+    result.timestamp_problem = problem.empty() ? Reason::Of("tsa.none") : problem;
     return;
   }
   if (token->size() > kTimestampRoom || token->empty() || token->front() != 0x30) {
-    result.timestamp_problem = "the time-stamp token is larger than the room kept for it";
+    result.timestamp_problem = Reason::Of("tsa.too-large");
     return;
   }
   // The token as it came, a SEQUENCE (ContentInfo) written unchanged.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "crypto/OpenSsl.h"
+#include "platform/Reason.h"
 
 namespace fm {
 
@@ -27,9 +28,9 @@ inline constexpr std::size_t kFreeBytes = 32;
 
 // Asks a time-stamping authority for a token over the SHA-256 of a signature
 // value: the token's DER (a CMS SignedData whose signature was checked), or
-// nothing with the problem in words for people.
+// nothing with the problem, to be worded for people.
 using SignatureTimestamper = std::function<std::optional<std::vector<unsigned char>>(
-    std::span<const unsigned char> sha256, std::string& problem)>;
+    std::span<const unsigned char> sha256, Reason& problem)>;
 
 // Room kept in a signature for its time-stamp token: a token with a chain of
 // a few certificates of RSA 4096 bits.
@@ -39,7 +40,7 @@ struct CadesSignature {
   std::vector<unsigned char> der;
   std::size_t free_at = 0;        // offset in der of the kFreeBytes free bytes, all zero
   bool timestamped = false;       // the signature carries a time-stamp token
-  std::string timestamp_problem;  // asked for one and got none: why
+  Reason timestamp_problem;       // asked for one and got none: why
 };
 
 // Signs the content (the concatenated byte ranges). The signed attributes are

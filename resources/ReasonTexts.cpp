@@ -174,6 +174,37 @@ constexpr TextTableEntry kReasons[] = {
     {"stamp.tsa-not-trusted", "его службе меток времени нет доверия (%1)",
      "its time-stamping authority is not trusted (%1)"},
 
+    // Asking a time-stamping authority (timestamp/, cms/): %1 the HTTP status,
+    // libcurl's, WinHTTP's or OpenSSL's own words.
+    {"tsa.timed-out", "служба меток времени не ответила вовремя",
+     "the time-stamping authority did not answer in time"},
+    {"tsa.http-status", "служба меток времени ответила кодом HTTP %1",
+     "the time-stamping authority answered with HTTP status %1"},
+    {"tsa.unusable", "ответ службы меток времени нельзя использовать: %1",
+     "the time-stamping authority's answer cannot be used: %1"},
+    {"tsa.unreachable", "служба меток времени недоступна: %1",
+     "the time-stamping authority cannot be reached: %1"},
+    {"tsa.request", "запрос метки времени не удаётся составить: %1",
+     "the time-stamp request cannot be made: %1"},
+    {"tsa.not-response", "ответ службы меток времени не является ответом с меткой времени",
+     "the time-stamping authority's answer is not a time-stamp response"},
+    {"tsa.refused", "служба меток времени отклонила запрос (статус %1)",
+     "the time-stamping authority refused the request (status %1)"},
+    {"tsa.no-signer", "в метке времени нет сертификата подписавшей её службы",
+     "the time-stamp token does not carry its signer's certificate"},
+    {"tsa.no-usage",
+     "сертификат службы меток времени не для меток времени (нет критичного назначения Time "
+     "Stamping)",
+     "the time-stamping authority's certificate is not for time-stamping (no critical Time "
+     "Stamping usage)"},
+    {"tsa.cannot-check", "метку времени невозможно проверить: %1",
+     "the time-stamp cannot be checked: %1"},
+    {"tsa.not-checking", "метка времени не проходит проверку: %1", "the time-stamp does not check: %1"},
+    {"tsa.encode", "метку времени не удаётся закодировать", "the time-stamp token cannot be encoded"},
+    {"tsa.none", "метки времени нет", "no time-stamp"},
+    {"tsa.too-large", "метка времени больше места, отведённого для неё",
+     "the time-stamp token is larger than the room kept for it"},
+
     // The same of a document timestamp, which stands after the signature.
     {"docstamp.not-token", "его метка времени документа не является меткой времени",
      "its document timestamp is not a time-stamp token"},

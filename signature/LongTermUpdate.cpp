@@ -530,9 +530,9 @@ LongTermUpdate AppendLongTermUpdate(const std::vector<unsigned char>& report,
         fetch_crl != nullptr ? FetchCrls(certs, *fetch_crl, learnt.crls) : std::vector<Der>{};
     Layout layout = LayOut(report, base, tsa_certs, crls);
     const Der digest = CoveredDigest(layout);
-    std::string problem;
+    Reason problem;
     const auto token = timestamper(digest, problem);
-    if (!token) throw SigningError(problem.empty() ? "no timestamp" : problem);
+    if (!token) throw SigningError(problem.empty() ? "no timestamp" : problem.English());
 
     // The token's certificates belong in the store it covers; when it lacks
     // one, the layout is made again with them (in place of any an earlier

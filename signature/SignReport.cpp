@@ -47,7 +47,7 @@ std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& se
                                             const SigningKey& signer, std::time_t when,
                                             const SignatureAppearance& appearance,
                                             const SignatureTimestamper* timestamper,
-                                            std::string* timestamp_problem) {
+                                            Reason* timestamp_problem) {
   bool sealed_ok = false;
   const std::uint32_t unsigned_crc = SealCrcOf(sealed, &sealed_ok);
   if (!sealed_ok) throw SigningError("the report cannot be signed: it carries no valid seal");

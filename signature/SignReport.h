@@ -29,6 +29,6 @@ std::vector<unsigned char> SignSealedReport(const std::vector<unsigned char>& se
                                             const SigningKey& signer, std::time_t when,
                                             const SignatureAppearance& appearance = {},
                                             const SignatureTimestamper* timestamper = nullptr,
-                                            std::string* timestamp_problem = nullptr);
+                                            Reason* timestamp_problem = nullptr);
 
 }  // namespace fm

@@ -32,10 +32,12 @@ std::string OpenSslProblem() {
   return text;
 }
 
-TimestampResult Failed(TimestampResult::Failure failure, std::string problem) {
+TimestampResult Failed(TimestampResult::Failure failure, std::string_view key,
+                       std::vector<Reason> args = {}) {
   TimestampResult result;
   result.failure = failure;
-  result.problem = std::move(problem);
+  result.why = Reason::Of(key, std::move(args));
+  result.problem = result.why.English();
   return result;
 }
 
@@ -46,18 +48,18 @@ TimestampResult FromHttp(const HttpAnswer& answer) {
       break;
     case Outcome::kTimedOut:
       return Failed(TimestampResult::Failure::kTimedOut,
-                    "the time-stamping authority did not answer in time");
+                    "tsa.timed-out");
     case Outcome::kHttpStatus:
       return Failed(
           TimestampResult::Failure::kRefused,
-          "the time-stamping authority answered with HTTP status " + std::to_string(answer.status));
+          "tsa.http-status", {Reason::Value(std::to_string(answer.status))});
     case Outcome::kTooLarge:
     case Outcome::kTls:
       return Failed(TimestampResult::Failure::kInvalid,
-                    "the time-stamping authority's answer cannot be used: " + answer.problem);
+                    "tsa.unusable", {Reason::Value(answer.problem)});
     default:
       return Failed(TimestampResult::Failure::kUnreachable,
-                    "the time-stamping authority cannot be reached: " + answer.problem);
+                    "tsa.unreachable", {Reason::Value(answer.problem)});
   }
   return {};
 }
@@ -91,7 +93,7 @@ TimestampResult RequestTimestamp(const std::string& url, std::span<const unsigne
   unsigned char* query = nullptr;
   const int query_size = made ? i2d_TS_REQ(request.get(), &query) : -1;
   if (query_size <= 0)
-    return Failed(kInvalid, "the time-stamp request cannot be made: " + OpenSslProblem());
+    return Failed(kInvalid, "tsa.request", {Reason::Value(OpenSslProblem())});
   const HttpAnswer answer =
       HttpPost(url, "application/timestamp-query",
                std::span<const unsigned char>(query, static_cast<std::size_t>(query_size)), limits);
@@ -104,23 +106,22 @@ TimestampResult RequestTimestamp(const std::string& url, std::span<const unsigne
       d2i_TS_RESP(nullptr, &p, static_cast<long>(answer.body.size())));
   if (!response || p != answer.body.data() + answer.body.size()) {
     ERR_clear_error();
-    return Failed(kInvalid, "the time-stamping authority's answer is not a time-stamp response");
+    return Failed(kInvalid, "tsa.not-response");
   }
   const ASN1_INTEGER* status = TS_STATUS_INFO_get0_status(TS_RESP_get_status_info(response.get()));
   const long granted = status != nullptr ? ASN1_INTEGER_get(status) : -1;
   if (granted != 0 && granted != 1) {
     return Failed(
         TimestampResult::Failure::kRefused,
-        "the time-stamping authority refused the request (status " + std::to_string(granted) + ")");
+        "tsa.refused", {Reason::Value(std::to_string(granted))});
   }
   PKCS7* token = TS_RESP_get_token(response.get());
   X509* signer = token != nullptr ? TimestampSigner(token) : nullptr;
   if (signer == nullptr)
-    return Failed(kInvalid, "the time-stamp token does not carry its signer's certificate");
+    return Failed(kInvalid, "tsa.no-signer");
   if (!HasTimeStampingUsage(signer))
     return Failed(kInvalid,
-                  "the time-stamping authority's certificate is not for time-stamping (no "
-                  "critical Time Stamping usage)");
+                  "tsa.no-usage");
 
   // Our imprint and nonce, a granted status, and the token's signature by the
   // certificate it carries (valid now, for time-stamping): its trust is the
@@ -133,30 +134,29 @@ TimestampResult RequestTimestamp(const std::string& url, std::span<const unsigne
                       X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN) == 1;
   if (!set_up) {
     X509_STORE_free(store);
-    return Failed(kInvalid, "the time-stamp cannot be checked: " + OpenSslProblem());
+    return Failed(kInvalid, "tsa.cannot-check", {Reason::Value(OpenSslProblem())});
   }
   TS_VERIFY_CTX_set_store(verify.get(), store);
   TS_VERIFY_CTX_add_flags(verify.get(), TS_VFY_SIGNATURE | TS_VFY_IMPRINT | TS_VFY_NONCE);
   if (TS_RESP_verify_response(verify.get(), response.get()) != 1)
-    return Failed(kInvalid, "the time-stamp does not check: " + OpenSslProblem());
+    return Failed(kInvalid, "tsa.not-checking", {Reason::Value(OpenSslProblem())});
 
   unsigned char* der = nullptr;
   const int size = i2d_PKCS7(token, &der);
-  if (size <= 0) return Failed(kInvalid, "the time-stamp token cannot be encoded");
+  if (size <= 0) return Failed(kInvalid, "tsa.encode");
   TimestampResult result;
   result.token.assign(der, der + size);
   OPENSSL_free(der);
   return result;
 }
 
-std::function<std::optional<std::vector<unsigned char>>(std::span<const unsigned char>,
-                                                        std::string&)>
+std::function<std::optional<std::vector<unsigned char>>(std::span<const unsigned char>, Reason&)>
 TimestamperAt(std::string url) {
   return [url = std::move(url)](std::span<const unsigned char> sha256,
-                                std::string& problem) -> std::optional<std::vector<unsigned char>> {
+                                Reason& problem) -> std::optional<std::vector<unsigned char>> {
     TimestampResult result = RequestTimestamp(url, sha256);
     if (!result.Ok()) {
-      problem = result.problem;
+      problem = result.why;
       return std::nullopt;
     }
     return std::move(result.token);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/HttpPost.h"
+#include "platform/Reason.h"
 
 namespace fm {
 
@@ -25,6 +26,7 @@ struct TimestampResult {
   Failure failure = Failure::kNone;
   std::vector<unsigned char> token;  // kNone: the TimeStampToken's DER (a CMS SignedData)
   std::string problem;               // otherwise: why, in English, for people
+  Reason why;                        // the same, to be worded in the reader's language
 
   bool Ok() const { return failure == Failure::kNone; }
 };
@@ -38,9 +40,8 @@ TimestampResult RequestTimestamp(const std::string& url, std::span<const unsigne
 
 // The same as a signer's timestamper (the function a signature or a document
 // timestamp asks): the checked token for a digest, or nothing with the
-// problem in words for people.
-std::function<std::optional<std::vector<unsigned char>>(std::span<const unsigned char>,
-                                                        std::string&)>
+// problem, to be worded for people.
+std::function<std::optional<std::vector<unsigned char>>(std::span<const unsigned char>, Reason&)>
 TimestamperAt(std::string url);
 
 }  // namespace fm

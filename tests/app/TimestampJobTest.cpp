@@ -66,9 +66,10 @@ TEST_F(TimestampJobTest, AnUnansweringTsaIsToldAfterSavingInTheUsersLanguage) {
   const struct {
     int language;
     const char* says;
+    const char* why;
   } kCases[] = {
-      {kEnglish, "The report is signed without a timestamp: "},
-      {kRussian, "Отчет подписан без метки времени: "},
+      {kEnglish, "The report is signed without a timestamp: ", "HTTP status 503"},
+      {kRussian, "Отчет подписан без метки времени: ", "ответила кодом HTTP 503"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.language);
@@ -80,7 +81,7 @@ TEST_F(TimestampJobTest, AnUnansweringTsaIsToldAfterSavingInTheUsersLanguage) {
     ASSERT_FALSE(user.scripted.messages.empty());
     const std::string& shown = user.scripted.messages.back();
     EXPECT_EQ(shown.find(c.says), 0u) << shown;
-    EXPECT_NE(shown.find("HTTP status 503"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.why), std::string::npos) << shown;
     EXPECT_NE(shown.find("frostmark-cli timestamp " + path), std::string::npos) << shown;
   }
 }

@@ -207,14 +207,16 @@ TEST_F(TimestampCliTest, AReportCarriesATokenOverItsSignatureValue) {
 }
 
 TEST_F(TimestampCliTest, ATsaThatDoesNotAnswerCostsOnlyTheTimestamp) {
+  // Why, in the language of the rest of the message.
   const struct {
     std::string path;
     const char* why;
+    const char* why_ru;
   } kCases[] = {
-      {"unreachable", "cannot be reached"},
-      {"/status/503", "HTTP status 503"},
-      {"/garbage", "not a time-stamp response"},
-      {"/no-usage", "not for time-stamping"},
+      {"unreachable", "cannot be reached", "недоступна"},
+      {"/status/503", "HTTP status 503", "кодом HTTP 503"},
+      {"/garbage", "not a time-stamp response", "не является ответом с меткой времени"},
+      {"/no-usage", "not for time-stamping", "не для меток времени"},
   };
   ASSERT_EQ(Cli("signing create --subject 'CN=Cold room 3,O=Example' --days 1").status, 0);
   ASSERT_EQ(Cli("signing export-certificate > issuer.pem").status, 0);
@@ -229,7 +231,8 @@ TEST_F(TimestampCliTest, ATsaThatDoesNotAnswerCostsOnlyTheTimestamp) {
       // Saved, signed, sealed: status 0, and the person told on stderr.
       EXPECT_EQ(made.status, 0) << made.err;
       EXPECT_EQ(made.out, "r.pdf\n");
-      EXPECT_NE(made.err.find(c.why), std::string::npos) << made.err;
+      EXPECT_NE(made.err.find(std::string(language) == "en" ? c.why : c.why_ru), std::string::npos)
+          << made.err;
       EXPECT_NE(
           made.err.find(std::string(language) == "en" ? "The report is signed without a timestamp"
                                                       : "Отчет подписан без метки времени"),
@@ -263,10 +266,10 @@ class TimestampVerdictTest : public TimestampCliTest {
   }
   // Signs the sealed report as name.pdf with the token timestamper gives.
   void Sign(const std::string& name, const fm::SignatureTimestamper& timestamper) {
-    std::string problem;
+    fm::Reason problem;
     const auto bytes =
         fm::SignSealedReport(sealed_, signer_, std::time(nullptr), {}, &timestamper, &problem);
-    ASSERT_EQ(problem, "");
+    ASSERT_TRUE(problem.empty()) << problem.English();
     scratch.Write(name + ".pdf", bytes);
   }
   // The token the TSA at path answers, taken as it comes.
@@ -365,14 +368,14 @@ TEST_F(TimestampCliTest, ATimestampedReportStaysTrustedAfterItsCertificateEnds) 
 }
 
 TEST_F(TimestampVerdictTest, TokensThatMustNotCount) {
-  Sign("no-usage", [](std::span<const unsigned char> digest, std::string&) {
+  Sign("no-usage", [](std::span<const unsigned char> digest, fm::Reason&) {
     return RawToken("/no-usage", digest);
   });
-  Sign("other-bytes", [](std::span<const unsigned char>, std::string&) {
+  Sign("other-bytes", [](std::span<const unsigned char>, fm::Reason&) {
     const std::vector<unsigned char> other(32, 0xAB);
     return RawToken("/", other);
   });
-  Sign("forged", [](std::span<const unsigned char> digest, std::string&) {
+  Sign("forged", [](std::span<const unsigned char> digest, fm::Reason&) {
     auto token = RawToken("/", digest);
     if (token) token->back() ^= 0x01;  // the last byte of the token's signature value
     return token;
@@ -710,9 +713,9 @@ TEST_F(TimestampCommandTest, TheFileIsWrittenByTheRulesOfEverySave) {
 TEST_F(TimestampVerdictTest, ADocumentTimestampLendsItsTimeAndNothingElseMayFollow) {
   const auto signed_report = fm::SignSealedReport(sealed_, signer_, std::time(nullptr));
   const fm::SignatureTimestamper asking = [](std::span<const unsigned char> sha256,
-                                             std::string& problem) {
+                                             fm::Reason& problem) {
     fm::TimestampResult result = fm::RequestTimestamp(tsa_->Url(), sha256);
-    problem = result.problem;
+    problem = result.why;
     return result.Ok() ? std::optional(result.token) : std::nullopt;
   };
   const fm::LongTermUpdate update = fm::AppendLongTermUpdate(signed_report, asking);

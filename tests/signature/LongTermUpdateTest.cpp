@@ -38,11 +38,11 @@ bool Contains(const std::string& text, const std::string& what) {
 // The timestamper of the command: the real client against the test's TSA,
 // counting how often it was asked.
 SignatureTimestamper Asking(const std::string& url, int* asked) {
-  return [url, asked](std::span<const unsigned char> sha256, std::string& problem) {
+  return [url, asked](std::span<const unsigned char> sha256, Reason& problem) {
     ++*asked;
     TimestampResult result = RequestTimestamp(url, sha256);
     if (!result.Ok()) {
-      problem = result.problem;
+      problem = result.why;
       return std::optional<std::vector<unsigned char>>();
     }
     return std::optional(std::move(result.token));
@@ -143,10 +143,10 @@ TEST_F(LongTermUpdateTest, TheUpdateKeepsTheSealAndOutsideCheckersAcceptIt) {
 TEST_F(LongTermUpdateTest, TheSignaturesEntryListsItsOwnCertificates) {
   int asked = 0;
   const SignatureTimestamper timestamper = Asking(tsa.Url(), &asked);
-  std::string problem;
+  Reason problem;
   const std::vector<unsigned char> stamped = SignSealedReport(
       *sealed_, test::TestSigner(), std::time(nullptr), {}, &timestamper, &problem);
-  ASSERT_EQ(problem, "");
+  ASSERT_TRUE(problem.empty()) << problem.English();
   const struct {
     const char* what;
     const std::vector<unsigned char>* report;

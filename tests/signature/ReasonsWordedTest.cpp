@@ -92,10 +92,10 @@ TEST_F(ReasonsWordedTest, TrustAndTimestamps) {
   Judge(original, "a century later", kCenturyLater);
   // A token that is none breaks the signature; the program's own signature of
   // the report with it.
-  const SignatureTimestamper garbage = [](std::span<const unsigned char>, std::string&) {
+  const SignatureTimestamper garbage = [](std::span<const unsigned char>, Reason&) {
     return std::optional<std::vector<unsigned char>>({0x30, 0x03, 0x02, 0x01, 0x07});
   };
-  std::string problem;
+  Reason problem;
   const auto stamped =
       SignSealedReport(*sealed_, test::TestSigner(), 1797000000, {}, &garbage, &problem);
   Judge(Text(stamped), "a token that is none");

@@ -20,9 +20,9 @@ namespace {
 const std::vector<unsigned char> kFakeToken = {0x30, 0x03, 0x02, 0x01, 0x07};
 
 SignatureTimestamper Giving(std::optional<std::vector<unsigned char>> token) {
-  return [token](std::span<const unsigned char> digest, std::string& problem) {
+  return [token](std::span<const unsigned char> digest, Reason& problem) {
     EXPECT_EQ(digest.size(), 32u);
-    if (!token) problem = "the TSA was not asked";
+    if (!token) problem = Reason::Unworded("the TSA was not asked");
     return token;
   };
 }
@@ -31,7 +31,7 @@ TEST(SignatureTimestamp, TheTokenGivenIsTheOneTheReaderFinds) {
   const SignatureTimestamper timestamper = Giving(kFakeToken);
   const CadesSignature signature = MakeCadesSignature(test::TestSigner(), "content", &timestamper);
   EXPECT_TRUE(signature.timestamped);
-  EXPECT_EQ(signature.timestamp_problem, "");
+  EXPECT_TRUE(signature.timestamp_problem.empty());
   CmsSignedData cms;
   ASSERT_EQ(ReadCmsSignedData(signature.der, &cms), nullptr);
   ASSERT_EQ(cms.timestamp_tokens.size(), 1u);
@@ -46,7 +46,7 @@ TEST(SignatureTimestamp, TheTokenGivenIsTheOneTheReaderFinds) {
   const SignatureTimestamper none = Giving(std::nullopt);
   const CadesSignature without = MakeCadesSignature(test::TestSigner(), "content", &none);
   EXPECT_FALSE(without.timestamped);
-  EXPECT_EQ(without.timestamp_problem, "the TSA was not asked");
+  EXPECT_EQ(without.timestamp_problem.English(), "the TSA was not asked");
 }
 
 // The signature's DER with its one fake token's SET holding n copies, every
@@ -103,10 +103,11 @@ TEST(SignatureTimestamp, ATokenTooLargeForItsRoomIsLeftOut) {
   huge[0] = 0x30;
   const SignatureTimestamper timestamper = Giving(huge);
   const auto sealed = test::MakeSealedReport();
-  std::string problem;
+  Reason problem;
   const auto bytes =
       SignSealedReport(sealed, test::TestSigner(), std::time(nullptr), {}, &timestamper, &problem);
-  EXPECT_NE(problem.find("larger than the room"), std::string::npos) << problem;
+  EXPECT_NE(problem.English().find("larger than the room"), std::string::npos) << problem.English();
+  EXPECT_TRUE(problem.Worded());
   const TrustStore trust({}, std::time(nullptr));
   const SignatureCheck check =
       CheckSignatureBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, trust);
@@ -117,10 +118,10 @@ TEST(SignatureTimestamp, ATokenTooLargeForItsRoomIsLeftOut) {
 TEST(SignatureTimestamp, ATokenThatIsNoneBreaksTheSignature) {
   const SignatureTimestamper timestamper = Giving(kFakeToken);
   const auto sealed = test::MakeSealedReport();
-  std::string problem;
+  Reason problem;
   const auto bytes =
       SignSealedReport(sealed, test::TestSigner(), std::time(nullptr), {}, &timestamper, &problem);
-  ASSERT_EQ(problem, "");
+  ASSERT_TRUE(problem.empty()) << problem.English();
   const TrustStore trust({}, std::time(nullptr));
   const SignatureCheck check =
       CheckSignatureBytes({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, trust);

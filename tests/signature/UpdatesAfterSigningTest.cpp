@@ -270,10 +270,10 @@ TEST_F(UpdatesAfterSigningTest, ALongTermUpdateKeepsTheSignatureAndLendsItsTime)
   const std::string by_hand = Stamp(Append(text, LongTermObjects(text, n)));
   int asked = 0;
   const SignatureTimestamper timestamper = [&asked](std::span<const unsigned char> sha256,
-                                                    std::string& problem) {
+                                                    Reason& problem) {
     ++asked;
     TimestampResult result = RequestTimestamp(tsa_->Url(), sha256);
-    problem = result.problem;
+    problem = result.why;
     return result.Ok() ? std::optional(result.token) : std::nullopt;
   };
   const LongTermUpdate written = AppendLongTermUpdate(*signed_, timestamper);
