@@ -38,9 +38,9 @@ inline constexpr std::size_t kTimestampRoom = 16384;
 
 struct CadesSignature {
   std::vector<unsigned char> der;
-  std::size_t free_at = 0;        // offset in der of the kFreeBytes free bytes, all zero
-  bool timestamped = false;       // the signature carries a time-stamp token
-  Reason timestamp_problem;       // asked for one and got none: why
+  std::size_t free_at = 0;   // offset in der of the kFreeBytes free bytes, all zero
+  bool timestamped = false;  // the signature carries a time-stamp token
+  Reason timestamp_problem;  // asked for one and got none: why
 };
 
 // Signs the content (the concatenated byte ranges). The signed attributes are

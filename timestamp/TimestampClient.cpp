@@ -47,19 +47,17 @@ TimestampResult FromHttp(const HttpAnswer& answer) {
     case Outcome::kOk:
       break;
     case Outcome::kTimedOut:
-      return Failed(TimestampResult::Failure::kTimedOut,
-                    "tsa.timed-out");
+      return Failed(TimestampResult::Failure::kTimedOut, "tsa.timed-out");
     case Outcome::kHttpStatus:
-      return Failed(
-          TimestampResult::Failure::kRefused,
-          "tsa.http-status", {Reason::Value(std::to_string(answer.status))});
+      return Failed(TimestampResult::Failure::kRefused, "tsa.http-status",
+                    {Reason::Value(std::to_string(answer.status))});
     case Outcome::kTooLarge:
     case Outcome::kTls:
-      return Failed(TimestampResult::Failure::kInvalid,
-                    "tsa.unusable", {Reason::Value(answer.problem)});
+      return Failed(TimestampResult::Failure::kInvalid, "tsa.unusable",
+                    {Reason::Value(answer.problem)});
     default:
-      return Failed(TimestampResult::Failure::kUnreachable,
-                    "tsa.unreachable", {Reason::Value(answer.problem)});
+      return Failed(TimestampResult::Failure::kUnreachable, "tsa.unreachable",
+                    {Reason::Value(answer.problem)});
   }
   return {};
 }
@@ -92,8 +90,7 @@ TimestampResult RequestTimestamp(const std::string& url, std::span<const unsigne
   }
   unsigned char* query = nullptr;
   const int query_size = made ? i2d_TS_REQ(request.get(), &query) : -1;
-  if (query_size <= 0)
-    return Failed(kInvalid, "tsa.request", {Reason::Value(OpenSslProblem())});
+  if (query_size <= 0) return Failed(kInvalid, "tsa.request", {Reason::Value(OpenSslProblem())});
   const HttpAnswer answer =
       HttpPost(url, "application/timestamp-query",
                std::span<const unsigned char>(query, static_cast<std::size_t>(query_size)), limits);
@@ -111,17 +108,13 @@ TimestampResult RequestTimestamp(const std::string& url, std::span<const unsigne
   const ASN1_INTEGER* status = TS_STATUS_INFO_get0_status(TS_RESP_get_status_info(response.get()));
   const long granted = status != nullptr ? ASN1_INTEGER_get(status) : -1;
   if (granted != 0 && granted != 1) {
-    return Failed(
-        TimestampResult::Failure::kRefused,
-        "tsa.refused", {Reason::Value(std::to_string(granted))});
+    return Failed(TimestampResult::Failure::kRefused, "tsa.refused",
+                  {Reason::Value(std::to_string(granted))});
   }
   PKCS7* token = TS_RESP_get_token(response.get());
   X509* signer = token != nullptr ? TimestampSigner(token) : nullptr;
-  if (signer == nullptr)
-    return Failed(kInvalid, "tsa.no-signer");
-  if (!HasTimeStampingUsage(signer))
-    return Failed(kInvalid,
-                  "tsa.no-usage");
+  if (signer == nullptr) return Failed(kInvalid, "tsa.no-signer");
+  if (!HasTimeStampingUsage(signer)) return Failed(kInvalid, "tsa.no-usage");
 
   // Our imprint and nonce, a granted status, and the token's signature by the
   // certificate it carries (valid now, for time-stamping): its trust is the
