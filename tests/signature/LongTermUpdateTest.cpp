@@ -31,10 +31,6 @@ bool Contains(const std::string& text, const std::string& what) {
   return text.find(what) != std::string::npos;
 }
 
-#define NEEDS_PROGRAMS(...)                                                               \
-  if (const std::string missing = test::MissingPrograms({__VA_ARGS__}); !missing.empty()) \
-  GTEST_SKIP() << "not installed here: " << missing
-
 // The timestamper of the command: the real client against the test's TSA,
 // counting how often it was asked.
 SignatureTimestamper Asking(const std::string& url, int* asked) {

@@ -23,12 +23,6 @@ bool Contains(const std::string& text, const std::string& what) {
   return text.find(what) != std::string::npos;
 }
 
-// The outside checkers a test needs: where one is not installed the test skips
-// and says which.
-#define NEEDS_PROGRAMS(...)                                                               \
-  if (const std::string missing = test::MissingPrograms({__VA_ARGS__}); !missing.empty()) \
-  GTEST_SKIP() << "not installed here: " << missing
-
 class SignReportTest : public test::SignedReportSuite {
  protected:
   // pdfsig's account of the file, with the test certificate trusted or not.

@@ -25,3 +25,8 @@ CommandResult RunCommand(const std::string& command);
 std::string MissingPrograms(std::initializer_list<const char*> programs);
 
 }  // namespace fm::test
+
+// The skip itself, at the top of a test body (GoogleTest's GTEST_SKIP).
+#define NEEDS_PROGRAMS(...)                                                                     \
+  if (const std::string missing = ::fm::test::MissingPrograms({__VA_ARGS__}); !missing.empty()) \
+  GTEST_SKIP() << "not installed here: " << missing
